@@ -1,0 +1,69 @@
+// The message rule: every message of the program goes through here.
+//
+// An interactive run shows messages as prompt-kit log lines; any other run
+// sends them through the log facade to the terminal logger on standard
+// error. Targets name the emitting module ("fennowick::cli::deploy").
+#pragma once
+
+#include <optional>
+#include <source_location>
+#include <string_view>
+
+namespace fennowick::utils::logs {
+
+/// Level filter of the log facade, in order of growing verbosity.
+enum class Level { off, error, warn, info, debug, trace };
+
+/// The process-wide pair every message site reads.
+struct LogSettings {
+  bool interactive = false;
+  Level level = Level::info;
+};
+
+/// Stores the process-wide settings; only the first call has an effect.
+/// Returns whether this call stored them.
+bool set_log_settings(LogSettings settings);
+
+/// The stored settings, absent before `set_log_settings`.
+std::optional<LogSettings> log_settings();
+
+/// error with `quiet`; otherwise info, debug with one -v, trace with more.
+Level log_level(unsigned verbosity, bool quiet);
+
+/// Installs the terminal logger (non-interactive runs) and sets the
+/// facade's maximum level. Only the first call has an effect.
+void init_logging(Level level);
+
+/// The facade's maximum level (off until `init_logging`).
+Level max_level();
+
+/// Emits one record through the log facade: dropped unless its level is
+/// within the maximum level and the logger's target filter admits it.
+void log(Level level, std::string_view target, std::string_view text,
+         std::source_location location = std::source_location::current());
+
+/// The kinds of message of the message rule.
+enum class MessageKind { debug, info, success, warning, error };
+
+/// Reports `text` by the message rule.
+void message(MessageKind kind, std::string_view target, std::string_view text,
+             std::source_location location = std::source_location::current());
+
+inline void debug(std::string_view target, std::string_view text,
+                  std::source_location location = std::source_location::current()) {
+  message(MessageKind::debug, target, text, location);
+}
+inline void info(std::string_view target, std::string_view text,
+                 std::source_location location = std::source_location::current()) {
+  message(MessageKind::info, target, text, location);
+}
+inline void success(std::string_view target, std::string_view text,
+                    std::source_location location = std::source_location::current()) {
+  message(MessageKind::success, target, text, location);
+}
+inline void warning(std::string_view target, std::string_view text,
+                    std::source_location location = std::source_location::current()) {
+  message(MessageKind::warning, target, text, location);
+}
+
+}  // namespace fennowick::utils::logs
