@@ -29,6 +29,15 @@ class Error : public std::runtime_error {
   std::throw_with_nested(Error(std::move(message)));
 }
 
+/// Throws `message` with `cause` as its first cause.
+[[noreturn]] inline void throw_with_cause(std::string message, const Error& cause) {
+  try {
+    throw cause;
+  } catch (...) {
+    rethrow_with_context(std::move(message));
+  }
+}
+
 /// Runs `body`; any exception it throws is wrapped under `message`.
 template <class Body>
 decltype(auto) with_context(std::string_view message, Body&& body) {
@@ -41,7 +50,7 @@ decltype(auto) with_context(std::string_view message, Body&& body) {
 
 /// Like `with_context`, with the message built only when an error occurs.
 template <class Message, class Body>
-  requires std::invocable<Message>
+requires std::invocable<Message>
 decltype(auto) with_context(Message&& message, Body&& body) {
   try {
     return std::forward<Body>(body)();

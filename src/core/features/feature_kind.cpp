@@ -1,0 +1,59 @@
+#include "core/features/feature_kind.hpp"
+
+namespace fennowick::core::features {
+namespace {
+
+struct KindNames {
+  std::string_view text;
+  std::string_view features_key;
+  std::string_view context_key;
+  std::string_view help;
+};
+
+constexpr std::array<KindNames, 5> NAMES = {{
+    {"command", "commands", "command", "Enable custom slash commands"},
+    {"instruction", "instructions", "instruction", "Enable global instruction"},
+    {"mcp", "mcp", "mcp", "Enable MCP configurations"},
+    {"skill", "skills", "skill", "Enable skills"},
+    {"agent-ignore", "ignore", "ignore", "Enable Agent Ignore Files"},
+}};
+
+const KindNames& names(FeatureKind kind) {
+  return NAMES[static_cast<std::size_t>(kind)];
+}
+
+}  // namespace
+
+std::string_view display_feature_kind(FeatureKind kind) {
+  return names(kind).text;
+}
+
+std::optional<FeatureKind> feature_kind_from_text(std::string_view text) {
+  for (FeatureKind kind : ALL_FEATURE_KINDS) {
+    if (names(kind).text == text) return kind;
+  }
+  return std::nullopt;
+}
+
+std::string_view features_key(FeatureKind kind) {
+  return names(kind).features_key;
+}
+
+std::string_view context_key(FeatureKind kind) {
+  return names(kind).context_key;
+}
+
+std::string_view feature_kind_help(FeatureKind kind) {
+  return names(kind).help;
+}
+
+std::string feature_names_joined() {
+  std::string joined;
+  for (FeatureKind kind : ALL_FEATURE_KINDS) {
+    if (!joined.empty()) joined += ", ";
+    joined += names(kind).text;
+  }
+  return joined;
+}
+
+}  // namespace fennowick::core::features

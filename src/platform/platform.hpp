@@ -1,0 +1,25 @@
+// Operating-system services the program needs beyond the standard library.
+// One implementation per platform (platform_posix.cpp here).
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace fennowick::platform {
+
+/// Whether standard input is a terminal.
+bool stdin_is_terminal();
+
+/// Whether standard error is a terminal.
+bool stderr_is_terminal();
+
+/// The value of an environment variable, absent when it is not set.
+std::optional<std::string> env_var(std::string_view name);
+
+/// The user's per-user configuration folder ($XDG_CONFIG_HOME when it is
+/// absolute, else $HOME/.config); absent when neither can be found.
+std::optional<std::filesystem::path> user_config_dir();
+
+}  // namespace fennowick::platform

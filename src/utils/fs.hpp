@@ -1,0 +1,34 @@
+// File helpers for the program's disk work. They report file-system
+// errors without context of their own; callers add it.
+#pragma once
+
+#include "utils/error.hpp"
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace fennowick::utils::fs {
+
+using std::filesystem::path;
+
+/// An error carrying the operating system's text for `code`.
+Error system_error(const std::error_code& code);
+
+/// Writes `bytes` as the whole content of `p`, creating its parent
+/// directories; throws the file-system error.
+void write_file(const path& p, std::string_view bytes);
+
+/// The whole file as text; throws when it is missing, unreadable or not
+/// valid UTF-8.
+std::string read_to_string(const path& p);
+
+/// The whole file as bytes; throws the file-system error.
+std::string read_bytes(const path& p);
+
+/// Makes `link` a symbolic link to `source` (as written), replacing any
+/// file or link at `link`; throws with context on failure.
+void symlink(const path& source, const path& link);
+
+}  // namespace fennowick::utils::fs

@@ -1,0 +1,188 @@
+#include "utils/logs.hpp"
+
+#include "platform/platform.hpp"
+
+#include <prompt/log.hpp>
+
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+#include <string>
+
+namespace fennowick::utils::logs {
+namespace {
+
+// The process-wide set-once settings, published through `SETTINGS_READY`.
+LogSettings LOG_SETTINGS;
+std::atomic<bool> SETTINGS_READY{false};
+std::mutex SETTINGS_MUTEX;
+
+std::atomic<Level> MAX_LEVEL{Level::off};
+std::atomic<bool> LOGGER_INSTALLED{false};
+bool LOGGER_COLOR = false;
+std::mutex LOGGER_MUTEX;
+
+std::string_view level_tag(Level level) {
+  switch (level) {
+    case Level::error:
+      return "ERROR";
+    case Level::warn:
+      return " WARN";
+    case Level::info:
+      return " INFO";
+    case Level::debug:
+      return "DEBUG";
+    case Level::trace:
+      return "TRACE";
+    case Level::off:
+      break;
+  }
+  return "";
+}
+
+std::string_view level_color(Level level) {
+  switch (level) {
+    case Level::error:
+      return "\x1b[31m";
+    case Level::warn:
+      return "\x1b[33m";
+    case Level::info:
+      return "\x1b[34m";
+    case Level::debug:
+      return "\x1b[36m";
+    case Level::trace:
+      return "\x1b[37m";
+    case Level::off:
+      break;
+  }
+  return "";
+}
+
+// Colour on the tag unless the terminal cannot show it, the user opted out,
+// or standard error is not a terminal (a pipe or a file gets plain text).
+bool logger_wants_color() {
+  if (platform::env_var("NO_COLOR")) return false;
+  if (platform::env_var("TERM") == "dumb") return false;
+  return platform::stderr_is_terminal();
+}
+
+std::string format_record(Level level, std::string_view text, const std::source_location& loc) {
+  std::string line;
+  line.reserve(text.size() + 32);
+  line += '[';
+  if (LOGGER_COLOR) line += level_color(level);
+  line += level_tag(level);
+  if (LOGGER_COLOR) line += "\x1b[0m";
+  line += "] ";
+  if (level == Level::debug || level == Level::trace) {
+    const bool known = loc.file_name() != nullptr && *loc.file_name() != '\0' && loc.line() != 0;
+    line += '[';
+    line += known ? std::string(loc.file_name()) + ":" + std::to_string(loc.line()) : "<unknown>";
+    line += "] ";
+  }
+  line += text;
+  line += '\n';
+  return line;
+}
+
+bool interactive_run() {
+  auto settings = log_settings();
+  return settings && settings->interactive;
+}
+
+Level selected_level() {
+  auto settings = log_settings();
+  return settings ? settings->level : Level::info;
+}
+
+void show_interactive(MessageKind kind, std::string_view text) {
+  const Level level = selected_level();
+  switch (kind) {
+    case MessageKind::debug:
+      if (level >= Level::debug) prompt::log::remark(text);
+      break;
+    case MessageKind::info:
+      if (level >= Level::info) prompt::log::info(text);
+      break;
+    case MessageKind::success:
+      prompt::log::success(text);
+      break;
+    case MessageKind::warning:
+      prompt::log::warning(text);
+      break;
+    case MessageKind::error:
+      prompt::log::error(text);
+      break;
+  }
+}
+
+Level record_level(MessageKind kind) {
+  switch (kind) {
+    case MessageKind::debug:
+      return Level::debug;
+    case MessageKind::info:
+    case MessageKind::success:
+      return Level::info;
+    case MessageKind::warning:
+      return Level::warn;
+    case MessageKind::error:
+      return Level::error;
+  }
+  return Level::info;
+}
+
+}  // namespace
+
+bool set_log_settings(LogSettings settings) {
+  std::lock_guard lock(SETTINGS_MUTEX);
+  if (SETTINGS_READY.load(std::memory_order_acquire)) return false;
+  LOG_SETTINGS = settings;
+  SETTINGS_READY.store(true, std::memory_order_release);
+  return true;
+}
+
+std::optional<LogSettings> log_settings() {
+  if (!SETTINGS_READY.load(std::memory_order_acquire)) return std::nullopt;
+  return LOG_SETTINGS;
+}
+
+Level log_level(unsigned verbosity, bool quiet) {
+  if (quiet) return Level::error;
+  if (verbosity == 0) return Level::info;
+  if (verbosity == 1) return Level::debug;
+  return Level::trace;
+}
+
+void init_logging(Level level) {
+  std::lock_guard lock(LOGGER_MUTEX);
+  if (LOGGER_INSTALLED.load(std::memory_order_acquire)) return;
+  LOGGER_COLOR = logger_wants_color();
+  MAX_LEVEL.store(level, std::memory_order_release);
+  LOGGER_INSTALLED.store(true, std::memory_order_release);
+}
+
+Level max_level() {
+  return MAX_LEVEL.load(std::memory_order_acquire);
+}
+
+void log(Level level, std::string_view target, std::string_view text,
+         std::source_location location) {
+  if (level == Level::off || level > max_level()) return;
+  if (!LOGGER_INSTALLED.load(std::memory_order_acquire)) return;
+  if (!target.starts_with("fennowick")) return;
+  const std::string line = format_record(level, text, location);
+  std::lock_guard lock(LOGGER_MUTEX);
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+}
+
+void message(MessageKind kind, std::string_view target, std::string_view text,
+             std::source_location location) {
+  if (interactive_run()) {
+    show_interactive(kind, text);
+  } else {
+    log(record_level(kind), target, text, location);
+  }
+}
+
+}  // namespace fennowick::utils::logs

@@ -1,0 +1,109 @@
+#include "utils/path.hpp"
+
+#include "utils/text.hpp"
+
+#include <fmt/format.h>
+
+#include <mutex>
+#include <system_error>
+
+namespace fennowick::utils::path {
+namespace {
+
+// The process-wide set-once cell: empty, a root, or a discovery error.
+struct WorkspaceCell {
+  std::mutex mutex;
+  std::optional<std::variant<path, std::string>> value;
+};
+
+WorkspaceCell& WORKSPACE_DIR() {
+  static WorkspaceCell cell;
+  return cell;
+}
+
+}  // namespace
+
+bool is_dir(const path& p) {
+  std::error_code ec;
+  return std::filesystem::is_directory(p, ec);
+}
+
+path require_dir(const path& p) {
+  if (is_dir(p)) return p;
+  throw Error(fmt::format("{} is not a directory or needs permission", p.string()));
+}
+
+std::variant<path, std::string> find_workspace_dir() {
+  std::error_code ec;
+  path dir = std::filesystem::current_path(ec);
+  if (ec) return fmt::format("failed to get current directory: {}", ec.message());
+  while (true) {
+    if (is_dir(dir / APPLICATION_DIR_NAME)) return dir;
+    path parent = dir.parent_path();
+    if (parent.empty() || parent == dir) break;
+    dir = std::move(parent);
+  }
+  return std::string("No `.fennowick` directory found in any parent directory");
+}
+
+Error workspace_error(const std::string& text) {
+  return Error(text);
+}
+
+Error workspace_already_set_error() {
+  return Error("workspace directory already set");
+}
+
+void set_workspace_dir(const path& root) {
+  if (!is_dir(root / APPLICATION_DIR_NAME)) {
+    throw Error(fmt::format("No `.fennowick` directory found in `{}`", root.string()));
+  }
+  auto& cell = WORKSPACE_DIR();
+  std::lock_guard lock(cell.mutex);
+  if (cell.value) throw workspace_already_set_error();
+  cell.value = root;
+}
+
+void set_workspace_dir_from_arg(const std::optional<path>& arg) {
+  if (!arg) return;
+  std::error_code ec;
+  path cwd = std::filesystem::current_path(ec);
+  if (ec) throw_with_cause("failed to get current directory", Error(ec.message()));
+  set_workspace_dir(cwd / *arg);
+}
+
+path workspace_dir() {
+  auto& cell = WORKSPACE_DIR();
+  std::lock_guard lock(cell.mutex);
+  if (!cell.value) cell.value = find_workspace_dir();
+  if (const auto* root = std::get_if<path>(&*cell.value)) return *root;
+  throw workspace_error(std::get<std::string>(*cell.value));
+}
+
+path application_dir() {
+  return require_dir(workspace_dir() / APPLICATION_DIR_NAME);
+}
+
+path skills_dir() {
+  return require_dir(application_dir() / "skills");
+}
+
+path commands_dir() {
+  return require_dir(application_dir() / "commands");
+}
+
+std::optional<std::string> relative_path(const path& p, const path& base) {
+  auto it = p.begin();
+  for (const auto& part : base) {
+    if (it == p.end() || *it != part) return std::nullopt;
+    ++it;
+  }
+  path rest;
+  for (; it != p.end(); ++it)
+    rest /= *it;
+  std::string text = rest.string();
+  if (!text::is_valid_utf8(text)) return std::nullopt;
+  return text;
+}
+
+}  // namespace fennowick::utils::path

@@ -1,0 +1,37 @@
+#include "utils/term.hpp"
+
+#include "platform/platform.hpp"
+
+#include <atomic>
+#include <string>
+
+namespace fennowick::utils::term {
+namespace {
+
+// The process-wide CI flag.
+std::atomic<bool> CI_MODE{false};
+
+}  // namespace
+
+void set_ci_mode(bool on) {
+  CI_MODE.store(on, std::memory_order_release);
+}
+
+bool ci_mode() {
+  return CI_MODE.load(std::memory_order_acquire);
+}
+
+bool ci_value_enables(std::optional<std::string_view> value) {
+  if (!value) return false;
+  std::string lowered(*value);
+  for (char& c : lowered) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lowered == "1" || lowered == "yes" || lowered == "true";
+}
+
+bool is_interactive() {
+  return !ci_mode() && platform::stdin_is_terminal();
+}
+
+}  // namespace fennowick::utils::term

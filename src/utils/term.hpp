@@ -1,0 +1,23 @@
+// CI mode and the interactive test.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+namespace fennowick::utils::term {
+
+/// Stores the process-wide CI flag; written once by the main body.
+void set_ci_mode(bool on);
+
+/// The process-wide CI flag (false until set).
+bool ci_mode();
+
+/// Whether a FENNOWICK_CI value turns CI mode on: "1", "yes" or "true" in
+/// any letter case, nothing trimmed.
+bool ci_value_enables(std::optional<std::string_view> value);
+
+/// True when CI mode is off and standard input is a terminal; computed
+/// anew on each call, safe from any thread.
+bool is_interactive();
+
+}  // namespace fennowick::utils::term

@@ -1,0 +1,15 @@
+// Runs a test body in a forked child so that process-wide set-once state
+// (workspace root, log settings) starts empty for it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#define FENNOWICK_IN_FRESH_PROCESS(...)                   \
+  EXPECT_EXIT(                                            \
+      {                                                   \
+        __VA_ARGS__;                                      \
+        std::exit(::testing::Test::HasFailure() ? 1 : 0); \
+      },                                                  \
+      ::testing::ExitedWithCode(0), "")

@@ -1,0 +1,38 @@
+// Runs a program to completion, capturing its two output streams.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fennowick::test {
+
+struct RunOptions {
+  /// Working directory of the child (the test's own when empty).
+  std::filesystem::path cwd;
+  /// Variables to set (a value) or remove (absent) on top of the test's
+  /// environment. FENNOWICK_CI, NO_COLOR and TERM are cleared by default so
+  /// that runs do not depend on the caller's shell.
+  std::map<std::string, std::optional<std::string>> env;
+  /// Bytes fed to standard input (closed afterwards).
+  std::string input;
+};
+
+struct RunResult {
+  int status = -1;  ///< exit status, or 128 + signal number
+  std::string out;  ///< standard output
+  std::string err;  ///< standard error
+};
+
+/// Runs `argv` (argv[0] is the program path) and waits for it.
+RunResult run_process(const std::vector<std::string>& argv, const RunOptions& options = {});
+
+/// Runs the built fennowick binary with `args`.
+RunResult run_fennowick(const std::vector<std::string>& args, const RunOptions& options = {});
+
+/// Path of the built fennowick binary.
+std::filesystem::path fennowick_binary();
+
+}  // namespace fennowick::test

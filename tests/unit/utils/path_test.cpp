@@ -1,0 +1,108 @@
+#include "utils/path.hpp"
+
+#include "support/fresh_process.hpp"
+#include "support/temp_dir.hpp"
+
+#include <gtest/gtest.h>
+
+namespace fennowick::utils::path {
+namespace {
+
+std::string message_of(const std::function<void()>& body) {
+  try {
+    body();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "";
+}
+
+TEST(WorkspacePath, DiscoveryFindsNearestAncestor) {
+  test::TempDir dir;
+  dir.mkdir("outer/.fennowick");
+  dir.mkdir("outer/inner/.fennowick");
+  const auto start = dir.mkdir("outer/inner/a/b");
+  FENNOWICK_IN_FRESH_PROCESS({
+    std::filesystem::current_path(start);
+    EXPECT_EQ(workspace_dir(), dir.path() / "outer" / "inner");
+    EXPECT_EQ(application_dir(), dir.path() / "outer" / "inner" / ".fennowick");
+  });
+}
+
+TEST(WorkspacePath, FileNamedLikeTheAppDirIsPassedOver) {
+  test::TempDir dir;
+  dir.mkdir("root/.fennowick");
+  dir.write("root/proj/.fennowick", "not a directory");
+  const auto proj = dir.path() / "root" / "proj";
+  FENNOWICK_IN_FRESH_PROCESS({
+    std::filesystem::current_path(proj);
+    EXPECT_EQ(workspace_dir(), dir.path() / "root");
+    EXPECT_EQ(message_of([&] { set_workspace_dir(proj); }),
+              "No `.fennowick` directory found in `" + proj.string() + "`");
+  });
+}
+
+TEST(WorkspacePath, FailedDiscoveryIsKeptAndBlocksLaterSets) {
+  test::TempDir dir;
+  dir.mkdir("good/.fennowick");
+  FENNOWICK_IN_FRESH_PROCESS({
+    std::filesystem::current_path(dir.path());
+    const std::string text = "No `.fennowick` directory found in any parent directory";
+    EXPECT_EQ(message_of([] { workspace_dir(); }), text);
+    EXPECT_EQ(message_of([&] { set_workspace_dir(dir.path() / "good"); }),
+              "workspace directory already set");
+    EXPECT_EQ(message_of([] { workspace_dir(); }), text);
+  });
+}
+
+TEST(WorkspacePath, FailedSetLeavesTheCellEmpty) {
+  test::TempDir dir;
+  dir.mkdir("good/.fennowick");
+  FENNOWICK_IN_FRESH_PROCESS({
+    EXPECT_NE(message_of([&] { set_workspace_dir(dir.path() / "bad"); }), "");
+    set_workspace_dir(dir.path() / "good");
+    EXPECT_EQ(workspace_dir(), dir.path() / "good");
+    EXPECT_EQ(message_of([&] { set_workspace_dir(dir.path() / "good"); }),
+              "workspace directory already set");
+  });
+}
+
+TEST(WorkspacePath, ArgumentIsMadeAbsolute) {
+  test::TempDir dir;
+  dir.mkdir("proj/.fennowick");
+  FENNOWICK_IN_FRESH_PROCESS({
+    std::filesystem::current_path(dir.path());
+    set_workspace_dir_from_arg(std::nullopt);
+    set_workspace_dir_from_arg(std::filesystem::path("proj"));
+    EXPECT_EQ(workspace_dir(), dir.path() / "proj");
+  });
+  FENNOWICK_IN_FRESH_PROCESS({
+    std::filesystem::current_path("/");
+    set_workspace_dir_from_arg(dir.path() / "proj");
+    EXPECT_EQ(workspace_dir(), dir.path() / "proj");
+  });
+}
+
+TEST(WorkspacePath, DerivedDirectoriesMustBeDirectories) {
+  test::TempDir dir;
+  dir.mkdir("proj/.fennowick/skills");
+  dir.write("proj/.fennowick/commands", "file");
+  FENNOWICK_IN_FRESH_PROCESS({
+    set_workspace_dir(dir.path() / "proj");
+    EXPECT_EQ(skills_dir(), dir.path() / "proj/.fennowick/skills");
+    const auto commands = dir.path() / "proj/.fennowick/commands";
+    EXPECT_EQ(message_of([] { commands_dir(); }),
+              commands.string() + " is not a directory or needs permission");
+  });
+}
+
+TEST(RelativePath, StripsWholeComponents) {
+  EXPECT_EQ(relative_path("/p/.mycode/x.md", "/p"), ".mycode/x.md");
+  EXPECT_EQ(relative_path("/q/x", "/p"), std::nullopt);
+  EXPECT_EQ(relative_path("/a/bc", "/a/b"), std::nullopt);
+  EXPECT_EQ(relative_path("/p", "/p"), "");
+  EXPECT_EQ(relative_path("/p/\xff", "/p"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace fennowick::utils::path
