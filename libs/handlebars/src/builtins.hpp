@@ -1,0 +1,13 @@
+#pragma once
+
+#include <handlebars/helper.hpp>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace hbs::detail {
+
+/// Returns the built-in helpers with their names.
+std::vector<std::pair<std::string, Helper>> builtin_helpers();
+
+}  // namespace hbs::detail
