@@ -7,13 +7,19 @@
 namespace prompt::output {
 namespace {
 
-constexpr std::string_view clear_line = "\r\x1b[2K";
-
 struct Screen {
   std::mutex mutex;
   std::string live;
+  std::string clear;  // erases the live text, which may span lines
   bool has_live = false;
 };
+
+std::string clear_sequence(std::string_view live) {
+  std::string out = "\r\x1b[2K";
+  for (char c : live)
+    if (c == '\n') out.append("\x1b[A\x1b[2K");
+  return out;
+}
 
 Screen& screen() {
   static Screen instance;
@@ -30,30 +36,30 @@ void write(std::string_view block) {
     return;
   }
   std::string out;
-  out.reserve(clear_line.size() + block.size() + s.live.size());
-  out.append(clear_line).append(block).append(s.live);
+  out.reserve(s.clear.size() + block.size() + s.live.size());
+  out.append(s.clear).append(block).append(s.live);
   terminal::write_stderr(out);
 }
 
-void set_live(std::string line) {
+void set_live(std::string text) {
   Screen& s = screen();
   std::lock_guard lock(s.mutex);
-  std::string out;
-  out.reserve(clear_line.size() + line.size());
-  out.append(clear_line).append(line);
+  std::string out = s.has_live ? s.clear : std::string();
+  out.append(text);
   terminal::write_stderr(out);
-  s.live = std::move(line);
+  s.clear = clear_sequence(text);
+  s.live = std::move(text);
   s.has_live = true;
 }
 
 void end_live(std::string_view block) {
   Screen& s = screen();
   std::lock_guard lock(s.mutex);
-  std::string out;
-  if (s.has_live) out.append(clear_line);
+  std::string out = s.has_live ? s.clear : std::string();
   out.append(block);
   terminal::write_stderr(out);
   s.live.clear();
+  s.clear.clear();
   s.has_live = false;
 }
 

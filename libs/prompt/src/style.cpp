@@ -34,6 +34,8 @@ std::string_view sgr(Color color) {
       return "1";
     case Color::inverse:
       return "7";
+    case Color::strikethrough:
+      return "9";
     case Color::red:
       return "31";
     case Color::green:

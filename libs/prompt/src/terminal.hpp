@@ -28,8 +28,8 @@ ReadStatus read_byte(unsigned char& out, int timeout_ms);
 
 /// Puts standard input in raw mode (no echo, no line buffering, no signal keys) for its
 /// lifetime; the previous mode comes back on destruction and also on SIGINT, SIGTERM and
-/// SIGHUP, which then go on to their default action. Throws std::runtime_error when standard
-/// input is not a terminal.
+/// SIGHUP, which then go on to their default action. Throws prompt::Error when standard input
+/// is not a terminal.
 class RawMode {
  public:
   RawMode();

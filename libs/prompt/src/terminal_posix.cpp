@@ -5,9 +5,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <prompt/error.hpp>
+
 #include <atomic>
 #include <cerrno>
-#include <stdexcept>
 
 #include "terminal.hpp"
 
@@ -36,7 +37,7 @@ void undo_terminal_changes() {
     static constexpr char show[] = "\x1b[?25h";
     [[maybe_unused]] auto n = ::write(STDERR_FILENO, show, sizeof show - 1);
   }
-  if (r.raw.exchange(false)) ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &r.saved);
+  if (r.raw.exchange(false)) ::tcsetattr(STDIN_FILENO, TCSANOW, &r.saved);
 }
 
 extern "C" void on_fatal_signal(int signo) {
@@ -106,7 +107,7 @@ RawMode::RawMode() {
   Restore& r = restore_state();
   termios saved{};
   if (::tcgetattr(STDIN_FILENO, &saved) != 0)
-    throw std::runtime_error("standard input is not a terminal");
+    throw Error("cannot prompt: standard input is not a terminal");
   termios raw = saved;
   raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INPCK | ISTRIP | IXON);
   raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
@@ -115,12 +116,13 @@ RawMode::RawMode() {
   r.saved = saved;
   acquire_handlers();
   r.raw = true;
-  ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw);
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
 }
 
 RawMode::~RawMode() {
   Restore& r = restore_state();
-  if (r.raw.exchange(false)) ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &r.saved);
+  // Keys typed ahead stay queued for whatever reads next.
+  if (r.raw.exchange(false)) ::tcsetattr(STDIN_FILENO, TCSADRAIN, &r.saved);
   release_handlers();
 }
 

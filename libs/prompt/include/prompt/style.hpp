@@ -44,7 +44,7 @@ struct Style {
 Style current_style();
 
 /// Colours and attributes that output is painted with.
-enum class Color { dim, bold, inverse, red, green, yellow, blue, magenta, cyan };
+enum class Color { dim, bold, inverse, strikethrough, red, green, yellow, blue, magenta, cyan };
 
 /// The text wrapped in the colour's escape sequence and a reset when `style.colors` is on,
 /// else the text unchanged.

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <prompt/error.hpp>
+#include <prompt/item.hpp>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace prompt {
+
+/// Asks for one of the items: the cursor starts on the item whose value is `initial`, else on
+/// the first; arrows or j/k move, Enter returns the value under the cursor. Throws Aborted on
+/// Esc or Ctrl-C, Error when there are no items or stdin is not a terminal.
+std::string select(std::string_view message, const std::vector<Item>& items,
+                   std::optional<std::string> initial = {});
+
+}  // namespace prompt

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace prompt {
+
+/// A line with an animated glyph, redrawn by a ticker thread while work goes on; log lines
+/// written meanwhile appear above it. Off a terminal nothing animates and only the closing line
+/// is written. Start and stop it from one thread.
+class Spinner {
+ public:
+  Spinner();
+  /// Stops a running spinner, leaving a clean line.
+  ~Spinner();
+  Spinner(const Spinner&) = delete;
+  Spinner& operator=(const Spinner&) = delete;
+
+  /// Shows the spinner with `text`; a running spinner first stops with a clean line.
+  void start(std::string_view text);
+  /// Replaces the spinner by a done line with `message`; an empty message leaves a clean line.
+  /// Does nothing when not running.
+  void stop(std::string_view message);
+  /// Replaces the spinner by an error line with `message`. Does nothing when not running.
+  void error(std::string_view message);
+
+ private:
+  struct Running;
+  void finish(const std::string& block);
+
+  std::unique_ptr<Running> running_;
+};
+
+}  // namespace prompt

@@ -1,0 +1,132 @@
+#include <prompt/input.hpp>
+#include <prompt/text.hpp>
+
+#include "block.hpp"
+#include "session.hpp"
+
+namespace prompt {
+namespace {
+
+bool is_continuation(char c) {
+  return (static_cast<unsigned char>(c) & 0xc0) == 0x80;
+}
+
+// A line of text being edited; `cursor` is a byte offset on a character boundary.
+class TextInput {
+ public:
+  TextInput(std::string_view message, std::string_view placeholder)
+      : message_(message), placeholder_(placeholder) {}
+
+  Reaction on_key(const key::Key& key) {
+    switch (key.code) {
+      case key::Code::enter:
+        return Reaction::submit;
+      case key::Code::character:
+        value_.insert(cursor_, key.text);
+        cursor_ += key.text.size();
+        break;
+      case key::Code::backspace:
+        if (cursor_ > 0) {
+          std::size_t start = previous(cursor_);
+          value_.erase(start, cursor_ - start);
+          cursor_ = start;
+        }
+        break;
+      case key::Code::del:
+        if (cursor_ < value_.size()) value_.erase(cursor_, next(cursor_) - cursor_);
+        break;
+      case key::Code::left:
+        cursor_ = cursor_ > 0 ? previous(cursor_) : 0;
+        break;
+      case key::Code::right:
+        cursor_ = next(cursor_);
+        break;
+      case key::Code::home:
+        cursor_ = 0;
+        break;
+      case key::Code::end:
+        cursor_ = value_.size();
+        break;
+      case key::Code::kill_line:
+        value_.erase(0, cursor_);
+        cursor_ = 0;
+        break;
+      default:
+        break;
+    }
+    return Reaction::keep;
+  }
+
+  std::string_view message() const { return message_; }
+  const std::string& answer() const { return value_; }
+  std::string_view warning() const { return {}; }
+
+  void add_body(Frame& frame, const Style& style) const {
+    const std::size_t width = block::text_width(style);
+    if (value_.empty()) {
+      frame.cursor = Position{frame.lines.size(), block::margin};
+      add_row(frame, paint(truncate(placeholder_, width), Color::dim, style), style);
+    } else {
+      add_value_rows(frame, width, style);
+    }
+  }
+
+ private:
+  std::size_t previous(std::size_t at) const {
+    do
+      --at;
+    while (at > 0 && is_continuation(value_[at]));
+    return at;
+  }
+
+  std::size_t next(std::size_t at) const {
+    if (at >= value_.size()) return value_.size();
+    do
+      ++at;
+    while (at < value_.size() && is_continuation(value_[at]));
+    return at;
+  }
+
+  // The value broken between characters into rows of `width` columns, the cursor on its cell.
+  void add_value_rows(Frame& frame, std::size_t width, const Style& style) const {
+    std::string row;
+    std::size_t used = 0;
+    for (std::size_t at = 0; at <= value_.size();) {
+      if (at == cursor_) frame.cursor = Position{frame.lines.size(), block::margin + used};
+      if (at == value_.size()) break;
+      const std::size_t end = next(at);
+      const std::string_view ch(value_.data() + at, end - at);
+      const std::size_t w = display_width(ch);
+      if (used + w > width) {
+        add_row(frame, row, style);
+        row.clear();
+        used = 0;
+        continue;  // the character opens the next row
+      }
+      row.append(ch);
+      used += w;
+      at = end;
+    }
+    if (frame.cursor && frame.cursor->column >= block::margin + width) {
+      add_row(frame, row, style);
+      row.clear();
+      frame.cursor = Position{frame.lines.size(), block::margin};
+    }
+    add_row(frame, row, style);
+  }
+
+  std::string message_;
+  std::string placeholder_;
+  std::string value_;
+  std::size_t cursor_ = 0;
+};
+
+}  // namespace
+
+std::string input(std::string_view message, std::string_view placeholder) {
+  TextInput prompt(message, placeholder);
+  run(prompt);
+  return prompt.answer();
+}
+
+}  // namespace prompt

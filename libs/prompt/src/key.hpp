@@ -1,0 +1,38 @@
+#pragma once
+
+// Keys read from a terminal in raw mode, escape sequences decoded.
+
+#include <string>
+
+namespace prompt::key {
+
+/// What a key press means to a prompt.
+enum class Code {
+  character,  ///< printable text, in Key::text (one UTF-8 character)
+  enter,
+  escape,
+  interrupt,  ///< Ctrl-C
+  end_of_input,
+  backspace,
+  del,
+  left,
+  right,
+  up,
+  down,
+  home,
+  end,
+  kill_line,  ///< Ctrl-U
+  other,
+};
+
+/// One key press.
+struct Key {
+  Code code = Code::other;
+  std::string text;
+};
+
+/// Waits for the next key on standard input (which must be in raw mode). A lone Esc is told
+/// from the start of an escape sequence by a short wait for the next byte.
+Key read();
+
+}  // namespace prompt::key

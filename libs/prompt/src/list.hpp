@@ -1,0 +1,56 @@
+#pragma once
+
+// The rows of a selection list: which items show when the list is longer than its row
+// limit, and how an item's label and hint are laid out.
+
+#include <prompt/item.hpp>
+#include <prompt/style.hpp>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "key.hpp"
+#include "prompt_frame.hpp"
+
+namespace prompt::list {
+
+/// The first item shown, moved as little as possible so that `cursor` stays among the `rows`
+/// shown (rows 0: all). Starts at 0.
+class Window {
+ public:
+  /// Follows the cursor; returns the first item shown.
+  std::size_t follow(std::size_t cursor, std::size_t count, std::size_t rows);
+
+ private:
+  std::size_t top_ = 0;
+};
+
+/// The cursor after the key: up/k and down/j move one item, wrapping around at the ends;
+/// other keys leave it.
+std::size_t step(std::size_t cursor, std::size_t count, const key::Key& key);
+
+/// Adds the rows of items [first, first + shown): `marker(i)` (already painted, of `marker_width`
+/// columns) then the label, the hint dimmed in parentheses, cut to the width. Rows above and
+/// below the window show "...".
+template <class Marker>
+void add_rows(Frame& frame, const std::vector<Item>& items, std::size_t first, std::size_t shown,
+              std::size_t marker_width, Marker marker, const Style& style);
+
+/// One item row after its marker: the label, then the hint, cut to `width` columns.
+std::string label_text(const Item& item, std::size_t width, const Style& style);
+
+/// Adds the "..." row that stands for hidden items.
+void add_more_row(Frame& frame, const Style& style);
+
+template <class Marker>
+void add_rows(Frame& frame, const std::vector<Item>& items, std::size_t first, std::size_t shown,
+              std::size_t marker_width, Marker marker, const Style& style) {
+  const std::size_t width = style.width > 3 + marker_width ? style.width - 3 - marker_width : 1;
+  if (first > 0) add_more_row(frame, style);
+  for (std::size_t i = first; i < first + shown; ++i)
+    add_row(frame, marker(i) + label_text(items[i], width, style), style);
+  if (first + shown < items.size()) add_more_row(frame, style);
+}
+
+}  // namespace prompt::list

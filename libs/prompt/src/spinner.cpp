@@ -1,0 +1,102 @@
+#include <prompt/glyph.hpp>
+#include <prompt/spinner.hpp>
+#include <prompt/text.hpp>
+
+#include <array>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "block.hpp"
+#include "output.hpp"
+#include "terminal.hpp"
+
+namespace prompt {
+namespace {
+
+constexpr auto frame_interval = std::chrono::milliseconds(80);
+constexpr std::array<std::string_view, 4> unicode_frames = {"◒", "◐", "◓", "◑"};
+constexpr std::array<std::string_view, 4> fallback_frames = {"•", "o", "O", "0"};
+
+// A bar line, then the frame glyph and the text on one line.
+std::string live_text(std::size_t tick, std::string_view text, const Style& style) {
+  const auto& frames = style.unicode ? unicode_frames : fallback_frames;
+  std::string out = block::bar(style);
+  out.append("\n").append(paint(frames[tick % frames.size()], Color::magenta, style));
+  out.append("  ").append(truncate(text, block::text_width(style) - 1));
+  return out;
+}
+
+std::string closing_block(std::string_view message, Glyph mark, Color color) {
+  const Style style = current_style();
+  std::string out;
+  block::append_bar_line(out, style);
+  block::append_wrapped(out, message, paint(glyph(mark, style.unicode), color, style), style);
+  return out;
+}
+
+}  // namespace
+
+// The ticker thread and what it draws; alive from start() to stop() or error().
+struct Spinner::Running {
+  std::string text;
+  std::optional<terminal::CursorRestore> cursor_restore;
+  std::mutex mutex;
+  std::condition_variable_any wake;
+  std::jthread ticker;
+
+  // Frame 0 is drawn by start(), so the spinner shows even when stopped at once.
+  void tick_loop(std::stop_token stop) {
+    std::unique_lock lock(mutex);
+    for (std::size_t tick = 1;; ++tick) {
+      wake.wait_for(lock, stop, frame_interval, [] { return false; });
+      if (stop.stop_requested()) return;
+      output::set_live(live_text(tick, text, current_style()));
+    }
+  }
+};
+
+Spinner::Spinner() = default;
+
+Spinner::~Spinner() {
+  stop({});
+}
+
+void Spinner::start(std::string_view text) {
+  stop({});
+  running_ = std::make_unique<Running>();
+  running_->text = std::string(text);
+  if (!terminal::stderr_is_terminal()) return;
+  running_->cursor_restore.emplace();
+  output::write("\x1b[?25l");
+  output::set_live(live_text(0, running_->text, current_style()));
+  running_->ticker =
+      std::jthread([r = running_.get()](std::stop_token stop) { r->tick_loop(stop); });
+}
+
+void Spinner::stop(std::string_view message) {
+  if (!running_) return;
+  finish(message.empty() ? std::string()
+                         : closing_block(message, Glyph::step_submit, Color::green));
+}
+
+void Spinner::error(std::string_view message) {
+  if (!running_) return;
+  finish(closing_block(message, Glyph::error, Color::red));
+}
+
+void Spinner::finish(const std::string& block) {
+  const bool animated = running_->ticker.joinable();
+  if (animated) {
+    running_->ticker.request_stop();
+    running_->ticker.join();
+    output::end_live(block + "\x1b[?25h");
+  } else {
+    output::write(block);
+  }
+  running_.reset();
+}
+
+}  // namespace prompt

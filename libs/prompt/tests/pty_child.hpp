@@ -1,0 +1,48 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+// Runs a function in a child process whose terminal is a new pseudo-terminal, so prompts can
+// be driven by typed keys and their screen read back.
+class PtyChild {
+ public:
+  static constexpr std::size_t columns = 60;
+
+  /// Forks; the child sets a plain UTF-8 environment without colours, runs `body` and sends
+  /// back its result ("aborted" for prompt::Aborted, "error: " and the message for another
+  /// exception).
+  explicit PtyChild(std::function<std::string()> body);
+  ~PtyChild();
+
+  /// Reads the child's output until `text` appears after what earlier waits matched.
+  void wait_for(std::string_view text);
+  /// Types the bytes on the terminal.
+  void type(std::string_view keys);
+  /// Sends a signal to the child.
+  void signal(int signo);
+  /// Reads everything up to the child's end and waits for it; returns its result text.
+  std::string finish();
+
+  /// The screen as the output so far draws it.
+  std::string screen() const;
+  /// Everything the child wrote so far.
+  const std::string& output() const { return output_; }
+  /// The wait status of the ended child.
+  int status() const { return status_; }
+  /// Whether the terminal is back in its usual mode (echo and line editing on).
+  bool terminal_restored() const;
+
+ private:
+  bool read_some();
+
+  pid_t pid_ = -1;
+  int master_ = -1;
+  int result_fd_ = -1;
+  int status_ = 0;
+  std::string output_;
+  std::size_t matched_ = 0;
+};

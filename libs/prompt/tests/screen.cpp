@@ -1,0 +1,128 @@
+#include "screen.hpp"
+
+#include <prompt/text.hpp>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+std::size_t utf8_length(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if ((lead & 0xe0) == 0xc0) return 2;
+  if ((lead & 0xf0) == 0xe0) return 3;
+  if ((lead & 0xf8) == 0xf0) return 4;
+  return 1;
+}
+
+std::size_t first_param(std::string_view params, std::size_t fallback) {
+  if (params.empty() || params[0] == '?') return fallback;
+  std::size_t n = static_cast<std::size_t>(std::atoi(std::string(params).c_str()));
+  return n == 0 ? fallback : n;
+}
+
+void blank(std::vector<std::string>& row, std::size_t from) {
+  for (std::size_t i = from; i < row.size(); ++i)
+    row[i].assign(1, ' ');
+}
+
+}  // namespace
+
+std::vector<std::string>& Screen::row() {
+  if (cells_.size() <= row_) cells_.resize(row_ + 1);
+  auto& r = cells_[row_];
+  if (r.size() < columns_) r.resize(columns_, " ");
+  return r;
+}
+
+void Screen::put(std::string_view character, std::size_t width) {
+  if (col_ + width > columns_) {
+    ++row_;
+    col_ = 0;
+  }
+  auto& r = row();
+  r[col_] = std::string(character);
+  for (std::size_t i = 1; i < width && col_ + i < columns_; ++i)
+    r[col_ + i] = "";
+  col_ += width;
+}
+
+void Screen::apply_csi(std::string_view params, char final_byte) {
+  const std::size_t n = first_param(params, 1);
+  switch (final_byte) {
+    case 'A':
+      row_ = row_ >= n ? row_ - n : 0;
+      break;
+    case 'B':
+      row_ += n;
+      break;
+    case 'C':
+      col_ = std::min(col_ + n, columns_ - 1);
+      break;
+    case 'D':
+      col_ = col_ >= n ? col_ - n : 0;
+      break;
+    case 'G':
+      col_ = n - 1;
+      break;
+    case 'K': {
+      auto& r = row();
+      const std::size_t from = first_param(params, 0) == 2 ? 0 : col_;
+      blank(r, from);
+      break;
+    }
+    case 'J': {
+      auto& r = row();
+      blank(r, col_);
+      if (cells_.size() > row_ + 1) cells_.resize(row_ + 1);
+      break;
+    }
+    default:
+      break;  // colours, cursor visibility
+  }
+}
+
+void Screen::feed(std::string_view bytes) {
+  for (std::size_t i = 0; i < bytes.size();) {
+    const char c = bytes[i];
+    if (c == '\r') {
+      col_ = 0;
+      ++i;
+    } else if (c == '\n') {
+      ++row_;
+      ++i;
+    } else if (c == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == '[') {
+      std::size_t end = i + 2;
+      while (end < bytes.size() && !(bytes[end] >= 0x40 && bytes[end] <= 0x7e))
+        ++end;
+      if (end == bytes.size()) return;
+      apply_csi(bytes.substr(i + 2, end - i - 2), bytes[end]);
+      i = end + 1;
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      ++i;
+    } else {
+      const std::size_t len =
+          std::min(utf8_length(static_cast<unsigned char>(c)), bytes.size() - i);
+      const std::string_view ch = bytes.substr(i, len);
+      put(ch, prompt::display_width(ch));
+      i += len;
+    }
+  }
+}
+
+std::string Screen::text() const {
+  std::vector<std::string> lines;
+  for (const auto& r : cells_) {
+    std::string line;
+    for (const auto& cell : r)
+      line.append(cell);
+    line.erase(line.find_last_not_of(' ') + 1);
+    lines.push_back(std::move(line));
+  }
+  while (!lines.empty() && lines.back().empty())
+    lines.pop_back();
+  std::string out;
+  for (const auto& line : lines)
+    out.append(line).push_back('\n');
+  return out;
+}

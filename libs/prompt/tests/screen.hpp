@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A small terminal emulator: applies text, line breaks and the cursor and erase sequences the
+// kit writes, so tests can compare what a user would see.
+class Screen {
+ public:
+  explicit Screen(std::size_t columns) : columns_(columns) {}
+
+  /// Applies the bytes; colour and mode sequences are ignored.
+  void feed(std::string_view bytes);
+
+  /// The visible rows, trailing blanks of each row and trailing empty rows removed.
+  std::string text() const;
+
+ private:
+  void put(std::string_view character, std::size_t width);
+  void apply_csi(std::string_view params, char final_byte);
+  std::vector<std::string>& row();
+
+  std::size_t columns_;
+  std::vector<std::vector<std::string>> cells_;  // one UTF-8 character (or "") per cell
+  std::size_t row_ = 0;
+  std::size_t col_ = 0;
+};
