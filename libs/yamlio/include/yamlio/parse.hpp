@@ -1,0 +1,17 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string_view>
+
+#include "yamlio/error.hpp"
+
+namespace yamlio {
+
+/// Reads one YAML document into JSON: plain scalars typed by the YAML 1.2 core schema, quoted and
+/// block scalars as strings, mappings in document order; an empty text gives null. Throws Error
+/// (with line and column) on invalid YAML, a second document, a non-scalar, null or alias mapping
+/// key, a repeated key, a tag other than the core ones, an integer beyond 64 bits, a recursive
+/// alias or an alias expansion far larger than the text.
+nlohmann::ordered_json parse(std::string_view text);
+
+}  // namespace yamlio

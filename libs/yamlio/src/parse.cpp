@@ -1,0 +1,237 @@
+#include "yamlio/parse.hpp"
+
+#include <yaml-cpp/eventhandler.h>
+#include <yaml-cpp/exceptions.h>
+#include <yaml-cpp/mark.h>
+#include <yaml-cpp/parser.h>
+
+#include <sstream>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "parse_at.hpp"
+#include "scalar.hpp"
+
+namespace yamlio {
+namespace {
+
+using detail::PlainKind;
+using nlohmann::ordered_json;
+
+constexpr std::string_view core_tag_prefix = "tag:yaml.org,2002:";
+
+std::string position(const YAML::Mark& mark, int first_line) {
+  if (mark.is_null()) return "";
+  return " at line " + std::to_string(mark.line + first_line) + ", column " +
+         std::to_string(mark.column + 1);
+}
+
+// Mapping keys seen so far; linear search for small mappings, a hash set once they grow.
+class KeySet {
+ public:
+  /// Adds a key; returns false when it was already there.
+  bool insert(const std::string& key) {
+    if (!index_.empty()) return index_.insert(key).second;
+    for (const std::string& seen : small_) {
+      if (seen == key) return false;
+    }
+    small_.push_back(key);
+    if (small_.size() > small_limit) {
+      index_.insert(small_.begin(), small_.end());
+      small_.clear();
+    }
+    return true;
+  }
+
+ private:
+  static constexpr std::size_t small_limit = 8;
+  std::vector<std::string> small_;
+  std::unordered_set<std::string> index_;
+};
+
+struct Frame {
+  ordered_json value;
+  YAML::Mark mark;
+  YAML::anchor_t anchor;
+  std::optional<std::string> key;  // set between a mapping key and its value
+  KeySet keys;
+};
+
+std::size_t node_count(const ordered_json& value) {
+  std::size_t count = 1;
+  if (value.is_structured()) {
+    for (const auto& child : value)
+      count += node_count(child);
+  }
+  return count;
+}
+
+// Builds the JSON value from yaml-cpp's parse events.
+class Builder : public YAML::EventHandler {
+ public:
+  Builder(int first_line, std::size_t copy_budget)
+      : first_line_(first_line), copy_budget_(copy_budget) {}
+
+  ordered_json take_result() { return std::move(result_); }
+
+  void OnDocumentStart(const YAML::Mark& mark) override {
+    if (++documents_ > 1) fail(mark, "a second YAML document is not supported");
+  }
+  void OnDocumentEnd() override {}
+
+  void OnNull(const YAML::Mark& mark, YAML::anchor_t anchor) override {
+    if (expects_key()) fail(mark, "a null mapping key is not supported");
+    add(mark, nullptr, anchor);
+  }
+
+  void OnAlias(const YAML::Mark& mark, YAML::anchor_t anchor) override {
+    if (expects_key()) fail(mark, "an alias as mapping key is not supported");
+    auto found = anchors_.find(anchor);
+    if (found == anchors_.end())
+      fail(mark, "an alias inside the node it refers to is not supported");
+    spend(mark, found->second.nodes);
+    add(mark, found->second.value, 0);
+  }
+
+  void OnScalar(const YAML::Mark& mark, const std::string& tag, YAML::anchor_t anchor,
+                const std::string& text) override {
+    ordered_json value = scalar(mark, tag, text);
+    if (!expects_key()) {
+      add(mark, std::move(value), anchor);
+      return;
+    }
+    if (!stack_.back().keys.insert(text)) fail(mark, "duplicate mapping key '" + text + "'");
+    remember(mark, anchor, value);
+    stack_.back().key = text;
+  }
+
+  void OnSequenceStart(const YAML::Mark& mark, const std::string& tag, YAML::anchor_t anchor,
+                       YAML::EmitterStyle::value) override {
+    open(mark, tag, "seq", ordered_json::array(), anchor);
+  }
+  void OnSequenceEnd() override { close(); }
+
+  void OnMapStart(const YAML::Mark& mark, const std::string& tag, YAML::anchor_t anchor,
+                  YAML::EmitterStyle::value) override {
+    open(mark, tag, "map", ordered_json::object(), anchor);
+  }
+  void OnMapEnd() override { close(); }
+
+ private:
+  [[noreturn]] void fail(const YAML::Mark& mark, const std::string& what) const {
+    throw Error("invalid YAML" + position(mark, first_line_) + ": " + what);
+  }
+
+  bool expects_key() const {
+    return !stack_.empty() && stack_.back().value.is_object() && !stack_.back().key;
+  }
+
+  ordered_json scalar(const YAML::Mark& mark, const std::string& tag, const std::string& text) {
+    if (tag == "!" || tag == std::string(core_tag_prefix) + "str") return text;
+    PlainKind kind = detail::classify_plain(text);
+    if (tag != "?") {
+      static const std::unordered_map<std::string, PlainKind> core_tags = {
+          {"null", PlainKind::null},
+          {"bool", PlainKind::boolean},
+          {"int", PlainKind::integer},
+          {"float", PlainKind::floating}};
+      auto found = tag.starts_with(core_tag_prefix)
+                       ? core_tags.find(tag.substr(core_tag_prefix.size()))
+                       : core_tags.end();
+      if (found == core_tags.end()) fail(mark, "unsupported tag '" + tag + "'");
+      // An integer written in decimal is also a valid float.
+      if (found->second == PlainKind::floating && detail::is_float_text(text)) {
+        kind = PlainKind::floating;
+      }
+      if (found->second != kind) fail(mark, "'" + text + "' is not a valid !!" + found->first);
+    }
+    auto value = detail::plain_value(text, kind);
+    if (!value) fail(mark, "integer " + text + " does not fit in 64 bits");
+    return std::move(*value);
+  }
+
+  void open(const YAML::Mark& mark, const std::string& tag, std::string_view core_name,
+            ordered_json empty, YAML::anchor_t anchor) {
+    if (expects_key()) fail(mark, "a mapping key must be a scalar");
+    bool plain_tag = tag == "?" || tag == "!" || tag.empty();
+    if (!plain_tag && tag != std::string(core_tag_prefix) + std::string(core_name)) {
+      fail(mark, "unsupported tag '" + tag + "'");
+    }
+    stack_.push_back(Frame{std::move(empty), mark, anchor, std::nullopt, KeySet()});
+  }
+
+  void close() {
+    Frame frame = std::move(stack_.back());
+    stack_.pop_back();
+    add(frame.mark, std::move(frame.value), frame.anchor);
+  }
+
+  void add(const YAML::Mark& mark, ordered_json value, YAML::anchor_t anchor) {
+    remember(mark, anchor, value);
+    if (stack_.empty()) {
+      result_ = std::move(value);
+      return;
+    }
+    Frame& parent = stack_.back();
+    if (parent.value.is_array()) {
+      parent.value.push_back(std::move(value));
+      return;
+    }
+    // Keys are unique already: append without the object's own linear lookup.
+    auto& members = parent.value.get_ref<ordered_json::object_t&>();
+    members.emplace_back(std::move(*parent.key), std::move(value));
+    parent.key.reset();
+  }
+
+  void remember(const YAML::Mark& mark, YAML::anchor_t anchor, const ordered_json& value) {
+    if (anchor == 0) return;
+    std::size_t nodes = node_count(value);
+    spend(mark, nodes);
+    anchors_[anchor] = Anchored{value, nodes};
+  }
+
+  // Aliases copy values; the budget keeps a small text from expanding without bound.
+  void spend(const YAML::Mark& mark, std::size_t nodes) {
+    if (nodes > copy_budget_) fail(mark, "aliases expand to too many nodes");
+    copy_budget_ -= nodes;
+  }
+
+  struct Anchored {
+    ordered_json value;
+    std::size_t nodes;
+  };
+
+  int first_line_;
+  std::size_t copy_budget_;
+  int documents_ = 0;
+  std::vector<Frame> stack_;
+  std::unordered_map<YAML::anchor_t, Anchored> anchors_;
+  ordered_json result_;
+};
+
+}  // namespace
+
+namespace detail {
+
+ordered_json parse_at(std::string_view text, int first_line) {
+  std::istringstream input{std::string(text)};
+  Builder builder(first_line, 4 * text.size() + 100000);
+  try {
+    YAML::Parser parser(input);
+    while (parser.HandleNextDocument(builder)) {
+    }
+  } catch (const YAML::Exception& e) {
+    throw Error("invalid YAML" + position(e.mark, first_line) + ": " + e.msg);
+  }
+  return builder.take_result();
+}
+
+}  // namespace detail
+
+ordered_json parse(std::string_view text) {
+  return detail::parse_at(text, 1);
+}
+
+}  // namespace yamlio

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string_view>
+
+namespace yamlio::detail {
+
+/// parse() for a text that starts on line `first_line` (1-based) of a larger file, so that error
+/// positions name the file's lines.
+nlohmann::ordered_json parse_at(std::string_view text, int first_line);
+
+}  // namespace yamlio::detail
