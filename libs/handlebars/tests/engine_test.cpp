@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <handlebars/handlebars.hpp>
+#include <thread>
 
 namespace {
 
@@ -10,8 +11,246 @@ std::string render(const std::string& text, const Json& data = Json::object()) {
   return hbs::Engine().render_inline(text, data);
 }
 
-TEST(Engine, RendersBasics) {
-  EXPECT_EQ(render("Hi {{name}}!", {{"name", "<b>"}}), "Hi &lt;b&gt;!");
+struct Case {
+  const char* name;
+  const char* text;
+  const char* data;
+  const char* expected;
+};
+
+// The rules of this engine that the upstream suites do not pin down.
+const Case kCases[] = {
+    {"escape table", "{{v}}", R"({"v": "&<>\"'`="})", "&amp;&lt;&gt;&quot;&#x27;&#x60;&#x3D;"},
+    {"triple brace", "{{{v}}}", R"({"v": "&<>\"'`="})", "&<>\"'`="},
+    {"ampersand", "{{&v}}", R"({"v": "<a>"})", "<a>"},
+    {"null renders empty", "[{{v}}]", R"({"v": null})", "[]"},
+    {"booleans", "{{t}} {{f}}", R"({"t": true, "f": false})", "true false"},
+    {"numbers as JSON writes them", "{{i}} {{d}}", R"({"i": -3, "d": 2.5})", "-3 2.5"},
+    {"array text form", "{{{a}}}", R"({"a": [1, "x", [true, null], {}]})",
+     "[1, x, [true, ], [object]]"},
+    {"object text form", "{{o}}", R"({"o": {"k": 1}})", "[object]"},
+    {"empty object is falsy for if", "{{#if o}}yes{{else}}no{{/if}}", R"({"o": {}})", "no"},
+    {"empty object is falsy for sections", "{{#o}}yes{{/o}}{{^o}}no{{/o}}", R"({"o": {}})", "no"},
+    {"empty object is falsy for with", "{{#with o}}yes{{else}}no{{/with}}", R"({"o": {}})", "no"},
+    {"zero is falsy", "{{#if n}}yes{{else}}no{{/if}}", R"({"n": 0})", "no"},
+    {"object section enters it", "{{#o}}{{k}}{{/o}}", R"({"o": {"k": "v"}})", "v"},
+    {"array index by dot", "{{a.1}}", R"({"a": ["x", "y"]})", "y"},
+    {"array index by bracket", "{{a.[0]}}", R"({"a": ["x", "y"]})", "x"},
+    {"literal segment", "{{[a b].[c.d]}}", R"({"a b": {"c.d": "ok"}})", "ok"},
+    {"slash paths", "{{a/b}}", R"({"a": {"b": "ok"}})", "ok"},
+    {"dot this", "{{#a}}{{.}}{{this}}{{./b}}{{/a}}", R"({"a": "s"})", "ss"},
+    {"parent at any depth", "{{#a}}{{#b}}{{../../top}}{{../x}}{{/b}}{{/a}}",
+     R"({"top": "T", "a": {"x": "X", "b": {"y": 1}}})", "TX"},
+    {"root", "{{#a}}{{@root.top}}{{/a}}", R"({"top": "T", "a": {"b": 1}})", "T"},
+    {"each data variables", "{{#each a}}{{@index}}{{@key}}{{@first}}{{@last}};{{/each}}",
+     R"({"a": ["x", "y"]})", "00truefalse;11falsetrue;"},
+    {"each over object", "{{#each o}}{{@key}}={{this}},{{/each}}", R"({"o": {"b": 1, "a": 2}})",
+     "b=1,a=2,"},
+    {"parent data frame", "{{#each a}}{{#each this}}{{@../index}}{{@index}} {{/each}}{{/each}}",
+     R"({"a": [[1, 2], [3]]})", "00 01 10 "},
+    {"each else on missing", "{{#each nope}}x{{else}}empty{{/each}}", "{}", "empty"},
+    {"block params", "{{#each a as |item i|}}{{i}}:{{item.n}} {{/each}}",
+     R"({"a": [{"n": "x"}, {"n": "y"}]})", "0:x 1:y "},
+    {"chained else if", "{{#if a}}A{{else if b}}B{{else}}C{{/if}}", R"({"b": true})", "B"},
+    {"inverse section", "{{^a}}none{{/a}}", R"({"a": []})", "none"},
+    {"raw block", "{{{{raw}}}}{{not parsed}}{{{{/raw}}}}", "{}", "{{not parsed}}"},
+    {"escaped tag", "\\{{a}} {{a}}", R"({"a": "x"})", "{{a}} x"},
+    {"comments", "a{{! one }}b{{!-- }} two --}}c", "{}", "abc"},
+    {"whitespace control", "a  {{~b~}}  c", R"({"b": "B"})", "aBc"},
+    {"standalone block lines", "x\n  {{#if a}}\n  y\n  {{/if}}\nz", R"({"a": true})", "x\n  y\nz"},
+    {"literals", "{{lookup o \"k\"}}{{eq 1 1.0}}{{eq null undefined}}{{not false}}",
+     R"({"o": {"k": "v"}})", "vtruetruetrue"},
+    {"subexpression", "{{#if (gt n 3)}}big{{/if}}", R"({"n": 5})", "big"},
+    {"comparisons on numbers", "{{gt 2 10}}{{gte 2 2}}{{lt 2 10}}{{lte 3 2}}{{ne 1 2}}", "{}",
+     "falsetruetruefalsetrue"},
+    {"comparisons on strings", "{{gt \"b\" \"a\"}}{{lt \"b\" \"a\"}}{{eq \"a\" \"a\"}}", "{}",
+     "truefalsetrue"},
+    {"and or not use truthiness", "{{and 1 \"x\"}}{{and 1 o}}{{or 0 \"\"}}{{or 0 \"y\"}}{{not o}}",
+     R"({"o": {}})", "truefalsefalsetruetrue"},
+    {"len", "{{len a}} {{len o}} {{len s}}", R"({"a": [1, 2], "o": {"k": 1}, "s": "h\u00e9!"})",
+     "2 1 3"},
+    {"lookup by index", "{{lookup a 1}}", R"({"a": ["x", "y"]})", "y"},
+    {"missing values render empty", "[{{a.b.c}}{{@index}}{{../x}}]", "{}", "[]"},
+    {"if includeZero", "{{#if n includeZero=true}}yes{{/if}}", R"({"n": 0})", "yes"},
+    {"inline partial", "{{#*inline \"p\"}}<{{v}}>{{/inline}}{{> p}}", R"({"v": 1})", "<1>"},
+    {"partial block fallback", "{{#> missing}}fallback {{v}}{{/missing}}", R"({"v": 1})",
+     "fallback 1"},
+    {"value called with parameters", "{{v 1}}", R"({"v": "x"})", "x"},
+};
+
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.text;
+}
+
+class RenderCase : public testing::TestWithParam<Case> {};
+
+TEST_P(RenderCase, Renders) {
+  const Case& c = GetParam();
+  EXPECT_EQ(render(c.text, Json::parse(c.data)), c.expected) << c.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Engine, RenderCase, testing::ValuesIn(kCases), [](const auto& info) {
+  std::string name = info.param.name;
+  for (char& ch : name)
+    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  return name;
+});
+
+TEST(Engine, PartialsTakeContextAndHash) {
+  hbs::Engine engine;
+  engine.register_template("item", "{{name}}{{sep}}");
+  engine.register_template("page",
+                           "{{#each items}}{{> item sep=../sep}}{{/each}}|{{> item first}}");
+  Json data = {
+      {"sep", ";"}, {"items", {{{"name", "a"}}, {{"name", "b"}}}}, {"first", {{"name", "f"}}}};
+  EXPECT_EQ(engine.render("page", data), "a;b;|f");
+}
+
+TEST(Engine, StandalonePartialIsIndented) {
+  hbs::Engine engine;
+  engine.register_template("lines", "one\ntwo\n");
+  engine.register_template("page", "list:\n  {{> lines}}\nend");
+  EXPECT_EQ(engine.render("page", Json::object()), "list:\n  one\n  two\nend");
+}
+
+// Helpers written like the ones applications register: block helpers that choose a
+// branch, expression helpers that write unescaped text or fail with their own message.
+hbs::Engine engine_with_custom_helpers() {
+  hbs::Engine engine;
+  engine.register_helper("ifDefined", [](hbs::HelperCall& call) {
+    if (call.has_param(0) && !call.param(0).is_null()) {
+      call.render_block();
+    } else {
+      call.render_inverse();
+    }
+  });
+  engine.register_helper("json",
+                         [](hbs::HelperCall& call) { call.write(call.require_param(0).dump()); });
+  engine.register_helper("only-objects", [](hbs::HelperCall& call) {
+    if (!call.require_param(0).is_object())
+      throw std::invalid_argument("{{only-objects}} helper only supports objects");
+    call.write("ok");
+  });
+  engine.register_helper("describe", [](hbs::HelperCall& call) {
+    std::string text = std::to_string(call.param_count());
+    for (std::size_t i = 0; i < 3; ++i)
+      text += call.has_param(i) ? (call.param(i).is_null() ? "n" : "v") : "-";
+    for (const hbs::HashArg& arg : call.hash_args()) {
+      text.append(" ").append(arg.key).append("=").append(arg.value->dump());
+    }
+    call.write(text);
+  });
+  return engine;
+}
+
+TEST(Helpers, ReceiveEvaluatedParametersAndHash) {
+  hbs::Engine engine = engine_with_custom_helpers();
+  Json data = {{"a", 1}, {"z", nullptr}};
+  EXPECT_EQ(engine.render_inline("{{describe a missing z k=a s=\"t\"}}", data), "3vnn k=1 s=\"t\"");
+  EXPECT_EQ(engine.render_inline("{{describe}}", data), "0---");
+}
+
+TEST(Helpers, WriteUnescapedAndChooseBlocks) {
+  hbs::Engine engine = engine_with_custom_helpers();
+  Json data = {{"v", {{"q", "\"x\""}}}, {"f", false}};
+  EXPECT_EQ(engine.render_inline("{{json v}} {{v.q}}", data),
+            "{\"q\":\"\\\"x\\\"\"} &quot;x&quot;");
+  EXPECT_EQ(engine.render_inline("{{#ifDefined f}}yes{{else}}no{{/ifDefined}}", data), "yes");
+  EXPECT_EQ(engine.render_inline("{{#ifDefined nope}}yes{{else}}no{{/ifDefined}}", data), "no");
+  EXPECT_EQ(engine.render_inline("[{{ifDefined f}}]", data), "[]");
+  EXPECT_EQ(engine.render_inline("{{#each (json v)}}{{/each}}{{len (json v)}}", data), "13");
+}
+
+void expect_error(const hbs::Engine& engine, const std::string& text, const std::string& message) {
+  try {
+    engine.render_inline(text, Json::object());
+    ADD_FAILURE() << "no error for " << text;
+  } catch (const hbs::Error& e) {
+    EXPECT_EQ(std::string(e.what()), message);
+  }
+}
+
+TEST(Errors, NameTemplatePositionAndCause) {
+  hbs::Engine engine = engine_with_custom_helpers();
+  expect_error(engine, "a\n  {{#if x}}",
+               "Parse error in inline template at line 2, column 3: block \"if\" is never "
+               "closed: expected \"{{/if}}\"");
+  expect_error(engine, "{{#if x}}{{/each}}",
+               "Parse error in inline template at line 1, column 10: \"if\" doesn't "
+               "match \"each\"");
+  expect_error(
+      engine, "{{a",
+      "Parse error in inline template at line 1, column 4: expected \"}}\" but found end of "
+      "input");
+  expect_error(engine, "x {{nope 1}}",
+               "Render error in inline template at line 1, column 3: Missing helper: \"nope\"");
+  expect_error(engine, "{{json}}",
+               "Render error in inline template at line 1, column 1: helper \"json\": missing "
+               "parameter 0");
+  expect_error(engine, "{{only-objects 1}}",
+               "Render error in inline template at line 1, column 1: helper "
+               "\"only-objects\": {{only-objects}} helper only supports objects");
+  expect_error(engine, "{{> nope}}",
+               "Render error in inline template at line 1, column 1: The partial \"nope\" "
+               "could not be found");
+}
+
+TEST(Errors, NameRegisteredTemplates) {
+  hbs::Engine engine;
+  try {
+    engine.register_template("config.toml", "{{#each x}}");
+    ADD_FAILURE() << "no parse error";
+  } catch (const hbs::ParseError& e) {
+    EXPECT_EQ(e.position().template_name, "config.toml");
+    EXPECT_NE(std::string(e.what()).find("template \"config.toml\" at line 1, column 1"),
+              std::string::npos);
+  }
+  EXPECT_THROW(engine.render("never registered", Json::object()), hbs::RenderError);
+  engine.register_template("inner", "{{broken 1}}");
+  engine.register_template("outer", "\n{{> inner}}");
+  try {
+    engine.render("outer", Json::object());
+    ADD_FAILURE() << "no render error";
+  } catch (const hbs::RenderError& e) {
+    EXPECT_EQ(e.position().template_name, "inner");
+  }
+}
+
+TEST(Errors, DeepNestingIsBounded) {
+  std::string blocks;
+  for (int i = 0; i < 5000; ++i)
+    blocks += "{{#a}}";
+  EXPECT_THROW(render(blocks), hbs::ParseError);
+  std::string subexpressions = "{{a " + std::string(5000, '(');
+  EXPECT_THROW(render(subexpressions), hbs::ParseError);
+  hbs::Engine engine;
+  engine.register_template("self", "x{{> self}}");
+  try {
+    engine.render("self", Json::object());
+    ADD_FAILURE() << "no error for endless recursion";
+  } catch (const hbs::RenderError& e) {
+    EXPECT_NE(e.reason().find("nesting deeper than"), std::string::npos);
+  }
+}
+
+TEST(Engine, RendersFromManyThreads) {
+  hbs::Engine engine = engine_with_custom_helpers();
+  engine.register_template("t", "{{#each items as |item|}}{{@index}}={{json item}} {{/each}}");
+  Json data = {{"items", Json::array()}};
+  for (int i = 0; i < 50; ++i)
+    data["items"].push_back({{"n", i}});
+  const std::string expected = engine.render("t", data);
+  std::vector<std::string> results(8);
+  std::vector<std::thread> threads;
+  for (auto& result : results)
+    threads.emplace_back([&] {
+      for (int i = 0; i < 20; ++i)
+        result = engine.render("t", data);
+    });
+  for (auto& thread : threads)
+    thread.join();
+  for (const auto& result : results)
+    EXPECT_EQ(result, expected);
 }
 
 }  // namespace
