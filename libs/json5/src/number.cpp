@@ -1,4 +1,4 @@
-#include "number.hpp"
+#include <json5/scalars.hpp>
 
 #include <charconv>
 #include <cstdint>
@@ -8,8 +8,12 @@
 #include "fail.hpp"
 #include "unicode.hpp"
 
-namespace json5::detail {
+namespace json5 {
 namespace {
+
+using detail::fail;
+using detail::fail_expected;
+using detail::hex_value;
 
 bool is_digit(char c) {
   return c >= '0' && c <= '9';
@@ -178,4 +182,4 @@ Value::Data read_number(std::string_view text, std::size_t& offset, Grammar gram
   return data;
 }
 
-}  // namespace json5::detail
+}  // namespace json5

@@ -1,8 +1,8 @@
 #include <json5/parse.hpp>
+#include <json5/scalars.hpp>
 
 #include "fail.hpp"
 #include "line_tracker.hpp"
-#include "number.hpp"
 #include "string_literal.hpp"
 #include "unicode.hpp"
 
@@ -90,7 +90,7 @@ class Parser {
       case '[':
         return read_array();
       case '"':
-        return detail::read_string(text_, pos_, grammar_);
+        return read_string(text_, pos_, grammar_);
       case 't':
         return read_literal("true", true);
       case 'f':
@@ -98,18 +98,18 @@ class Parser {
       case 'n':
         return read_literal("null", nullptr);
       case '\'':
-        if (json5_) return detail::read_string(text_, pos_, grammar_);
+        if (json5_) return read_string(text_, pos_, grammar_);
         break;
       case '-':
-        return detail::read_number(text_, pos_, grammar_);
+        return read_number(text_, pos_, grammar_);
       case '+':
       case '.':
       case 'I':
       case 'N':
-        if (json5_) return detail::read_number(text_, pos_, grammar_);
+        if (json5_) return read_number(text_, pos_, grammar_);
         break;
       default:
-        if (c >= '0' && c <= '9') return detail::read_number(text_, pos_, grammar_);
+        if (c >= '0' && c <= '9') return read_number(text_, pos_, grammar_);
     }
     fail_expected(text_, pos_, "a value");
   }
@@ -178,7 +178,7 @@ class Parser {
 
   std::string read_key() {
     const char c = peek();
-    if (c == '"' || (json5_ && c == '\'')) return detail::read_string(text_, pos_, grammar_);
+    if (c == '"' || (json5_ && c == '\'')) return read_string(text_, pos_, grammar_);
     if (!json5_) fail_expected(text_, pos_, "a property name");
     return detail::read_identifier(text_, pos_);
   }

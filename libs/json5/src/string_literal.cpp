@@ -1,10 +1,14 @@
 #include "string_literal.hpp"
 
+#include <json5/scalars.hpp>
+
 #include "fail.hpp"
 #include "unicode.hpp"
 
-namespace json5::detail {
+namespace json5 {
 namespace {
+
+using namespace detail;
 
 class StringReader {
  public:
@@ -191,6 +195,8 @@ std::string read_string(std::string_view text, std::size_t& offset, Grammar gram
   return out;
 }
 
+namespace detail {
+
 std::string read_identifier(std::string_view text, std::size_t& offset) {
   StringReader reader(text, offset, Grammar::json5);
   std::string out = reader.read_identifier();
@@ -198,4 +204,5 @@ std::string read_identifier(std::string_view text, std::size_t& offset) {
   return out;
 }
 
-}  // namespace json5::detail
+}  // namespace detail
+}  // namespace json5

@@ -17,7 +17,7 @@ struct ValueCase {
 };
 
 void PrintTo(const ValueCase& c, std::ostream* os) {
-  *os << testing::PrintToString(c.text);
+  *os << c.expected_dump;
 }
 
 class ParseValue : public testing::TestWithParam<ValueCase> {};
@@ -108,7 +108,7 @@ struct ErrorCase {
 };
 
 void PrintTo(const ErrorCase& c, std::ostream* os) {
-  *os << testing::PrintToString(c.text);
+  *os << c.message;
 }
 
 class ParseFailure : public testing::TestWithParam<ErrorCase> {};

@@ -1,0 +1,123 @@
+#include <jsonc/document.hpp>
+#include <jsonc/render.hpp>
+
+#include <json5/position.hpp>
+
+#include <utility>
+
+#include "tree.hpp"
+#include "trivia.hpp"
+
+namespace jsonc {
+namespace {
+
+constexpr std::string_view indent_unit = "  ";
+
+// Returns the one value of `text`, which may have white space around it but nothing else.
+Node parse_value(std::string_view text) {
+  detail::Tree tree = detail::parse_tree(text);
+  if (!tree.root) {
+    throw ParseError("unexpected end of input, expected a value",
+                     json5::position_at(text, text.size()));
+  }
+  if (const std::size_t extra = tree.before.find_first_not_of(" \t\r\n");
+      extra != tree.before.npos) {
+    throw ParseError("expected a single value", json5::position_at(text, extra));
+  }
+  if (const std::size_t extra = tree.after.find_first_not_of(" \t\r\n"); extra != tree.after.npos) {
+    const std::size_t offset = text.size() - tree.after.size() + extra;
+    throw ParseError("expected a single value", json5::position_at(text, offset));
+  }
+  return std::move(*tree.root);
+}
+
+}  // namespace
+
+Document Document::parse(std::string_view text) {
+  detail::Tree tree = detail::parse_tree(text);
+  Document document;
+  document.before_ = std::move(tree.before);
+  document.root_ = std::move(tree.root);
+  document.after_ = std::move(tree.after);
+  const std::size_t line_feed = text.find('\n');
+  if (line_feed != text.npos && line_feed > 0 && text[line_feed - 1] == '\r') {
+    document.newline_ = "\r\n";
+  }
+  return document;
+}
+
+const Element* Document::find_property(std::string_view name) const {
+  if (!root_ || root_->kind != Kind::object) return nullptr;
+  for (auto it = root_->elements.rbegin(); it != root_->elements.rend(); ++it) {
+    if (it->name == name) return &*it;
+  }
+  return nullptr;
+}
+
+void Document::set_property_text(std::string_view name, std::string_view value_text) {
+  Node value = parse_value(value_text);
+  place_property(name).value = std::move(value);
+}
+
+void Document::set_property(std::string_view name, const nlohmann::ordered_json& value) {
+  Element& property = place_property(name);
+  property.value = parse_value(render_pretty(value, property_indent(property), newline_));
+}
+
+std::string Document::print() const {
+  std::string out = before_;
+  if (root_) detail::print_node(*root_, out);
+  out += after_;
+  return out;
+}
+
+Node& Document::root_object() {
+  if (!root_ || root_->kind != Kind::object) throw Error("the root value is not an object");
+  return *root_;
+}
+
+std::string Document::property_indent(const Element& property) const {
+  if (detail::has_line_break(property.before)) {
+    return std::string(detail::line_indent(property.before));
+  }
+  return std::string(detail::line_indent(before_));
+}
+
+// Finds the property to set, or appends one (holding null) laid out like its siblings.
+Element& Document::place_property(std::string_view name) {
+  Node& object = root_object();
+  for (auto it = object.elements.rbegin(); it != object.elements.rend(); ++it) {
+    if (it->name == name) return *it;
+  }
+  Element added;
+  added.key = nlohmann::json(std::string(name))
+                  .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  added.name = name;
+  added.before_value = std::string(1, ' ');
+  added.value.token = std::string("null");
+  if (object.elements.empty()) {
+    const std::string_view base = detail::line_indent(before_);
+    added.before = newline_ + std::string(base) + std::string(indent_unit);
+    if (detail::is_blank(object.before_close)) object.before_close = newline_ + std::string(base);
+  } else {
+    Element& last = object.elements.back();
+    // What followed the last value (or its comma) now follows the new comma.
+    std::string trailing;
+    if (!last.comma) trailing = std::exchange(last.after_value, std::string());
+    trailing += std::exchange(object.before_close, std::string());
+    last.comma = true;
+    if (detail::has_line_break(last.before)) {
+      const std::size_t line_break = detail::line_break_outside_comments(trailing);
+      std::string head = trailing.substr(0, line_break);
+      head.erase(head.find_last_not_of(" \t") + 1);
+      added.before = head + newline_ + std::string(detail::line_indent(last.before));
+      if (line_break != std::string::npos) object.before_close = trailing.substr(line_break);
+    } else {
+      added.before = std::string(1, ' ');
+      added.after_value = std::move(trailing);
+    }
+  }
+  return object.elements.emplace_back(std::move(added));
+}
+
+}  // namespace jsonc

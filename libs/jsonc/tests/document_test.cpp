@@ -1,0 +1,157 @@
+#include <jsonc/document.hpp>
+#include <jsonc/render.hpp>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using jsonc::Document;
+
+struct ErrorCase {
+  std::string text;
+  std::string message;
+};
+
+void PrintTo(const ErrorCase& c, std::ostream* os) {
+  *os << c.message;
+}
+
+class ParseFailure : public testing::TestWithParam<ErrorCase> {};
+
+TEST_P(ParseFailure, GivesOneMessageWithThePosition) {
+  try {
+    Document::parse(GetParam().text);
+    ADD_FAILURE() << "accepted";
+  } catch (const jsonc::ParseError& e) {
+    EXPECT_EQ(std::string(e.what()), GetParam().message);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ParseFailure,
+    testing::Values(ErrorCase{R"({"a": 1 "b": 2})", "expected ',' or '}' at line 1 column 9"},
+                    ErrorCase{"{\n  \"a\" 1}", "expected ':' at line 2 column 7"},
+                    ErrorCase{"{'a': 1}", "expected a property name at line 1 column 2"},
+                    ErrorCase{"[1,,]", "expected a value at line 1 column 4"},
+                    ErrorCase{"[1",
+                              "unexpected end of input, expected ',' or ']' at line 1 column 2"},
+                    ErrorCase{"{} []", "trailing characters at line 1 column 4"},
+                    ErrorCase{"{} /* open", "unterminated comment at line 1 column 4"},
+                    ErrorCase{"{\"a\": tru}", "expected a value at line 1 column 7"},
+                    ErrorCase{"{\"a\": \"\\x\"}", "invalid escape at line 1 column 8"},
+                    ErrorCase{"[\n 01]", "leading zeros are not allowed at line 2 column 2"},
+                    ErrorCase{"[-]", "expected a digit at line 1 column 3"},
+                    ErrorCase{std::string(100000, '['),
+                              "nesting deeper than 512 levels at line 1 column 513"}));
+
+TEST(Document, FindsRootPropertiesByDecodedName) {
+  const Document doc = Document::parse(R"({"a\u0062": 1, "c": [2], "ab": 3})");
+  const jsonc::Element* ab = doc.find_property("ab");
+  ASSERT_NE(ab, nullptr);
+  EXPECT_EQ(ab->value.token, "3");  // the last of a repeated name
+  ASSERT_NE(doc.find_property("c"), nullptr);
+  EXPECT_EQ(doc.find_property("c")->value.kind, jsonc::Kind::array);
+  EXPECT_EQ(doc.find_property("x"), nullptr);
+  EXPECT_EQ(Document::parse("[1]").find_property("a"), nullptr);
+}
+
+TEST(Document, AcceptsATextWithoutValue) {
+  const Document doc = Document::parse("// nothing here\n");
+  EXPECT_EQ(doc.root(), nullptr);
+  EXPECT_EQ(doc.print(), "// nothing here\n");
+}
+
+struct EditCase {
+  std::string text;
+  std::string name;
+  std::string value_text;
+  std::string expected;
+};
+
+void PrintTo(const EditCase& c, std::ostream* os) {
+  *os << testing::PrintToString(c.expected);
+}
+
+class SetProperty : public testing::TestWithParam<EditCase> {};
+
+TEST_P(SetProperty, EditsOnlyWhatItMust) {
+  const EditCase& c = GetParam();
+  Document doc = Document::parse(c.text);
+  doc.set_property_text(c.name, c.value_text);
+  const std::string printed = doc.print();
+  EXPECT_EQ(printed, c.expected);
+  EXPECT_EQ(Document::parse(printed).print(), printed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SetProperty,
+    testing::Values(
+        // replacing keeps the key text and every comment around the value
+        EditCase{"{\n  // servers\n  \"mcpServers\" : /* v */ {\"old\": 1}, // trailing\n"
+                 "  \"other\": true\n}\n",
+                 "mcpServers", " {\"new\": 2} ",
+                 "{\n  // servers\n  \"mcpServers\" : /* v */ {\"new\": 2}, // trailing\n"
+                 "  \"other\": true\n}\n"},
+        EditCase{R"({"\u0061": 1})", "a", "[5]", R"({"\u0061": [5]})"},
+        EditCase{R"({"a": 1, "a": 2})", "a", "3", R"({"a": 1, "a": 3})"},
+        // appending follows the last property's line and indentation
+        EditCase{"{\n    \"a\": 1\n}", "b", "2", "{\n    \"a\": 1,\n    \"b\": 2\n}"},
+        EditCase{"{\n  \"a\": 1 // note\n}", "b", "2", "{\n  \"a\": 1, // note\n  \"b\": 2\n}"},
+        EditCase{"{\n  \"a\": 1,\n}", "b", "2", "{\n  \"a\": 1,\n  \"b\": 2\n}"},
+        EditCase{"{\n  \"a\": 1 /* x\n  y */\n}", "b", "2",
+                 "{\n  \"a\": 1, /* x\n  y */\n  \"b\": 2\n}"},
+        EditCase{"{\n  \"a\": 1}", "b", "2", "{\n  \"a\": 1,\n  \"b\": 2}"},
+        EditCase{"{\r\n  \"a\": 1\r\n}\r\n", "b", "2", "{\r\n  \"a\": 1,\r\n  \"b\": 2\r\n}\r\n"},
+        EditCase{R"({"a": 1})", "b", "true", R"({"a": 1, "b": true})"},
+        EditCase{R"({"a": 1, })", "b", "true", R"({"a": 1, "b": true })"},
+        EditCase{"{\"a\": 1 // c\n}", "b", "2", "{\"a\": 1, \"b\": 2 // c\n}"},
+        // a first property goes on its own line, two spaces past the object's line
+        EditCase{"{}", "b", "2", "{\n  \"b\": 2\n}"},
+        EditCase{"// top\n  { }", "b", "2", "// top\n  {\n    \"b\": 2\n  }"},
+        EditCase{"{ // none yet\n}", "b", "2", "{\n  \"b\": 2 // none yet\n}"},
+        EditCase{"{}", "quote\"d", "2", "{\n  \"quote\\\"d\": 2\n}"}));
+
+TEST(Document, AppendsSeveralPropertiesInOrder) {
+  Document doc = Document::parse("{}");
+  doc.set_property_text("a", "1");
+  doc.set_property_text("b", "2");
+  doc.set_property_text("a", "3");
+  EXPECT_EQ(doc.print(), "{\n  \"a\": 3,\n  \"b\": 2\n}");
+}
+
+TEST(Document, SetsJsonValuesAsPrettyTextAtThePropertyIndentation) {
+  Document doc = Document::parse("{\r\n  \"keep\": 1, // kept\r\n  \"s\": 0\r\n}");
+  doc.set_property("s", nlohmann::ordered_json::parse(R"({"x": [1, "y"]})"));
+  doc.set_property("t", nlohmann::ordered_json::object());
+  EXPECT_EQ(doc.print(),
+            "{\r\n  \"keep\": 1, // kept\r\n  \"s\": {\r\n    \"x\": [\r\n      1,\r\n"
+            "      \"y\"\r\n    ]\r\n  },\r\n  \"t\": {}\r\n}");
+}
+
+TEST(Document, RefusesEditsWithoutRootObject) {
+  for (const std::string text : {"", "// only\n", "[1]", "\"s\""}) {
+    Document doc = Document::parse(text);
+    EXPECT_THROW(doc.set_property_text("a", "1"), jsonc::Error) << text;
+    EXPECT_EQ(doc.print(), text);
+  }
+}
+
+TEST(Document, RejectsValueTextThatIsNotOneValue) {
+  Document doc = Document::parse("{\"a\": 1}");
+  for (const std::string value : {"", "  ", "1 2", "/* c */ 1", "{", "1 // c"}) {
+    EXPECT_THROW(doc.set_property_text("a", value), jsonc::ParseError) << value;
+  }
+  EXPECT_EQ(doc.print(), "{\"a\": 1}");
+}
+
+TEST(RenderPretty, IndentsEveryLineAfterTheFirst) {
+  const auto value = nlohmann::ordered_json::parse(R"({"b": [1, "x\ny"], "a": {}, "c": []})");
+  EXPECT_EQ(
+      jsonc::render_pretty(value, "  "),
+      "{\n    \"b\": [\n      1,\n      \"x\\ny\"\n    ],\n    \"a\": {},\n    \"c\": []\n  }");
+  EXPECT_EQ(jsonc::render_pretty(nlohmann::ordered_json(1.5), "    "), "1.5");
+}
+
+}  // namespace

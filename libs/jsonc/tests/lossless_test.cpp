@@ -1,0 +1,84 @@
+#include <jsonc/document.hpp>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path conformance = FENNOWICK_CONFORMANCE_DIR;
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+std::vector<fs::path> files_in(const fs::path& dir, std::string_view prefix,
+                               std::string_view extension) {
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.is_regular_file() && name.starts_with(prefix) &&
+        entry.path().extension() == extension) {
+      files.push_back(entry.path());
+    }
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+void expect_prints_back(const std::vector<fs::path>& files) {
+  for (const fs::path& path : files) {
+    const std::string text = read_file(path);
+    SCOPED_TRACE(path.string());
+    try {
+      EXPECT_EQ(jsonc::Document::parse(text).print(), text);
+    } catch (const jsonc::ParseError& e) {
+      ADD_FAILURE() << e.what();
+    }
+  }
+}
+
+TEST(Lossless, PrintsEveryAcceptedJsonTestSuiteFileBack) {
+  const auto files = files_in(conformance / "json" / "test_parsing", "y_", ".json");
+  EXPECT_EQ(files.size(), 95u);
+  expect_prints_back(files);
+}
+
+TEST(Lossless, PrintsTheJson5SuiteJsonFilesBack) {
+  const auto files = files_in(conformance / "json5", "", ".json");
+  EXPECT_GT(files.size(), 20u);
+  expect_prints_back(files);
+}
+
+TEST(Lossless, SurvivesEveryOtherFileOfTheSuites) {
+  // Rejected or not, nothing may crash; what is accepted prints back unchanged.
+  std::vector<fs::path> files = files_in(conformance / "json" / "test_parsing", "n_", ".json");
+  const auto unsure = files_in(conformance / "json" / "test_parsing", "i_", ".json");
+  files.insert(files.end(), unsure.begin(), unsure.end());
+  for (const fs::path& path : files) {
+    const std::string text = read_file(path);
+    try {
+      EXPECT_EQ(jsonc::Document::parse(text).print(), text) << path;
+    } catch (const jsonc::ParseError&) {
+    }
+  }
+}
+
+TEST(Lossless, KeepsCommentsTrailingCommasAndLineEndings) {
+  const std::string text =
+      "\r\n// head\r\n{ /* a */ \"a\" /* b */ : /* c */ [1, 2, /* d */ ], // e\r\n"
+      "  \"b\": {\"c\": null,},\r\n}\r\n/* tail */";
+  EXPECT_EQ(jsonc::Document::parse(text).print(), text);
+}
+
+}  // namespace
