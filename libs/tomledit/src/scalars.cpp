@@ -1,6 +1,8 @@
 #include "scalars.hpp"
 
+#include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -150,6 +152,33 @@ void scan_datetime(Cursor& cursor) {
   }
 }
 
+// Whether a float literal is too large for a double; one too small rounds to zero as usual.
+bool too_large_for_double(std::string_view literal) {
+  std::string digits;
+  for (char byte : literal) {
+    if (byte != '_' && byte != '+') digits += byte;
+  }
+  if (!digits.empty() && digits.front() == '-') digits.erase(0, 1);
+  double value = 0;
+  auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (result.ec != std::errc::result_out_of_range) return false;
+  // Out of range either way: too large when the leading digit stands at a power of ten >= 0.
+  std::size_t e = digits.find_first_of("eE");
+  std::string_view mantissa = std::string_view(digits).substr(0, e);
+  long exponent = 0;
+  if (e != std::string::npos) {
+    std::string_view text = std::string_view(digits).substr(e + 1);
+    if (std::from_chars(text.data(), text.data() + text.size(), exponent).ec != std::errc{}) {
+      exponent = text.starts_with('-') ? -1 : 1;
+    }
+  }
+  std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+  std::size_t first = mantissa.find_first_of("123456789");
+  long lead =
+      first < point ? static_cast<long>(point - first - 1) : -static_cast<long>(first - point);
+  return lead + exponent >= 0;
+}
+
 void fail_out_of_range(const Cursor& cursor, std::size_t at) {
   cursor.fail_at(at, "integer " + std::string(cursor.since(at)) + " does not fit in 64 bits");
 }
@@ -189,6 +218,9 @@ void scan_number(Cursor& cursor) {
     if (cursor.peek() == '+' || cursor.peek() == '-') cursor.advance();
     scan_digits(cursor, 10, "in the exponent");
     is_float = true;
+  }
+  if (is_float && too_large_for_double(cursor.since(at))) {
+    cursor.fail_at(at, "float " + std::string(cursor.since(at)) + " is too large for a double");
   }
   std::uint64_t limit = std::uint64_t{1} << 63;
   if (!is_float && (digits.overflow || digits.value > (negative ? limit : limit - 1))) {

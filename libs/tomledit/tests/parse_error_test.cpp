@@ -25,6 +25,8 @@ const Fault faults[] = {
     {"k = \"open\n", 1, 5, "string is not closed before the end of the line"},
     {"k = 1 2\n", 1, 7, "expected the end of the line after a value, found `2`"},
     {"k = 9223372036854775808\n", 1, 5, "integer 9223372036854775808 does not fit in 64 bits"},
+    {"k = -1_8e30_8\n", 1, 5, "float -1_8e30_8 is too large for a double"},
+    {"k = 0.000_1e313\n", 1, 5, "float 0.000_1e313 is too large for a double"},
     {"k = 2023-02-29\n", 1, 13, "day 29 is out of range"},
     {"k = { a = 1,\n}\n", 1, 13, "line breaks are not allowed in an inline table"},
     {"k = \"\xFF\"\n", 1, 6, "invalid UTF-8"},
