@@ -8,7 +8,6 @@
 namespace hbs::detail {
 namespace {
 
-const Json kNull;
 
 // Counts one level of rendering depth for the lifetime of the guard.
 class DepthGuard {
@@ -86,6 +85,10 @@ void indent_lines(std::string& out, std::size_t start, const std::string& indent
     out.append(tail, line, end - line + 1);
     line = end + 1;
   }
+}
+
+Escaping escaping(const Mustache& node) {
+  return node.escaped ? Escaping::Html : Escaping::None;
 }
 
 // The `@partial-block` in effect: set by the nearest partial call with a block.
@@ -172,7 +175,8 @@ void Renderer::iterate(const Json& collection, const Program* main, const Progra
   }
 }
 
-void Renderer::write(const Json& value, bool escaped) {
+void Renderer::write(const Json& value, Escaping escaping) {
+  bool escaped = escaping == Escaping::Html;
   if (value.is_string()) {
     const auto& text = value.get_ref<const std::string&>();
     if (escaped) {
@@ -201,13 +205,13 @@ void Renderer::mustache(const Mustache& node, const Scope& scope) {
   if (call.head.path.is_name()) {
     const std::string& name = call.head.path.parts.front();
     if (const Helper* helper = engine_.find_helper(name)) {
-      invoke(*helper, name, call, scope, nullptr, nullptr);
+      invoke(*helper, name, call, scope, nullptr, nullptr, escaping(node));
       return;
     }
   }
   Value value = resolve(call.head.path, scope);
   check_call_target(call, value);
-  write(value.get(), node.escaped);
+  write(value.get(), escaping(node));
 }
 
 void Renderer::block(const Block& node, const Scope& scope) {
@@ -220,7 +224,7 @@ void Renderer::block(const Block& node, const Scope& scope) {
   if (call.head.path.is_name()) {
     const std::string& name = call.head.path.parts.front();
     if (const Helper* helper = engine_.find_helper(name)) {
-      invoke(*helper, name, call, scope, node.program.get(), node.inverse.get());
+      invoke(*helper, name, call, scope, node.program.get(), node.inverse.get(), Escaping::None);
       return;
     }
   }
@@ -265,10 +269,11 @@ void Renderer::run(const Helper& helper, Invocation& invocation) {
 }
 
 void Renderer::invoke(const Helper& helper, std::string_view name, const Call& call,
-                      const Scope& scope, const Program* main, const Program* inverse) {
+                      const Scope& scope, const Program* main, const Program* inverse,
+                      Escaping escaping) {
   Invocation invocation{*this, name, call, scope, main, inverse, {}, {}, {}, false, {}};
   run(helper, invocation);
-  if (invocation.has_result) write(invocation.result, !main && !inverse);
+  if (invocation.has_result) write(invocation.result, escaping);
 }
 
 // A subexpression's value: the helper's result, or the text it wrote.

@@ -79,6 +79,9 @@ struct PartialBlockRef {
 
 class Renderer;
 
+/// Whether written values are HTML-escaped.
+enum class Escaping { Html, None };
+
 /// One helper call as the renderer sees it.
 struct Invocation {
   Renderer& renderer;
@@ -153,8 +156,8 @@ class Renderer {
   Value subexpression(const Call& call, const Scope& scope);
   void run(const Helper& helper, Invocation& invocation);
   void invoke(const Helper& helper, std::string_view name, const Call& call, const Scope& scope,
-              const Program* main, const Program* inverse);
-  void write(const Json& value, bool escaped);
+              const Program* main, const Program* inverse, Escaping escaping);
+  void write(const Json& value, Escaping escaping);
   void check_call_target(const Call& call, const Value& value) const;
 };
 

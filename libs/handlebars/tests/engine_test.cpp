@@ -69,6 +69,8 @@ const Case kCases[] = {
      R"({"o": {}})", "truefalsefalsetruetrue"},
     {"len", "{{len a}} {{len o}} {{len s}}", R"({"a": [1, 2], "o": {"k": 1}, "s": "h\u00e9!"})",
      "2 1 3"},
+    {"helper results are escaped by double braces", "{{lookup o \"k\"}}{{{lookup o \"k\"}}}",
+     R"({"o": {"k": "<"}})", "&lt;<"},
     {"lookup by index", "{{lookup a 1}}", R"({"a": ["x", "y"]})", "y"},
     {"missing values render empty", "[{{a.b.c}}{{@index}}{{../x}}]", "{}", "[]"},
     {"if includeZero", "{{#if n includeZero=true}}yes{{/if}}", R"({"n": 0})", "yes"},
@@ -231,6 +233,16 @@ TEST(Errors, DeepNestingIsBounded) {
   } catch (const hbs::RenderError& e) {
     EXPECT_NE(e.reason().find("nesting deeper than"), std::string::npos);
   }
+}
+
+TEST(Engine, LogWritesToTheSink) {
+  hbs::Engine engine;
+  std::vector<std::string> lines;
+  engine.set_log_sink([&](std::string_view level, std::string_view message) {
+    lines.push_back(std::string(level) + ":" + std::string(message));
+  });
+  EXPECT_EQ(engine.render_inline("a{{log v 1 level=\"warn\"}}{{log}}b", {{"v", "x"}}), "ab");
+  EXPECT_EQ(lines, (std::vector<std::string>{"warn:x 1", "info:"}));
 }
 
 TEST(Engine, RendersFromManyThreads) {
