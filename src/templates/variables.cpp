@@ -1,0 +1,148 @@
+#include "templates/variables.hpp"
+
+#include "templates/helpers.hpp"
+#include "utils/error.hpp"
+#include "utils/fs.hpp"
+#include "utils/path.hpp"
+
+#include <fmt/format.h>
+#include <dotenv/parse.hpp>
+
+#include <system_error>
+#include <unordered_map>
+
+namespace fennowick::templates::variables {
+namespace {
+
+using std::filesystem::path;
+
+// The env object being filled. ordered_json looks keys up linearly, so repeated keys are
+// found through an index and a long file stays linear.
+class EnvBuilder {
+ public:
+  void add(const std::vector<dotenv::Entry>& entries) {
+    for (const dotenv::Entry& entry : entries) {
+      std::string key = to_lower(entry.key);
+      const auto [it, inserted] = index_.try_emplace(key, object().size());
+      if (inserted) {
+        object().Container::emplace_back(std::move(key), entry.value);
+      } else {
+        (object().begin() + static_cast<std::ptrdiff_t>(it->second))->second = entry.value;
+      }
+    }
+  }
+
+  Json take() { return std::move(env_); }
+
+ private:
+  Json::object_t& object() { return env_.get_ref<Json::object_t&>(); }
+
+  Json env_ = Json::object();
+  std::unordered_map<std::string, std::size_t> index_;
+};
+
+std::vector<dotenv::Entry> read_listed_env_file(const path& file) {
+  std::error_code ec;
+  const auto status = std::filesystem::status(file, ec);
+  if (ec || !std::filesystem::exists(status)) {
+    throw Error(fmt::format("load env file '{}': file not found", file.string()));
+  }
+  try {
+    return dotenv::parse_file(file);
+  } catch (const dotenv::ReadError&) {
+    rethrow_with_context(fmt::format("failed to read env file: {}", file.string()));
+  }
+}
+
+std::vector<dotenv::Entry> read_default_env_file(const path& file) {
+  try {
+    return dotenv::parse_file(file);
+  } catch (const dotenv::ReadError&) {
+    return {};
+  }
+}
+
+std::string read_template_file(const path& file) {
+  return with_context([&] { return fmt::format("failed to read template file {}", file.string()); },
+                      [&] { return utils::fs::read_to_string(file); });
+}
+
+bool has_metadata(const path& file) {
+  std::error_code ec;
+  return std::filesystem::exists(file, ec) && !ec;
+}
+
+Templater build_templater() {
+  const path workspace = utils::path::workspace_dir();
+  const path application = utils::path::application_dir();
+  const auto* env_files = ENV_FILES.get();
+  Json env = env_files ? read_env(*env_files, application) : read_env({}, application);
+
+  hbs::Engine engine;
+  register_helpers(engine);
+  register_template(engine, "config.toml", TemplateInput::File{application / "config.toml"});
+  const path local = application / "local.config.toml";
+  if (has_metadata(local)) {
+    register_template(engine, "local.config.toml", TemplateInput::File{local});
+  } else {
+    register_template(engine, "local.config.toml", TemplateInput::Inline{""});
+  }
+  return Templater(base_context(workspace, application, std::move(env)), std::move(engine));
+}
+
+}  // namespace
+
+bool set_env_files(std::vector<std::filesystem::path> files) {
+  return ENV_FILES.set(std::move(files));
+}
+
+void register_template(hbs::Engine& engine, const std::string& name, const TemplateInput& input) {
+  with_context("failed to register template. check for syntax errors", [&] {
+    if (const auto* file = std::get_if<TemplateInput::File>(&input.value)) {
+      engine.register_template(name, read_template_file(file->path));
+    } else {
+      engine.register_template(name, std::get<TemplateInput::Inline>(input.value).text);
+    }
+  });
+}
+
+Json read_env(std::span<const std::filesystem::path> files,
+              const std::filesystem::path& application_dir) {
+  EnvBuilder env;
+  if (files.empty()) {
+    env.add(read_default_env_file(application_dir / ".env"));
+  }
+  for (const path& file : files) {
+    env.add(read_listed_env_file(file));
+  }
+  return env.take();
+}
+
+Json base_context(const std::filesystem::path& workspace, const std::filesystem::path& application,
+                  Json env) {
+  Json context = Json::object();
+  Json& dir = context["dir"] = Json::object();
+  dir["workspace"] = workspace.string();
+  dir["application"] = application.string();
+  context["env"] = std::move(env);
+  context["command"] = Json::object({{"name", "{{ command.name }}"}});
+  context["skill"] = Json::object({{"name", "{{ skill.name }}"}});
+  return context;
+}
+
+const Templater& init_templater() {
+  if (const Templater* stored = TEMPLATER.get()) return *stored;
+  // Built outside the cell's lock; a value stored meanwhile wins and this one is dropped.
+  TEMPLATER.set(build_templater());
+  const Templater* stored = TEMPLATER.get();
+  if (stored == nullptr) throw Error("templater unexpectedly not initialised");
+  return *stored;
+}
+
+Json var_context(std::optional<Json> value) {
+  Json context = Json::object();
+  context["var"] = value ? std::move(*value) : Json(nullptr);
+  return context;
+}
+
+}  // namespace fennowick::templates::variables

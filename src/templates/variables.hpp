@@ -1,0 +1,121 @@
+// The process-wide templater: one Handlebars engine holding the program's
+// helpers and the two configuration templates, and the base context every
+// rendering starts from (workspace paths, `.env` values, the item-name
+// placeholders). Built once, then shared read-only by every thread.
+#pragma once
+
+#include <handlebars/engine.hpp>
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace fennowick::templates::variables {
+
+using Json = nlohmann::ordered_json;
+
+/// A process-wide value written at most once and then only read. Setting takes a lock;
+/// reading does not. Safe from any thread.
+template <class T>
+class SetOnce {
+ public:
+  constexpr SetOnce() = default;
+  SetOnce(const SetOnce&) = delete;
+  SetOnce& operator=(const SetOnce&) = delete;
+
+  /// Stores `value` when the cell is empty; returns whether this call stored it.
+  bool set(T value) {
+    std::lock_guard lock(mutex_);
+    if (value_) return false;
+    value_.emplace(std::move(value));
+    ready_.store(true, std::memory_order_release);
+    return true;
+  }
+
+  /// The stored value, or nullptr while the cell is empty.
+  const T* get() const { return ready_.load(std::memory_order_acquire) ? &*value_ : nullptr; }
+
+ private:
+  std::mutex mutex_;
+  std::optional<T> value_;
+  std::atomic<bool> ready_{false};
+};
+
+/// The template engine state: the base context and the engine with its helpers and
+/// registered templates. Immutable after construction; render from any thread.
+class Templater {
+ public:
+  /// Takes the base context and the set-up engine.
+  Templater(Json context, hbs::Engine engine)
+      : context_(std::move(context)), engine_(std::move(engine)) {}
+
+  /// The base context (`dir`, `env`, `command`, `skill`).
+  const Json& context() const { return context_; }
+  /// The engine holding the helpers and the configuration templates.
+  const hbs::Engine& engine() const { return engine_; }
+
+ private:
+  Json context_;
+  hbs::Engine engine_;
+};
+
+/// The process-wide templater, filled by the first successful `init_templater`.
+inline constinit SetOnce<Templater> TEMPLATER;
+
+/// The deploy run's `--env` files in command-line order; unset or empty means the
+/// application directory's `.env`. Only read before the templater is first built.
+inline constinit SetOnce<std::vector<std::filesystem::path>> ENV_FILES;
+
+/// Stores the `--env` file list; only the first call has an effect. Returns whether this
+/// call stored it.
+bool set_env_files(std::vector<std::filesystem::path> files);
+
+/// How a template to register is given: a file whose whole content is the template, or
+/// the template text itself.
+struct TemplateInput {
+  struct File {
+    std::filesystem::path path;
+  };
+  struct Inline {
+    std::string_view text;
+  };
+
+  TemplateInput(File file) : value(std::move(file)) {}
+  TemplateInput(Inline text) : value(text) {}
+
+  std::variant<File, Inline> value;
+};
+
+/// Compiles the template and registers it under `name`; throws "failed to register
+/// template. check for syntax errors" over the read or parse error.
+void register_template(hbs::Engine& engine, const std::string& name, const TemplateInput& input);
+
+/// The `.env` values, keys lower-cased, later entries winning at the first key's position.
+/// Reads `files` in order, or the `.env` in `application_dir` when `files` is empty (absent
+/// or unreadable: no values). Throws "load env file '{path}': file not found" for a listed
+/// file without metadata, "failed to read env file: {path}" over the cause for one that
+/// cannot be read, and the reader's error for a malformed entry.
+Json read_env(std::span<const std::filesystem::path> files,
+              const std::filesystem::path& application_dir);
+
+/// The base context {"dir": {"workspace", "application"}, "env", "command": {"name"},
+/// "skill": {"name"}} whose item names are placeholders rendering to themselves. Never fails.
+Json base_context(const std::filesystem::path& workspace, const std::filesystem::path& application,
+                  Json env);
+
+/// The process-wide templater, built on the first call from the workspace paths, the `.env`
+/// values and the configuration files; later calls return it without reading anything.
+/// Throws the workspace errors, the `.env` errors and the registration errors; a failed
+/// build stores nothing.
+const Templater& init_templater();
+
+/// {"var": value}, null standing in for an absent value. Never fails.
+Json var_context(std::optional<Json> value);
+
+}  // namespace fennowick::templates::variables

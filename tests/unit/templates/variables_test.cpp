@@ -1,0 +1,207 @@
+#include "templates/variables.hpp"
+
+#include "templates/renderer.hpp"
+#include "utils/error.hpp"
+#include "utils/path.hpp"
+
+#include "support/fresh_process.hpp"
+#include "support/temp_dir.hpp"
+
+#include <gtest/gtest.h>
+#include <dotenv/parse.hpp>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace fennowick::templates::variables {
+namespace {
+
+using std::filesystem::path;
+using utils::error::error_chain;
+
+std::vector<std::string> chain_of(const std::function<void()>& body) {
+  try {
+    body();
+  } catch (const std::exception& error) {
+    return error_chain(error);
+  }
+  return {};
+}
+
+std::string render_name(const Templater& templater, std::string_view name) {
+  return renderer::render(templater, renderer::TemplateSource::Name{name});
+}
+
+std::string render_text(const Templater& templater, std::string_view text) {
+  return renderer::render(templater, renderer::TemplateSource::Inline{text});
+}
+
+class VariablesEnv : public ::testing::Test {
+ protected:
+  path app() const { return dir_.path() / ".fennowick"; }
+  path write(const char* name, const char* text) const { return dir_.write(name, text); }
+
+  test::TempDir dir_;
+};
+
+TEST_F(VariablesEnv, KeysAreLowerCasedAndLaterValuesWinInPlace) {
+  write(".fennowick/.env", "A=1\nToken=first\nAPP_NAME=demo\nTOKEN=second\n");
+  EXPECT_EQ(read_env({}, app()).dump(), R"({"a":"1","token":"second","app_name":"demo"})");
+}
+
+TEST_F(VariablesEnv, ListedFilesInOrderReplaceTheDefaultFile) {
+  write(".fennowick/.env", "DEFAULT=yes\n");
+  const std::vector<path> files = {write("one.env", "Shared=1\nONLY_ONE=a\n"),
+                                   write("two.env", "SHARED=2\nONLY_TWO=b\n")};
+  EXPECT_EQ(read_env(files, app()).dump(), R"({"shared":"2","only_one":"a","only_two":"b"})");
+}
+
+TEST_F(VariablesEnv, NoDefaultFileGivesNoValues) {
+  dir_.mkdir(".fennowick");
+  EXPECT_EQ(read_env({}, app()), Json::object());
+  // A .env that cannot be opened counts as absent too.
+  dir_.mkdir(".fennowick/.env");
+  EXPECT_EQ(read_env({}, app()), Json::object());
+}
+
+TEST_F(VariablesEnv, ListedFileErrors) {
+  const path missing = dir_.path() / "missing.env";
+  EXPECT_EQ(chain_of([&] { read_env(std::vector<path>{missing}, app()); }),
+            std::vector<std::string>{"load env file '" + missing.string() + "': file not found"});
+
+  const path directory = dir_.mkdir("dir.env");
+  const auto unreadable = chain_of([&] { read_env(std::vector<path>{directory}, app()); });
+  ASSERT_EQ(unreadable.size(), 2u);
+  EXPECT_EQ(unreadable[0], "failed to read env file: " + directory.string());
+}
+
+TEST_F(VariablesEnv, MalformedEntryIsTheReadersOwnError) {
+  const path listed = write("bad.env", "GOOD=1\n=nokey\n");
+  const path fallback = write(".fennowick/.env", "=nokey\n");
+  for (const path& file : {listed, fallback}) {
+    std::string reader_message;
+    try {
+      dotenv::parse_file(file);
+    } catch (const dotenv::Error& error) {
+      reader_message = error.what();
+    }
+    ASSERT_FALSE(reader_message.empty());
+    const std::vector<path> files =
+        file == listed ? std::vector<path>{listed} : std::vector<path>{};
+    EXPECT_EQ(chain_of([&] { read_env(files, app()); }), std::vector<std::string>{reader_message});
+  }
+}
+
+TEST(VariablesRegister, FailuresCarryTheRegistrationContext) {
+  hbs::Engine engine;
+  const auto parse =
+      chain_of([&] { register_template(engine, "t", TemplateInput::Inline{"{{#if}"}); });
+  ASSERT_EQ(parse.size(), 2u);
+  EXPECT_EQ(parse[0], "failed to register template. check for syntax errors");
+  EXPECT_NE(parse[1].find("Parse error"), std::string::npos) << parse[1];
+
+  const auto missing = chain_of(
+      [&] { register_template(engine, "t", TemplateInput::File{"/nonexistent/config.toml"}); });
+  ASSERT_FALSE(missing.empty());
+  EXPECT_EQ(missing[0], "failed to register template. check for syntax errors");
+  EXPECT_FALSE(engine.has_template("t"));
+}
+
+TEST(VariablesContext, VarContextWrapsTheValue) {
+  EXPECT_EQ(var_context(std::nullopt).dump(), R"({"var":null})");
+  EXPECT_EQ(var_context(Json::parse(R"({"b":1,"a":2})")).dump(), R"({"var":{"b":1,"a":2}})");
+}
+
+TEST(TemplaterInit, BuildsOnceFromTheWorkspace) {
+  test::TempDir dir;
+  dir.write(".fennowick/.env", "APP_NAME=demo\n");
+  dir.write(".fennowick/config.toml", "name = \"{{ env.app_name }}\"");
+  dir.write(".fennowick/local.config.toml", "local = \"{{ env.APP_NAME }}\"");
+  FENNOWICK_IN_FRESH_PROCESS({
+    utils::path::set_workspace_dir(dir.path());
+    const Templater& first = init_templater();
+    const std::string root = dir.path().string();
+    EXPECT_EQ(
+        first.context().dump(),
+        R"({"dir":{"workspace":")" + root + R"(","application":")" + root +
+            R"(/.fennowick"},"env":{"app_name":"demo"},)"
+            R"("command":{"name":"{{ command.name }}"},"skill":{"name":"{{ skill.name }}"}})");
+    EXPECT_EQ(render_name(first, "config.toml"), "name = \"demo\"");
+    EXPECT_EQ(render_name(first, "local.config.toml"), "local = \"\"");
+    EXPECT_EQ(render_text(first, "{{ command.name }}/{{ skill.name }}"),
+              "{{ command.name }}/{{ skill.name }}");
+
+    dir.write(".fennowick/.env", "APP_NAME=changed\n");
+    dir.write(".fennowick/config.toml", "changed");
+    const Templater& second = init_templater();
+    EXPECT_EQ(&second, &first);
+    EXPECT_EQ(render_name(second, "config.toml"), "name = \"demo\"");
+  });
+}
+
+TEST(TemplaterInit, UsesTheListedEnvFiles) {
+  test::TempDir dir;
+  dir.write(".fennowick/.env", "FROM_DEFAULT=1\n");
+  dir.write(".fennowick/config.toml", "");
+  const path one = dir.write("one.env", "KEY=one\n");
+  const path two = dir.write("two.env", "KEY=two\n");
+  FENNOWICK_IN_FRESH_PROCESS({
+    EXPECT_TRUE(set_env_files({one, two}));
+    EXPECT_FALSE(set_env_files({}));
+    utils::path::set_workspace_dir(dir.path());
+    EXPECT_EQ(init_templater().context()["env"].dump(), R"({"key":"two"})");
+  });
+}
+
+TEST(TemplaterInit, EmptyEnvListReadsTheDefaultFile) {
+  test::TempDir dir;
+  dir.write(".fennowick/.env", "FROM_DEFAULT=1\n");
+  dir.write(".fennowick/config.toml", "");
+  FENNOWICK_IN_FRESH_PROCESS({
+    set_env_files({});
+    utils::path::set_workspace_dir(dir.path());
+    EXPECT_EQ(init_templater().context()["env"].dump(), R"({"from_default":"1"})");
+  });
+}
+
+TEST(TemplaterInit, MissingConfigFailsAndStoresNothing) {
+  test::TempDir dir;
+  dir.mkdir(".fennowick");
+  FENNOWICK_IN_FRESH_PROCESS({
+    utils::path::set_workspace_dir(dir.path());
+    const auto chain = chain_of([] { init_templater(); });
+    ASSERT_FALSE(chain.empty());
+    EXPECT_EQ(chain[0], "failed to register template. check for syntax errors");
+    EXPECT_EQ(TEMPLATER.get(), nullptr);
+    // The cell is still open: a later build succeeds once the file exists.
+    dir.write(".fennowick/config.toml", "ok");
+    EXPECT_EQ(render_name(init_templater(), "config.toml"), "ok");
+  });
+}
+
+TEST(TemplaterInit, WorkspaceErrorPassesUnchanged) {
+  test::TempDir dir;
+  FENNOWICK_IN_FRESH_PROCESS({
+    std::filesystem::current_path(dir.path());
+    const auto expected = chain_of([] { utils::path::workspace_dir(); });
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(chain_of([] { init_templater(); }), expected);
+  });
+}
+
+TEST(TemplaterInit, ApostropheInWorkspaceIsEscapedOnlyByDoubleBraces) {
+  test::TempDir dir;
+  const path root = dir.mkdir("it's here");
+  dir.write("it's here/.fennowick/config.toml", "");
+  FENNOWICK_IN_FRESH_PROCESS({
+    utils::path::set_workspace_dir(root);
+    const Templater& templater = init_templater();
+    EXPECT_EQ(render_text(templater, "{{ dir.workspace }}"),
+              dir.path().string() + "/it&#x27;s here");
+    EXPECT_EQ(render_text(templater, "{{{ dir.workspace }}}"), root.string());
+  });
+}
+
+}  // namespace
+}  // namespace fennowick::templates::variables
