@@ -1,6 +1,8 @@
 #include <json5/parse.hpp>
 #include <json5/scalars.hpp>
 
+#include <iterator>
+
 #include "fail.hpp"
 #include "line_tracker.hpp"
 #include "string_literal.hpp"
@@ -139,28 +141,34 @@ class Parser {
     return false;
   }
 
-  // Reads the elements of an array or object up to its closing bracket.
-  template <typename List, typename Element>
-  List read_elements(char close, std::string_view expected, Element (Parser::*read_one)()) {
+  // Reads the elements of an array or object up to its closing bracket. They gather on a stack
+  // shared by all levels and move into a vector of their exact size, sparing the reallocations
+  // and slack of a growing vector.
+  template <typename List>
+  List read_elements(char close, std::string_view expected, List& stack,
+                     typename List::value_type (Parser::*read_one)()) {
     enter();
-    List list;
+    const std::size_t first = stack.size();
     skip_space();
     if (peek() != close) {
       do {
-        list.push_back((this->*read_one)());
+        stack.push_back((this->*read_one)());
       } while (next_element(close, expected));
     }
     ++pos_;
     --depth_;
+    const auto begin = stack.begin() + static_cast<std::ptrdiff_t>(first);
+    List list(std::make_move_iterator(begin), std::make_move_iterator(stack.end()));
+    stack.erase(begin, stack.end());
     return list;
   }
 
   Value::Array read_array() {
-    return read_elements<Value::Array>(']', "',' or ']'", &Parser::read_value);
+    return read_elements(']', "',' or ']'", value_stack_, &Parser::read_value);
   }
 
   Value::Object read_object() {
-    return read_elements<Value::Object>('}', "',' or '}'", &Parser::read_member);
+    return read_elements('}', "',' or '}'", member_stack_, &Parser::read_member);
   }
 
   Member read_member() {
@@ -189,6 +197,8 @@ class Parser {
   std::size_t pos_ = 0;
   std::size_t depth_ = 0;
   detail::LineTracker lines_;
+  Value::Array value_stack_;
+  Value::Object member_stack_;
 };
 
 }  // namespace
