@@ -1,0 +1,31 @@
+#include "templates/cache.hpp"
+
+#include "utils/fs.hpp"
+#include "utils/logs.hpp"
+
+#include <fmt/format.h>
+
+namespace fennowick::templates::cache {
+
+std::filesystem::path cache_path(const std::filesystem::path& cache_dir, std::string_view provider,
+                                 std::string_view file) {
+  return cache_dir / provider / file;
+}
+
+std::optional<std::string> read_cached(const std::filesystem::path& cache_dir,
+                                       std::string_view provider, std::string_view file) {
+  const auto path = cache_path(cache_dir, provider, file);
+  std::error_code ec;
+  const auto status = std::filesystem::status(path, ec);
+  if (ec || !std::filesystem::exists(status)) return std::nullopt;
+  try {
+    return utils::fs::read_to_string(path);
+  } catch (const std::exception& e) {
+    utils::logs::debug(
+        "fennowick::templates::cache",
+        fmt::format("template cache: failed to read {}: {}", path.string(), e.what()));
+    return std::nullopt;
+  }
+}
+
+}  // namespace fennowick::templates::cache

@@ -1,0 +1,223 @@
+#include "templates/remote.hpp"
+
+#include "platform/platform.hpp"
+#include "templates/cache.hpp"
+#include "utils/error.hpp"
+#include "utils/fs.hpp"
+#include "utils/hash.hpp"
+#include "utils/text.hpp"
+
+#include <curl/curl.h>
+#include <fmt/format.h>
+
+#include <memory>
+#include <mutex>
+
+namespace fennowick::templates::remote {
+namespace {
+
+constexpr std::size_t MAX_BODY_BYTES = 10 * 1024 * 1024;
+constexpr long MAX_REDIRECTS = 10;
+
+void check_policy(std::string_view url, std::string_view base) {
+  if (url.starts_with("http://")) {
+    throw Error(fmt::format("Remote template fetch failed: non-HTTPS URL not allowed: {}", url));
+  }
+  if (url.starts_with(base)) return;
+  if (url.starts_with("https://")) {
+    throw Error(
+        fmt::format("Remote template fetch failed: untrusted domain. Only {} is supported, got: {}",
+                    base, url));
+  }
+  throw Error(fmt::format("Remote template fetch failed: URL must start with {}", base));
+}
+
+// Collects the body, refusing to grow past the limit.
+struct Body {
+  std::string bytes;
+  bool too_large = false;
+};
+
+std::size_t append_body(char* data, std::size_t size, std::size_t count, void* user) {
+  auto& body = *static_cast<Body*>(user);
+  const std::size_t n = size * count;
+  if (body.bytes.size() + n > MAX_BODY_BYTES) {
+    body.too_large = true;
+    return 0;  // makes libcurl abort the transfer
+  }
+  body.bytes.append(data, n);
+  return n;
+}
+
+void init_curl_once() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) throw Error("libcurl failed to start");
+  });
+}
+
+const std::string& user_agent() {
+  static const std::string agent = std::string("fennowick/") + build_config::VERSION;
+  return agent;
+}
+
+using Handle = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
+
+// A custom certificate authority is named the OpenSSL way.
+void set_ca_from_environment(CURL* curl) {
+  if (auto file = platform::env_var("SSL_CERT_FILE"); file && !file->empty()) {
+    curl_easy_setopt(curl, CURLOPT_CAINFO, file->c_str());
+  }
+  if (auto dir = platform::env_var("SSL_CERT_DIR"); dir && !dir->empty()) {
+    curl_easy_setopt(curl, CURLOPT_CAPATH, dir->c_str());
+  }
+}
+
+// Errors libcurl reports once the final response's headers have arrived.
+bool is_body_error(CURLcode code) {
+  return code == CURLE_WRITE_ERROR || code == CURLE_PARTIAL_FILE || code == CURLE_RECV_ERROR ||
+         code == CURLE_BAD_CONTENT_ENCODING;
+}
+
+std::string client_error_text(CURLcode code, const char* detail) {
+  return detail[0] != '\0' ? std::string(detail) : std::string(curl_easy_strerror(code));
+}
+
+[[noreturn]] void fail_body(std::string_view reason) {
+  throw Error(fmt::format("Failed to read remote template response body: {}", reason));
+}
+
+[[noreturn]] void fail_status(long status, std::string_view url) {
+  throw Error(fmt::format("Remote template fetch failed: {} for {}", status, url));
+}
+
+std::string http_get(std::string_view url) {
+  init_curl_once();
+  Handle curl(curl_easy_init(), &curl_easy_cleanup);
+  if (!curl) {
+    throw Error(fmt::format("Remote template fetch failed for {}: cannot create a client", url));
+  }
+  const std::string address(url);
+  char detail[CURL_ERROR_SIZE] = {};
+  Body body;
+  CURL* h = curl.get();
+  curl_easy_setopt(h, CURLOPT_URL, address.c_str());
+  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
+  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(h, CURLOPT_MAXREDIRS, MAX_REDIRECTS);
+  curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "gzip");
+  curl_easy_setopt(h, CURLOPT_FAILONERROR, 1L);
+  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(h, CURLOPT_USERAGENT, user_agent().c_str());
+  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, detail);
+  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &append_body);
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, &body);
+  set_ca_from_environment(h);
+
+  const CURLcode code = curl_easy_perform(h);
+  long status = 0;
+  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+  if (code != CURLE_OK) {
+    if (!is_body_error(code) || status == 0) {
+      throw Error(fmt::format("Remote template fetch failed for {}: {}", url,
+                              client_error_text(code, detail)));
+    }
+    if (status != 200) fail_status(status, url);
+    if (body.too_large) {
+      fail_body(fmt::format("response body is larger than {} bytes", MAX_BODY_BYTES));
+    }
+    fail_body(client_error_text(code, detail));
+  }
+  if (status != 200) fail_status(status, url);
+  if (!utils::text::is_valid_utf8(body.bytes)) fail_body("stream did not contain valid UTF-8");
+  return std::move(body.bytes);
+}
+
+std::string_view without_trailing_slashes(std::string_view text) {
+  while (text.ends_with('/'))
+    text.remove_suffix(1);
+  return text;
+}
+
+std::string_view without_leading_slashes(std::string_view text) {
+  while (text.starts_with('/'))
+    text.remove_prefix(1);
+  return text;
+}
+
+// With a checksum only a matching copy serves; anything else is passed over
+// silently and downloaded again.
+std::optional<std::string> usable_cached_copy(const std::filesystem::path& cache_dir,
+                                              std::string_view provider, std::string_view file,
+                                              const std::optional<std::string>& checksum) {
+  if (!checksum) return cache::read_cached(cache_dir, provider, file);
+  try {
+    std::string text = utils::fs::read_to_string(cache::cache_path(cache_dir, provider, file));
+    if (utils::hash::sha256_hex(text) == *checksum) return text;
+  } catch (const std::exception&) {
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+const std::string& RegistryUrl::get() const {
+  static const std::string url = std::string(REGISTRY_BASE_URL) + "v1/templates/registry.json";
+  return url;
+}
+
+const FetchPolicy& registry_policy() {
+  static const FetchPolicy policy{std::string(REGISTRY_BASE_URL)};
+  return policy;
+}
+
+std::string fetch(std::string_view url) {
+  return fetch(url, registry_policy());
+}
+
+std::string fetch(std::string_view url, const FetchPolicy& policy) {
+  check_policy(url, policy.base_url);
+  return http_get(url);
+}
+
+std::string provider_file_url(std::string_view path) {
+  return provider_file_url(path, registry_policy());
+}
+
+std::string provider_file_url(std::string_view path, const FetchPolicy& policy) {
+  return fmt::format("{}/{}", without_trailing_slashes(policy.base_url),
+                     without_leading_slashes(path));
+}
+
+std::string fetch_provider_file(std::string_view provider, std::string_view file,
+                                std::string_view url, const std::optional<std::string>& checksum,
+                                const std::filesystem::path& cache_dir, Refresh refresh) {
+  return fetch_provider_file(provider, file, url, checksum, cache_dir, refresh, registry_policy());
+}
+
+std::string fetch_provider_file(std::string_view provider, std::string_view file,
+                                std::string_view url, const std::optional<std::string>& checksum,
+                                const std::filesystem::path& cache_dir, Refresh refresh,
+                                const FetchPolicy& policy) {
+  if (refresh == Refresh::no) {
+    if (auto cached = usable_cached_copy(cache_dir, provider, file, checksum)) return *cached;
+  }
+  std::string text;
+  try {
+    text = fetch(url, policy);
+  } catch (const std::exception& e) {
+    throw Error(fmt::format("Failed to fetch {} for provider '{}': {}", file, provider, e.what()));
+  }
+  if (checksum) {
+    const std::string actual = utils::hash::sha256_hex(text);
+    if (actual != *checksum) {
+      throw Error(fmt::format("Checksum mismatch for {} (provider '{}'): expected {}, got {}", file,
+                              provider, *checksum, actual));
+    }
+  }
+  utils::fs::write_file(cache::cache_path(cache_dir, provider, file), text);
+  return text;
+}
+
+}  // namespace fennowick::templates::remote

@@ -1,0 +1,210 @@
+#include "support/https_server.hpp"
+
+#include <httplib.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace fennowick::test {
+namespace {
+
+using Key = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
+using Certificate = std::unique_ptr<X509, decltype(&X509_free)>;
+
+void require(bool ok, const char* what) {
+  if (!ok) throw std::runtime_error(std::string("test certificate: ") + what);
+}
+
+Key make_key() {
+  Key key(EVP_EC_gen("P-256"), &EVP_PKEY_free);
+  require(key != nullptr, "key generation failed");
+  return key;
+}
+
+void add_extension(X509* cert, X509* issuer, int nid, const char* value) {
+  X509V3_CTX ctx;
+  X509V3_set_ctx_nodb(&ctx);
+  X509V3_set_ctx(&ctx, issuer, cert, nullptr, nullptr, 0);
+  X509_EXTENSION* extension = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
+  require(extension != nullptr, "bad extension");
+  X509_add_ext(cert, extension, -1);
+  X509_EXTENSION_free(extension);
+}
+
+struct Subject {
+  const char* common_name;
+  long serial;
+};
+
+// A certificate for `key`, signed by `issuer` (itself when absent).
+Certificate make_certificate(const Subject& subject, EVP_PKEY* key, X509* issuer,
+                             EVP_PKEY* issuer_key,
+                             const std::vector<std::pair<int, const char*>>& extensions) {
+  Certificate cert(X509_new(), &X509_free);
+  require(cert != nullptr, "allocation failed");
+  X509* x = cert.get();
+  X509_set_version(x, 2);
+  ASN1_INTEGER_set(X509_get_serialNumber(x), subject.serial);
+  X509_gmtime_adj(X509_getm_notBefore(x), -3600);
+  X509_gmtime_adj(X509_getm_notAfter(x), 7 * 24 * 3600);
+  X509_set_pubkey(x, key);
+  X509_NAME* name = X509_get_subject_name(x);
+  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                             reinterpret_cast<const unsigned char*>(subject.common_name), -1, -1,
+                             0);
+  X509* signer = issuer != nullptr ? issuer : x;
+  X509_set_issuer_name(x, X509_get_subject_name(signer));
+  for (const auto& [nid, value] : extensions)
+    add_extension(x, signer, nid, value);
+  require(X509_sign(x, issuer_key != nullptr ? issuer_key : key, EVP_sha256()) > 0,
+          "signing failed");
+  return cert;
+}
+
+void write_pem(const std::filesystem::path& file, X509* cert) {
+  std::FILE* out = std::fopen(file.c_str(), "w");
+  require(out != nullptr, "cannot write the CA file");
+  const bool ok = PEM_write_X509(out, cert) == 1;
+  require(std::fclose(out) == 0 && ok, "cannot write the CA file");
+}
+
+std::string gzip(const std::string& text) {
+  httplib::detail::gzip_compressor compressor;
+  std::string out;
+  const bool ok = compressor.compress(text.data(), text.size(), true,
+                                      [&out](const char* data, std::size_t size) {
+                                        out.append(data, size);
+                                        return true;
+                                      });
+  if (!ok) throw std::runtime_error("gzip compression failed");
+  return out;
+}
+
+std::optional<std::string> current_env(const std::string& name) {
+  const char* value = std::getenv(name.c_str());
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
+void apply_env(const EnvChanges& changes) {
+  for (const auto& [name, value] : changes) {
+    if (value) {
+      ::setenv(name.c_str(), value->c_str(), 1);
+    } else {
+      ::unsetenv(name.c_str());
+    }
+  }
+}
+
+}  // namespace
+
+HttpsServer::HttpsServer() : ca_file_(dir_.path() / "ca.pem") {
+  const Key ca_key = make_key();
+  const Certificate ca = make_certificate({"fennowick test CA", 1}, ca_key.get(), nullptr, nullptr,
+                                          {{NID_basic_constraints, "critical,CA:TRUE"},
+                                           {NID_key_usage, "critical,keyCertSign,cRLSign"},
+                                           {NID_subject_key_identifier, "hash"}});
+  const Key server_key = make_key();
+  const Certificate server_cert =
+      make_certificate({"localhost", 2}, server_key.get(), ca.get(), ca_key.get(),
+                       {{NID_basic_constraints, "critical,CA:FALSE"},
+                        {NID_key_usage, "critical,digitalSignature"},
+                        {NID_ext_key_usage, "serverAuth"},
+                        {NID_subject_alt_name, "DNS:localhost,IP:127.0.0.1"},
+                        {NID_subject_key_identifier, "hash"},
+                        {NID_authority_key_identifier, "keyid:always"}});
+  write_pem(ca_file_, ca.get());
+
+  // The server takes its own references to the certificate and key.
+  server_ = std::make_unique<httplib::SSLServer>(server_cert.get(), server_key.get());
+  require(server_->is_valid(), "the server rejected its certificate");
+  // Small responses would otherwise wait for delayed acknowledgements.
+  server_->set_tcp_nodelay(true);
+  server_->Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
+    handle(request, response);
+  });
+  port_ = server_->bind_to_any_port("127.0.0.1");
+  require(port_ > 0, "cannot bind 127.0.0.1");
+  base_url_ = "https://127.0.0.1:" + std::to_string(port_) + "/";
+  // The socket already listens, so requests queue until the loop runs.
+  thread_ = std::thread([this] { server_->listen_after_bind(); });
+  // stop() is a no-op until the loop runs, so the destructor waits for it.
+  while (!server_->is_running())
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+HttpsServer::~HttpsServer() {
+  server_->stop();
+  if (thread_.joinable()) thread_.join();
+}
+
+std::string HttpsServer::url(std::string_view path) const {
+  return base_url_.substr(0, base_url_.size() - 1) + std::string(path);
+}
+
+EnvChanges HttpsServer::client_env() const {
+  const std::string direct = "127.0.0.1,localhost";
+  return {{"SSL_CERT_FILE", ca_file_.string()},
+          {"SSL_CERT_DIR", std::nullopt},
+          {"NO_PROXY", direct},
+          {"no_proxy", direct}};
+}
+
+void HttpsServer::serve(std::string path, HttpResponse response) {
+  std::lock_guard lock(mutex_);
+  routes_.insert_or_assign(std::move(path), std::move(response));
+}
+
+void HttpsServer::serve(std::string path, std::string body, int status) {
+  serve(std::move(path), HttpResponse{status, std::move(body), {}, Encoding::identity});
+}
+
+void HttpsServer::serve_gzip(std::string path, std::string body) {
+  serve(std::move(path), HttpResponse{200, std::move(body), {}, Encoding::gzip});
+}
+
+void HttpsServer::redirect(std::string from, std::string location, int status) {
+  serve(std::move(from), HttpResponse{status, "", {{"Location", location}}, Encoding::identity});
+}
+
+std::size_t HttpsServer::hits(std::string_view path) const {
+  std::lock_guard lock(mutex_);
+  const auto it = hits_.find(path);
+  return it == hits_.end() ? 0 : it->second;
+}
+
+void HttpsServer::handle(const httplib::Request& request, httplib::Response& response) {
+  HttpResponse canned{404, "no such path", {}, Encoding::identity};
+  {
+    std::lock_guard lock(mutex_);
+    ++hits_[request.path];
+    if (const auto it = routes_.find(request.path); it != routes_.end()) canned = it->second;
+  }
+  response.status = canned.status;
+  for (const auto& [name, value] : canned.headers)
+    response.set_header(name, value);
+  if (canned.encoding == Encoding::gzip) {
+    canned.body = gzip(canned.body);
+    response.set_header("Content-Encoding", "gzip");
+  }
+  // A binary type keeps httplib from compressing on its own.
+  response.set_content(canned.body, "application/octet-stream");
+}
+
+ClientEnvScope::ClientEnvScope(const EnvChanges& changes) {
+  for (const auto& [name, value] : changes)
+    previous_[name] = current_env(name);
+  apply_env(changes);
+}
+
+ClientEnvScope::~ClientEnvScope() {
+  apply_env(previous_);
+}
+
+}  // namespace fennowick::test

@@ -1,0 +1,35 @@
+// Shared pieces of the download tests: a local HTTPS registry the client
+// trusts, and a way to read what an operation threw.
+#pragma once
+
+#include "support/https_server.hpp"
+#include "templates/remote.hpp"
+#include "utils/error.hpp"
+
+#include <string>
+#include <vector>
+
+namespace fennowick::templates::remote {
+
+using Chain = std::vector<std::string>;
+
+/// An HTTPS server on 127.0.0.1 that this process trusts for its lifetime,
+/// and the fetch policy that admits it.
+struct LocalRegistry {
+  test::HttpsServer server;
+  test::ClientEnvScope env{server.client_env()};
+  FetchPolicy policy{server.base_url()};
+};
+
+/// The messages of what `body` throws, outermost first; empty when it does not throw.
+template <class Body>
+Chain error_chain_of(Body&& body) {
+  try {
+    body();
+  } catch (const std::exception& e) {
+    return utils::error::error_chain(e);
+  }
+  return {};
+}
+
+}  // namespace fennowick::templates::remote

@@ -1,0 +1,124 @@
+#include "templates/registry.hpp"
+
+#include "local_registry.hpp"
+
+#include <gtest/gtest.h>
+
+namespace fennowick::templates::remote {
+namespace {
+
+using Checksums = std::map<std::string, std::string>;
+
+TEST(RegistryParse, ReadsEntriesAndSkipsUnknownKeys) {
+  const Registry registry = parse_registry(R"( 	
+{
+  "version": {"major": [1, 2]},
+  "providers": {
+    "alpha": {
+      "path": "/providers/alpha/provider.toml",
+      "checksums": {"provider.toml": "abc", "mcp.hbs": "def"},
+      "name": "Alpha",
+      "url": "https://alpha.example",
+      "tags": ["x"]
+    },
+    "beta": {"path": "providers/beta/provider.toml"}
+  }
+}
+)");
+  const Registry expected{{
+      {"alpha",
+       {"/providers/alpha/provider.toml", Checksums{{"provider.toml", "abc"}, {"mcp.hbs", "def"}},
+        "Alpha", "https://alpha.example"}},
+      {"beta", {"providers/beta/provider.toml", std::nullopt, std::nullopt, std::nullopt}},
+  }};
+  EXPECT_EQ(registry, expected);
+  EXPECT_EQ(registry.providers.at("alpha").checksum("mcp.hbs"), "def");
+  EXPECT_EQ(registry.providers.at("alpha").checksum("skill.hbs"), std::nullopt);
+  EXPECT_EQ(registry.providers.at("beta").checksum("provider.toml"), std::nullopt);
+}
+
+TEST(RegistryParse, NullsAreAbsentAndEmptyProvidersIsFine) {
+  EXPECT_EQ(parse_registry(R"({"providers": {}})"), Registry{});
+  const Registry registry = parse_registry(
+      R"({"providers": {"a": {"path": "p", "checksums": null, "name": null, "url": null}}})");
+  EXPECT_EQ(registry.providers.at("a"),
+            (ProviderRegistryEntry{"p", std::nullopt, std::nullopt, std::nullopt}));
+}
+
+TEST(RegistryParse, ALaterSlugWins) {
+  const Registry registry =
+      parse_registry(R"({"providers": {"a": {"path": "first"}, "a": {"path": "second"}}})");
+  ASSERT_EQ(registry.providers.size(), 1u);
+  EXPECT_EQ(registry.providers.at("a").path, "second");
+}
+
+TEST(RegistryParse, RejectsDocumentsWithTheReadersPosition) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {R"({})", "missing field `providers` at line 1 column 2"},
+      {R"({"other": 1})", "missing field `providers` at line 1 column 12"},
+      {R"({"providers": {"a": {"name": "A"}}})", "missing field `path` at line 1 column 33"},
+      {R"({"providers":{"a":{"path":"x"},"b":{}}})", "missing field `path` at line 1 column 37"},
+      {"{\n  \"providers\": {\n    \"a\": {}\n  }\n}", "missing field `path` at line 3 column 11"},
+      {R"({"providers":{"a":{"path":"x","path":"y"}}})",
+       "duplicate field `path` at line 1 column 36"},
+      {R"({"providers":{},"providers":{}})", "duplicate field `providers` at line 1 column 27"},
+      {R"({"providers":{"a":{"path":"x","url":null,"url":"u"}}})",
+       "duplicate field `url` at line 1 column 46"},
+      {R"([])", "invalid type: sequence, expected struct Registry at line 1 column 0"},
+      {R"("x")", "invalid type: string \"x\", expected struct Registry at line 1 column 3"},
+      {R"({"providers": []})", "invalid type: sequence, expected a map at line 1 column 14"},
+      {R"({"providers": null})", "invalid type: null, expected a map at line 1 column 18"},
+      {R"({"providers": {"a": 5}})",
+       "invalid type: integer `5`, expected struct ProviderRegistryEntry at line 1 column 21"},
+      {R"({"providers":{"a":{"path":null}}})",
+       "invalid type: null, expected a string at line 1 column 30"},
+      {R"({"providers":{"a":{"path":"p","checksums":{"x":1}}}})",
+       "invalid type: integer `1`, expected a string at line 1 column 48"},
+      {R"({"providers":{"a":{"path":"p","checksums":["x"]}}})",
+       "invalid type: sequence, expected a map at line 1 column 42"},
+      {R"({"providers":{"a":{"path":"p","name":true}}})",
+       "invalid type: boolean `true`, expected a string at line 1 column 41"},
+  };
+  for (const auto& [text, message] : cases) {
+    EXPECT_EQ(error_chain_of([&] { parse_registry(text); }), Chain{message}) << text;
+  }
+}
+
+TEST(RegistryParse, RejectsWhatStrictJsonRejects) {
+  for (const char* text : {R"({"providers": {}} x)", R"({"providers": {},})",
+                           "{\"providers\": {} // note\n}", "", R"({"providers": {})"}) {
+    const Chain chain = error_chain_of([&] { parse_registry(text); });
+    ASSERT_EQ(chain.size(), 1u) << text;
+    EXPECT_NE(chain[0].find(" at line "), std::string::npos) << chain[0];
+  }
+}
+
+TEST(RegistryFetch, FetchesAndReadsTheDocument) {
+  LocalRegistry local;
+  local.server.serve("/v1/templates/registry.json",
+                     R"({"providers": {"acme": {"path": "acme/provider.toml", "name": "Acme"}}})");
+  const Registry registry =
+      fetch_registry(local.server.url("/v1/templates/registry.json"), local.policy);
+  EXPECT_EQ(registry.providers.at("acme"),
+            (ProviderRegistryEntry{"acme/provider.toml", std::nullopt, "Acme", std::nullopt}));
+}
+
+TEST(RegistryFetch, FailuresAreSingleMessages) {
+  LocalRegistry local;
+  local.server.serve("/empty.json", "{}");
+  local.server.serve("/gone.json", "", 404);
+  const std::string empty = local.server.url("/empty.json");
+  const std::string gone = local.server.url("/gone.json");
+  EXPECT_EQ(error_chain_of([&] { fetch_registry(empty, local.policy); }),
+            Chain{"Failed to parse registry JSON from " + empty +
+                  ": missing field `providers` at line 1 column 2"});
+  EXPECT_EQ(error_chain_of([&] { fetch_registry(gone, local.policy); }),
+            Chain{"Failed to fetch registry from " + gone + ": Remote template fetch failed for " +
+                  gone + ": The requested URL returned error: 404"});
+  EXPECT_EQ(error_chain_of([&] { fetch_registry("http://example.test/r.json"); }),
+            Chain{"Failed to fetch registry from http://example.test/r.json: Remote template "
+                  "fetch failed: non-HTTPS URL not allowed: http://example.test/r.json"});
+}
+
+}  // namespace
+}  // namespace fennowick::templates::remote

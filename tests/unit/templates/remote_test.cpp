@@ -1,0 +1,170 @@
+#include "templates/remote.hpp"
+
+#include "local_registry.hpp"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <thread>
+
+namespace fennowick::templates::remote {
+namespace {
+
+constexpr std::size_t MIB_10 = 10 * 1024 * 1024;
+
+TEST(RemoteRegistryUrl, BuiltFromTheBuildHostOncePerProcess) {
+  EXPECT_EQ(REGISTRY_BASE_URL, "https://" + std::string(build_config::REGISTRY_HOST) + "/");
+  EXPECT_EQ(REGISTRY_URL.get(), std::string(REGISTRY_BASE_URL) + "v1/templates/registry.json");
+  EXPECT_EQ(registry_policy().base_url, REGISTRY_BASE_URL);
+
+  std::vector<const std::string*> seen(8);
+  std::vector<std::thread> threads;
+  for (auto& slot : seen)
+    threads.emplace_back([&slot] { slot = &REGISTRY_URL.get(); });
+  for (auto& thread : threads)
+    thread.join();
+  EXPECT_EQ(std::set<const std::string*>(seen.begin(), seen.end()).size(), 1u);
+}
+
+TEST(RemotePolicy, RefusesEveryUrlOutsideTheBaseBeforeConnecting) {
+  const FetchPolicy policy{"https://registry.example.test/"};
+  const std::string must_start =
+      "Remote template fetch failed: URL must start with https://registry.example.test/";
+  const auto untrusted = [](const std::string& url) {
+    return "Remote template fetch failed: untrusted domain. Only https://registry.example.test/ "
+           "is supported, got: " +
+           url;
+  };
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"http://registry.example.test/x",
+       "Remote template fetch failed: non-HTTPS URL not allowed: http://registry.example.test/x"},
+      {"https://other.example.test/x", untrusted("https://other.example.test/x")},
+      {"https://REGISTRY.example.test/x", untrusted("https://REGISTRY.example.test/x")},
+      {"https://registry.example.test", untrusted("https://registry.example.test")},
+      {"https://registry.example.test.evil/x", untrusted("https://registry.example.test.evil/x")},
+      {"ftp://registry.example.test/x", must_start},
+      {"HTTP://registry.example.test/x", must_start},
+      {"registry.example.test/x", must_start},
+      {"", must_start},
+  };
+  for (const auto& [url, message] : cases) {
+    EXPECT_EQ(error_chain_of([&] { fetch(url, policy); }), Chain{message}) << url;
+  }
+}
+
+TEST(RemotePolicy, ShippedFetchAdmitsOnlyTheRegistryBase) {
+  LocalRegistry local;
+  local.server.serve("/", "root");
+  EXPECT_EQ(
+      error_chain_of([&] { fetch(local.server.base_url()); }),
+      Chain{"Remote template fetch failed: untrusted domain. Only " +
+            std::string(REGISTRY_BASE_URL) + " is supported, got: " + local.server.base_url()});
+  const std::string plain = "http://127.0.0.1:" + std::to_string(local.server.port()) + "/";
+  EXPECT_EQ(error_chain_of([&] { fetch(plain, local.policy); }),
+            Chain{"Remote template fetch failed: non-HTTPS URL not allowed: " + plain});
+  EXPECT_EQ(local.server.hits("/"), 0u);
+}
+
+TEST(RemoteFetch, ReturnsTheBodyOfA200) {
+  LocalRegistry local;
+  local.server.serve("/v1/greeting.txt", "héllo\nworld\n");
+  EXPECT_EQ(fetch(local.server.url("/v1/greeting.txt"), local.policy), "héllo\nworld\n");
+}
+
+TEST(RemoteFetch, TheBaseUrlItselfPassesThePolicy) {
+  LocalRegistry local;
+  local.server.serve("/", "index");
+  EXPECT_EQ(fetch(local.server.base_url(), local.policy), "index");
+}
+
+TEST(RemoteFetch, StatusOtherThan200Fails) {
+  LocalRegistry local;
+  struct Case {
+    int status;
+    std::string message;  // after the URL-specific prefix
+  };
+  const std::vector<Case> cases = {
+      {204, "Remote template fetch failed: 204 for {url}"},
+      {302, "Remote template fetch failed: 302 for {url}"},  // no Location: not followed
+      {404, "Remote template fetch failed for {url}: The requested URL returned error: 404"},
+      {500, "Remote template fetch failed for {url}: The requested URL returned error: 500"},
+  };
+  for (const auto& c : cases) {
+    const std::string path = "/status/" + std::to_string(c.status);
+    local.server.serve(path, "", c.status);
+    const std::string url = local.server.url(path);
+    std::string expected = c.message;
+    expected.replace(expected.find("{url}"), 5, url);
+    EXPECT_EQ(error_chain_of([&] { fetch(url, local.policy); }), Chain{expected});
+  }
+}
+
+// /hop/N redirects to /hop/N-1; /hop/0 answers.
+void serve_redirect_chain(test::HttpsServer& server, int length) {
+  server.serve("/hop/0", "arrived");
+  for (int i = 1; i <= length; ++i) {
+    server.redirect("/hop/" + std::to_string(i), "/hop/" + std::to_string(i - 1));
+  }
+}
+
+TEST(RemoteFetch, FollowsAtMostTenRedirects) {
+  LocalRegistry local;
+  serve_redirect_chain(local.server, 11);
+  EXPECT_EQ(fetch(local.server.url("/hop/10"), local.policy), "arrived");
+  const std::string eleven = local.server.url("/hop/11");
+  EXPECT_EQ(
+      error_chain_of([&] { fetch(eleven, local.policy); }),
+      Chain{"Remote template fetch failed for " + eleven + ": Maximum (10) redirects followed"});
+}
+
+TEST(RemoteFetch, DecodesAGzipBody) {
+  LocalRegistry local;
+  std::string text;
+  for (int i = 0; i < 2000; ++i)
+    text += "line " + std::to_string(i) + "\n";
+  local.server.serve_gzip("/big.txt", text);
+  EXPECT_EQ(fetch(local.server.url("/big.txt"), local.policy), text);
+}
+
+TEST(RemoteFetch, BodyIsLimitedToTenMebibytes) {
+  LocalRegistry local;
+  local.server.serve("/exact", std::string(MIB_10, 'a'));
+  local.server.serve("/over", std::string(MIB_10 + 1, 'a'));
+  EXPECT_EQ(fetch(local.server.url("/exact"), local.policy).size(), MIB_10);
+  EXPECT_EQ(error_chain_of([&] { fetch(local.server.url("/over"), local.policy); }),
+            Chain{"Failed to read remote template response body: response body is larger than "
+                  "10485760 bytes"});
+}
+
+TEST(RemoteFetch, BodyMustBeUtf8) {
+  LocalRegistry local;
+  local.server.serve("/latin1", std::string("caf\xe9"));
+  EXPECT_EQ(error_chain_of([&] { fetch(local.server.url("/latin1"), local.policy); }),
+            Chain{"Failed to read remote template response body: stream did not contain valid "
+                  "UTF-8"});
+}
+
+TEST(RemoteFetch, VerifiesTheServerCertificate) {
+  LocalRegistry trusted;
+  test::HttpsServer stranger;  // signed by a CA this process does not trust
+  stranger.serve("/x", "secret");
+  const std::string url = stranger.url("/x");
+  const Chain chain = error_chain_of([&] { fetch(url, FetchPolicy{stranger.base_url()}); });
+  ASSERT_EQ(chain.size(), 1u);
+  EXPECT_TRUE(chain[0].starts_with("Remote template fetch failed for " + url + ": ")) << chain[0];
+  EXPECT_NE(chain[0].find("certificate"), std::string::npos) << chain[0];
+}
+
+TEST(RemoteFetch, UnreachableServerIsAClientError) {
+  std::string url;
+  {
+    LocalRegistry gone;
+    url = gone.server.url("/x");
+  }
+  const Chain chain = error_chain_of([&] { fetch(url, FetchPolicy{url.substr(0, 8)}); });
+  ASSERT_EQ(chain.size(), 1u);
+  EXPECT_TRUE(chain[0].starts_with("Remote template fetch failed for " + url + ": ")) << chain[0];
+}
+
+}  // namespace
+}  // namespace fennowick::templates::remote
