@@ -96,7 +96,7 @@ class Parser {
     char c = text_[pos_];
     if (c == '#' && blank_before) return "";
     if (c != '"' && c != '\'') return unquoted();
-    std::string value = c == '"' ? double_quoted(line) : single_quoted(line);
+    std::string value = quoted(line);
     skip_blanks();
     if (!at_line_end() && text_[pos_] != '#') {
       fail(line_, "unexpected " + describe(text_[pos_]) + " after the closing quote");
@@ -125,33 +125,26 @@ class Parser {
     return out;
   }
 
-  std::string double_quoted(int line) {
+  // A quoted value from its opening quote; double quotes also take escapes and substitutions.
+  std::string quoted(int line) {
+    char quote = text_[pos_++];
+    bool expands = quote == '"';
     std::string out;
-    ++pos_;
     for (;;) {
-      if (pos_ >= text_.size()) fail(line, "unterminated double-quoted value");
+      if (pos_ >= text_.size()) {
+        fail(line,
+             std::string("unterminated ") + (expands ? "double" : "single") + "-quoted value");
+      }
       char c = text_[pos_];
-      if (c == '"') break;
-      if (c == '\\') {
+      if (c == quote) break;
+      if (expands && c == '\\') {
         out += escape(line);
-      } else if (c == '$') {
+      } else if (expands && c == '$') {
         substitute(out);
       } else if (!quoted_line_break(out)) {
         out += c;
         ++pos_;
       }
-    }
-    ++pos_;
-    return out;
-  }
-
-  std::string single_quoted(int line) {
-    std::string out;
-    ++pos_;
-    for (;;) {
-      if (pos_ >= text_.size()) fail(line, "unterminated single-quoted value");
-      if (text_[pos_] == '\'') break;
-      if (!quoted_line_break(out)) out += text_[pos_++];
     }
     ++pos_;
     return out;
