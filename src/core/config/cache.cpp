@@ -1,0 +1,173 @@
+#include "core/config/cache.hpp"
+
+#include "core/config/toml_text.hpp"
+#include "core/config/toml_values.hpp"
+#include "utils/error.hpp"
+#include "utils/fs.hpp"
+#include "utils/logs.hpp"
+#include "utils/path.hpp"
+
+#include <fmt/format.h>
+
+#include <random>
+#include <system_error>
+
+namespace fennowick::core::config::cache {
+namespace {
+
+constexpr std::string_view LOG_TARGET = "fennowick::core::config::cache";
+constexpr std::string_view CACHE_FILE = "cache.toml";
+
+const toml::node& required(const toml::table& table, std::string_view key) {
+  const toml::node* node = table.get(key);
+  if (node == nullptr) fail_at(table, fmt::format("missing field `{}`", key));
+  return *node;
+}
+
+CacheEntry read_entry(const toml::node& node) {
+  const toml::table& table = expect_table(node, "struct CacheEntry");
+  return CacheEntry{read_string(required(table, "hash")), read_string(required(table, "target"))};
+}
+
+template <class Visit>
+void for_each_entry(const DeployCache& cache, Visit&& visit) {
+  for (const auto& [provider, features] : cache.providers) {
+    for (const auto& [feature, items] : features) {
+      for (const auto& [item, entry] : items)
+        visit(entry);
+    }
+  }
+}
+
+template <class Map>
+auto& find_or_add(Map& map, std::string_view key) {
+  auto found = map.find(key);
+  if (found == map.end()) found = map.emplace(std::string(key), typename Map::mapped_type{}).first;
+  return found->second;
+}
+
+// Beside the cache, so that the rename stays on one file system; the random
+// part keeps two processes from writing into the same file.
+std::filesystem::path temporary_path(const std::filesystem::path& dir) {
+  std::random_device random;
+  const auto tag = (static_cast<std::uint64_t>(random()) << 32) | random();
+  return dir / fmt::format("{}.{:016x}.tmp", CACHE_FILE, tag);
+}
+
+void replace_file(const std::filesystem::path& file, std::string_view text) {
+  const auto temporary = temporary_path(file.parent_path());
+  try {
+    utils::fs::write_file(temporary, text);
+    std::error_code ec;
+    std::filesystem::rename(temporary, file, ec);
+    if (ec) throw utils::fs::system_error(ec);
+  } catch (...) {
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
+    throw;
+  }
+}
+
+}  // namespace
+
+DeployCache parse_cache(std::string_view text) {
+  const toml::table root = parse_toml(text);
+  DeployCache cache;
+  const toml::node* providers = root.get("providers");
+  if (providers == nullptr) return cache;
+  for (const auto& [provider, features] : in_document_order(expect_table(*providers))) {
+    FeatureEntries& feature_entries = find_or_add(cache.providers, provider->str());
+    for (const auto& [feature, items] : in_document_order(expect_table(*features))) {
+      ItemEntries& item_entries = find_or_add(feature_entries, feature->str());
+      for (const auto& [item, entry] : in_document_order(expect_table(*items))) {
+        item_entries.emplace(item->str(), read_entry(*entry));
+      }
+    }
+  }
+  return cache;
+}
+
+std::string cache_to_toml(const DeployCache& cache) {
+  toml::table providers;
+  for (const auto& [provider, features] : cache.providers) {
+    toml::table provider_table;
+    for (const auto& [feature, items] : features) {
+      toml::table feature_table;
+      for (const auto& [item, entry] : items) {
+        feature_table.insert_or_assign(item,
+                                       toml::table{{"hash", entry.hash}, {"target", entry.target}});
+      }
+      provider_table.insert_or_assign(feature, std::move(feature_table));
+    }
+    providers.insert_or_assign(provider, std::move(provider_table));
+  }
+  // Without records the key is left out and the file is empty.
+  toml::table root;
+  if (!providers.empty()) root.insert_or_assign("providers", std::move(providers));
+  return format_toml(root);
+}
+
+DeployCache load_cache() {
+  std::filesystem::path dir;
+  try {
+    dir = utils::path::application_dir();
+  } catch (const std::exception& e) {
+    utils::logs::debug(LOG_TARGET,
+                       fmt::format("cache: failed to locate application dir: {}", e.what()));
+    return {};
+  }
+  std::string text;
+  try {
+    text = utils::fs::read_to_string(dir / CACHE_FILE);
+  } catch (const std::exception&) {
+    utils::logs::debug(LOG_TARGET, "cache: cache.toml not found or unreadable, treating as miss");
+    return {};
+  }
+  try {
+    return parse_cache(text);
+  } catch (const std::exception& e) {
+    utils::logs::debug(
+        LOG_TARGET,
+        fmt::format("cache: failed to parse cache.toml, treating as miss: {}", e.what()));
+    return {};
+  }
+}
+
+void save_cache(const DeployCache& cache) {
+  const auto dir = with_context("failed to locate application dir for cache save",
+                                [] { return utils::path::application_dir(); });
+  const std::string text =
+      with_context("failed to serialize cache to TOML", [&] { return cache_to_toml(cache); });
+  with_context("failed to write cache.toml", [&] { replace_file(dir / CACHE_FILE, text); });
+}
+
+const CacheEntry* get_entry(const DeployCache& cache, std::string_view provider,
+                            std::string_view feature, std::string_view item) {
+  const auto features = cache.providers.find(provider);
+  if (features == cache.providers.end()) return nullptr;
+  const auto items = features->second.find(feature);
+  if (items == features->second.end()) return nullptr;
+  const auto entry = items->second.find(item);
+  return entry == items->second.end() ? nullptr : &entry->second;
+}
+
+void insert_entry(DeployCache& cache, std::string_view provider, std::string_view feature,
+                  std::string_view item, CacheEntry entry) {
+  ItemEntries& items = find_or_add(find_or_add(cache.providers, provider), feature);
+  find_or_add(items, item) = std::move(entry);
+}
+
+std::vector<std::pair<std::filesystem::path, std::string>> entries(const DeployCache& cache) {
+  std::vector<std::pair<std::filesystem::path, std::string>> out;
+  for_each_entry(cache,
+                 [&](const CacheEntry& entry) { out.emplace_back(entry.target, entry.hash); });
+  return out;
+}
+
+std::vector<std::filesystem::path> target_paths(const DeployCache& cache) {
+  std::vector<std::filesystem::path> out;
+  for_each_entry(cache, [&](const CacheEntry& entry) { out.emplace_back(entry.target); });
+  return out;
+}
+
+}  // namespace fennowick::core::config::cache

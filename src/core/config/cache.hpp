@@ -1,0 +1,70 @@
+// The deploy cache `cache.toml`: for every provider, feature kind and item,
+// the hash of the content last deployed and the path it went to. A missing
+// or broken file only means that nothing is known.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace fennowick::core::config::cache {
+
+/// One deployed item: the SHA-256 of its content and its target path.
+struct CacheEntry {
+  std::string hash{};
+  std::string target{};
+
+  friend bool operator==(const CacheEntry&, const CacheEntry&) = default;
+};
+
+/// Item key ("_" for the single-file kinds) -> entry.
+using ItemEntries = std::map<std::string, CacheEntry, std::less<>>;
+
+/// Feature kind text form -> its items.
+using FeatureEntries = std::map<std::string, ItemEntries, std::less<>>;
+
+/// The records of past deploys by provider, feature kind and item.
+struct DeployCache {
+  std::map<std::string, FeatureEntries, std::less<>> providers;
+
+  friend bool operator==(const DeployCache&, const DeployCache&) = default;
+};
+
+/// The cache from `cache.toml` in the application directory. Never fails:
+/// a missing application directory, an unreadable file or a file that is not
+/// of the cache's shape gives an empty cache and a debug message.
+DeployCache load_cache();
+
+/// Replaces `cache.toml` with `cache`. The new text goes to a temporary file
+/// that is renamed over the old one, so a failed save leaves the old file
+/// whole. Throws "failed to locate application dir for cache save",
+/// "failed to serialize cache to TOML" or "failed to write cache.toml"
+/// over the cause.
+void save_cache(const DeployCache& cache);
+
+/// The cache read from TOML `text`; throws the reader's message (with its
+/// position) when the text is not TOML or not of the cache's shape.
+DeployCache parse_cache(std::string_view text);
+
+/// The TOML text of `cache`: one header per item, empty for an empty cache.
+std::string cache_to_toml(const DeployCache& cache);
+
+/// The entry of the item, or null when the provider, kind or item is unknown.
+const CacheEntry* get_entry(const DeployCache& cache, std::string_view provider,
+                            std::string_view feature, std::string_view item);
+
+/// Stores `entry` for the item, creating the provider's and kind's maps as
+/// needed and replacing an entry already there.
+void insert_entry(DeployCache& cache, std::string_view provider, std::string_view feature,
+                  std::string_view item, CacheEntry entry);
+
+/// (target path, hash) of every record, in the maps' order.
+std::vector<std::pair<std::filesystem::path, std::string>> entries(const DeployCache& cache);
+
+/// The target path of every record, in the maps' order.
+std::vector<std::filesystem::path> target_paths(const DeployCache& cache);
+
+}  // namespace fennowick::core::config::cache

@@ -1,0 +1,116 @@
+#include "core/config/loading.hpp"
+
+#include "core/config/settings_merge.hpp"
+#include "core/config/toml_reader.hpp"
+#include "core/features/feature_kind.hpp"
+#include "templates/remote.hpp"
+#include "templates/renderer.hpp"
+#include "utils/error.hpp"
+#include "utils/path.hpp"
+
+#include <fmt/format.h>
+
+#include <system_error>
+
+namespace fennowick::core::config {
+namespace {
+
+using templates::renderer::TemplateSource;
+
+template <class T>
+std::optional<T> local_or_global(std::optional<T> global, std::optional<T> local) {
+  return local ? std::move(local) : std::move(global);
+}
+
+std::optional<Providers> merge_providers(std::optional<Providers> global,
+                                         std::optional<Providers> local) {
+  if (!global || !local) return local_or_global(std::move(global), std::move(local));
+  for (auto& [name, features] : *local) {
+    const auto [found, inserted] = global->try_emplace(name, std::move(features));
+    if (inserted) continue;
+    for (const FeaturesField field : ALL_FEATURES_FIELDS) {
+      auto& merged = settings_of(found->second, field);
+      merged = merge_optional_feature_settings(merged, settings_of(features, field));
+    }
+  }
+  return global;
+}
+
+std::optional<FeatureMaps> merge_feature_maps(std::optional<FeatureMaps> global,
+                                              std::optional<FeatureMaps> local) {
+  if (!global || !local) return local_or_global(std::move(global), std::move(local));
+  for (auto& [name, entry] : *local) {
+    const auto [found, inserted] = global->try_emplace(name, std::move(entry));
+    if (inserted) continue;
+    FeatureModeConfig& merged = found->second;
+    if (entry.mode) merged.mode = entry.mode;
+    merged.mode_override = merge_tables(merged.mode_override, entry.mode_override);
+  }
+  return global;
+}
+
+std::string render_config(const templates::variables::Templater& templater, std::string_view name,
+                          std::string_view context) {
+  return with_context(
+      context, [&] { return templates::renderer::render(templater, TemplateSource::Name{name}); });
+}
+
+// Whatever keeps the metadata from being read counts as no file.
+bool has_metadata(const std::filesystem::path& p) {
+  std::error_code ec;
+  const auto status = std::filesystem::status(p, ec);
+  return !ec && std::filesystem::exists(status);
+}
+
+}  // namespace
+
+std::string default_schema() {
+  return std::string(templates::remote::REGISTRY_BASE_URL) + "schemas/config.schema.json";
+}
+
+LocalConfig default_local_config() {
+  return LocalConfig{.schema = default_schema()};
+}
+
+void check_feature_names(const StringSet& features) {
+  for (const std::string& name : features) {
+    if (!features::feature_kind_from_text(name)) {
+      throw Error(fmt::format("Invalid feature: {}. Valid features are: {}", name,
+                              features::feature_names_joined()));
+    }
+  }
+}
+
+AppConfig merge_app_config(GlobalConfig global, LocalConfig local) {
+  AppConfig app;
+  app.schema = local.schema    ? std::move(*local.schema)
+               : global.schema ? std::move(*global.schema)
+                               : default_schema();
+  app.features = local.features ? std::move(*local.features) : std::move(global.features);
+  app.targets =
+      local_or_global(std::move(global.targets), std::move(local.targets)).value_or(StringSet{});
+  app.providers = merge_providers(std::move(global.providers), std::move(local.providers));
+  app.variables = merge_tables(global.variables, local.variables);
+  app.feature_maps =
+      merge_feature_maps(std::move(global.feature_maps), std::move(local.feature_maps));
+  return app;
+}
+
+AppConfig load_app_config(const templates::variables::Templater& templater) {
+  const std::string global_text =
+      render_config(templater, "config.toml", "unable to render global config");
+  const auto local_path = utils::path::application_dir() / "local.config.toml";
+  LocalConfig local = default_local_config();
+  if (has_metadata(local_path)) {
+    local = parse_local_config(
+        render_config(templater, "local.config.toml", "unable to render local config"));
+    if (local.features) {
+      with_context("invalid local config", [&] { check_feature_names(*local.features); });
+    }
+  }
+  GlobalConfig global = parse_global_config(global_text);
+  with_context("invalid global config", [&] { check_feature_names(global.features); });
+  return merge_app_config(std::move(global), std::move(local));
+}
+
+}  // namespace fennowick::core::config

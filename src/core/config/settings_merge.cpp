@@ -1,0 +1,37 @@
+#include "core/config/settings_merge.hpp"
+
+namespace fennowick::core::config {
+namespace {
+
+template <class T>
+std::optional<T> overlay_or_base(const std::optional<T>& base, const std::optional<T>& overlay) {
+  return overlay ? overlay : base;
+}
+
+}  // namespace
+
+std::optional<StringMap> merge_string_maps(const std::optional<StringMap>& base,
+                                           const std::optional<StringMap>& overlay) {
+  if (!base || !overlay) return overlay_or_base(base, overlay);
+  StringMap merged = *base;
+  for (const auto& [key, value] : *overlay)
+    merged.insert_or_assign(key, value);
+  return merged;
+}
+
+FeatureSettings merge_feature_settings(const FeatureSettings& base,
+                                       const FeatureSettings& overlay) {
+  return FeatureSettings{overlay_or_base(base.template_, overlay.template_),
+                         overlay_or_base(base.target, overlay.target),
+                         overlay_or_base(base.disabled, overlay.disabled),
+                         merge_tables(base.variables, overlay.variables),
+                         overlay_or_base(base.hash, overlay.hash)};
+}
+
+std::optional<FeatureSettings> merge_optional_feature_settings(
+    const std::optional<FeatureSettings>& base, const std::optional<FeatureSettings>& overlay) {
+  if (base && overlay) return merge_feature_settings(*base, *overlay);
+  return overlay_or_base(base, overlay);
+}
+
+}  // namespace fennowick::core::config

@@ -1,0 +1,26 @@
+// TOML text of a table: keys bare where TOML allows and quoted otherwise,
+// strings as basic strings with escapes, nested tables under dotted headers.
+#pragma once
+
+#include <toml++/toml.h>
+
+#include <string>
+#include <string_view>
+
+namespace fennowick::core::config {
+
+/// `table` as TOML text: its plain values first, then one header per
+/// sub-table that holds plain values or nothing (a table holding only tables
+/// gets no header of its own), tables separated by an empty line; ends with
+/// a line break unless empty. Never fails.
+std::string format_toml(const toml::table& table);
+
+/// Appends `key` as a TOML key: bare when it is non-empty and made of ASCII
+/// letters, digits, `_` and `-`, else a quoted basic string.
+void append_toml_key(std::string& out, std::string_view key);
+
+/// Appends `text` as a TOML basic string, escaping quotes, backslashes and
+/// control characters.
+void append_toml_string(std::string& out, std::string_view text);
+
+}  // namespace fennowick::core::config

@@ -1,0 +1,223 @@
+#include "core/config/cache.hpp"
+
+#include "error_text.hpp"
+#include "support/fresh_process.hpp"
+#include "support/temp_dir.hpp"
+#include "utils/logs.hpp"
+#include "utils/path.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdio>
+
+namespace fennowick::core::config::cache {
+namespace {
+
+// A workspace whose root this (fresh) process takes.
+struct Workspace {
+  test::TempDir dir;
+  Workspace() { dir.mkdir(".fennowick"); }
+  std::filesystem::path cache_file() const { return dir.path() / ".fennowick" / "cache.toml"; }
+  void enter() const { utils::path::set_workspace_dir(dir.path()); }
+};
+
+// What the debug messages of `body` wrote to standard error.
+template <class Body>
+std::string debug_output(const test::TempDir& dir, Body body) {
+  utils::logs::set_log_settings({false, utils::logs::Level::debug});
+  utils::logs::init_logging(utils::logs::Level::debug);
+  const auto file = dir.path() / "stderr.txt";
+  std::fflush(stderr);
+  if (std::freopen(file.c_str(), "w", stderr) == nullptr) return "<freopen failed>";
+  body();
+  std::fflush(stderr);
+  return test::read_file(file);
+}
+
+std::size_t file_count(const std::filesystem::path& dir) {
+  const std::filesystem::directory_iterator files(dir);
+  return static_cast<std::size_t>(std::distance(begin(files), end(files)));
+}
+
+bool mentions(const std::string& output, const std::string& text) {
+  return output.find(text) != std::string::npos;
+}
+
+DeployCache two_records() {
+  DeployCache cache;
+  insert_entry(cache, "mycode", "command", "hello", {"h1", "/w/.mycode/commands/hello.md"});
+  insert_entry(cache, "mycode", "mcp", "_", {"h2", "/w/.mycode/mcp.json"});
+  return cache;
+}
+
+TEST(CacheEntries, InsertCreatesMapsAndReplaces) {
+  DeployCache cache;
+  EXPECT_EQ(get_entry(cache, "p", "skill", "a"), nullptr);
+  insert_entry(cache, "p", "skill", "a", {"h1", "t1"});
+  ASSERT_NE(get_entry(cache, "p", "skill", "a"), nullptr);
+  EXPECT_EQ(*get_entry(cache, "p", "skill", "a"), (CacheEntry{"h1", "t1"}));
+  insert_entry(cache, "p", "skill", "a", {"h2", "t2"});
+  EXPECT_EQ(*get_entry(cache, "p", "skill", "a"), (CacheEntry{"h2", "t2"}));
+  EXPECT_EQ(get_entry(cache, "p", "command", "a"), nullptr);
+  EXPECT_EQ(get_entry(cache, "p", "skill", "b"), nullptr);
+  EXPECT_EQ(get_entry(cache, "q", "skill", "a"), nullptr);
+  EXPECT_EQ(cache.providers.at("p").size(), 1u);
+}
+
+TEST(CacheEntries, EveryRecordListed) {
+  const DeployCache cache = two_records();
+  using Pair = std::pair<std::filesystem::path, std::string>;
+  EXPECT_EQ(entries(cache), (std::vector<Pair>{{"/w/.mycode/commands/hello.md", "h1"},
+                                               {"/w/.mycode/mcp.json", "h2"}}));
+  EXPECT_EQ(target_paths(cache), (std::vector<std::filesystem::path>{"/w/.mycode/commands/hello.md",
+                                                                     "/w/.mycode/mcp.json"}));
+  EXPECT_TRUE(entries(DeployCache{}).empty());
+}
+
+TEST(CacheFile, OneHeaderPerItem) {
+  DeployCache cache = two_records();
+  cache.providers["idle"];
+  cache.providers["mycode"]["skill"];
+  EXPECT_EQ(cache_to_toml(cache),
+            "[providers.idle]\n"
+            "\n"
+            "[providers.mycode.command.hello]\n"
+            "hash = \"h1\"\n"
+            "target = \"/w/.mycode/commands/hello.md\"\n"
+            "\n"
+            "[providers.mycode.mcp._]\n"
+            "hash = \"h2\"\n"
+            "target = \"/w/.mycode/mcp.json\"\n"
+            "\n"
+            "[providers.mycode.skill]\n");
+  EXPECT_EQ(parse_cache(cache_to_toml(cache)), cache);
+  EXPECT_EQ(cache_to_toml(DeployCache{}), "");
+}
+
+TEST(CacheFile, NamesAndPathsThatNeedQuotingReadBack) {
+  DeployCache cache;
+  const std::vector<std::string> awkward = {"",          "a.b",      "with space",  "é",
+                                            "quote\"'",  "[x]",      "back\\slash", "line\nbreak",
+                                            "tab\t\x01", "#comment", "=",           "'''"};
+  for (const auto& text : awkward) {
+    insert_entry(cache, text, "skill", text, {text, "C:\\Users\\" + text + "\\a b.md"});
+  }
+  const std::string toml = cache_to_toml(cache);
+  EXPECT_EQ(parse_cache(toml), cache) << toml;
+}
+
+TEST(CacheFile, ShapeFaults) {
+  EXPECT_EQ(parse_cache("[providers]"), DeployCache{});
+  EXPECT_EQ(parse_cache("other = 1\n[providers.p.mcp._]\nhash = 'h'\ntarget = 't'\nextra = 2"), [] {
+    DeployCache cache;
+    insert_entry(cache, "p", "mcp", "_", {"h", "t"});
+    return cache;
+  }());
+  struct Case {
+    const char* text;
+    const char* fault;
+  };
+  for (const Case& c : {
+           Case{"[providers.p.mcp._]\nhash = 'h'", "missing field `target` at line 1 column 1"},
+           Case{"[providers.p.mcp._]\nhash = 1\ntarget = 't'",
+                "invalid type: integer `1`, expected a string at line 2 column 8"},
+           Case{"providers = 'x'",
+                "invalid type: string \"x\", expected a map at line 1 column 13"},
+           Case{"[providers.p.mcp]\n_ = 'x'",
+                "invalid type: string \"x\", expected struct CacheEntry at line 2 column 5"},
+           Case{"[providers.p.mcp._]\nhash = 'h'\nhash = 'i'",
+                "duplicate field `hash` at line 3 column 1"},
+       }) {
+    EXPECT_EQ(test::thrown_chain([&] { parse_cache(c.text); }), std::vector<std::string>{c.fault})
+        << c.text;
+  }
+}
+
+TEST(CacheFile, MissingFileLoadsEmptyAndSavesAsEmptyFile) {
+  Workspace ws;
+  FENNOWICK_IN_FRESH_PROCESS({
+    ws.enter();
+    DeployCache loaded = two_records();
+    const auto output = debug_output(ws.dir, [&] { loaded = load_cache(); });
+    EXPECT_EQ(loaded, DeployCache{});
+    EXPECT_TRUE(mentions(output, "cache: cache.toml not found or unreadable, treating as miss"))
+        << output;
+    save_cache(loaded);
+    EXPECT_EQ(test::read_file(ws.cache_file()), "");
+    EXPECT_EQ(load_cache(), DeployCache{});
+  });
+}
+
+TEST(CacheFile, SaveAndLoadOnDisk) {
+  Workspace ws;
+  FENNOWICK_IN_FRESH_PROCESS({
+    ws.enter();
+    ws.dir.write(".fennowick/cache.toml",
+                 "stale = true\n[providers.old.skill.x]\nhash='1'\ntarget='2'");
+    DeployCache cache = two_records();
+    insert_entry(cache, "my code", "agent-ignore", "_", {"h3", "/w/with space/.ignore"});
+    save_cache(cache);
+    EXPECT_EQ(load_cache(), cache);
+    const std::string text = test::read_file(ws.cache_file());
+    EXPECT_FALSE(mentions(text, "stale")) << text;
+    EXPECT_FALSE(mentions(text, "old")) << text;
+    // No temporary file is left beside the cache.
+    EXPECT_EQ(file_count(ws.dir.path() / ".fennowick"), 1u);
+  });
+}
+
+TEST(CacheFile, MalformedFileCountsAsMissing) {
+  Workspace ws;
+  ws.dir.write(".fennowick/cache.toml", "[providers.p.command.a]\nhash = 'h'\n");
+  FENNOWICK_IN_FRESH_PROCESS({
+    ws.enter();
+    DeployCache loaded = two_records();
+    const auto output = debug_output(ws.dir, [&] { loaded = load_cache(); });
+    EXPECT_EQ(loaded, DeployCache{});
+    EXPECT_TRUE(mentions(output,
+                         "cache: failed to parse cache.toml, treating as miss: missing field "
+                         "`target` at line 1 column 1"))
+        << output;
+  });
+}
+
+TEST(CacheFile, NoWorkspace) {
+  test::TempDir dir;
+  FENNOWICK_IN_FRESH_PROCESS({
+    std::filesystem::current_path(dir.path());
+    const auto output = debug_output(dir, [] { EXPECT_EQ(load_cache(), DeployCache{}); });
+    EXPECT_TRUE(mentions(output,
+                         "cache: failed to locate application dir: No `.fennowick` directory "
+                         "found in any parent directory"))
+        << output;
+    EXPECT_EQ(
+        test::thrown_chain([] { save_cache(DeployCache{}); }),
+        (std::vector<std::string>{"failed to locate application dir for cache save",
+                                  "No `.fennowick` directory found in any parent directory"}));
+  });
+}
+
+TEST(CacheFile, FailedSaveKeepsTheOldFileWhole) {
+  Workspace ws;
+  const std::string old_text = "[providers.p.skill.a]\nhash = \"h\"\ntarget = \"t\"\n";
+  ws.dir.write(".fennowick/cache.toml", old_text);
+  FENNOWICK_IN_FRESH_PROCESS({
+    ws.enter();
+    // Files may not grow beyond a few bytes: the write of the new text fails.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit;
+    limit.rlim_cur = limit.rlim_max = 16;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const auto chain = test::thrown_chain([] { save_cache(two_records()); });
+    ASSERT_EQ(chain.size(), 2u);
+    EXPECT_EQ(chain.front(), "failed to write cache.toml");
+    EXPECT_EQ(test::read_file(ws.cache_file()), old_text);
+    EXPECT_EQ(file_count(ws.dir.path() / ".fennowick"), 1u);
+  });
+}
+
+}  // namespace
+}  // namespace fennowick::core::config::cache

@@ -1,0 +1,125 @@
+#include "core/config/loading.hpp"
+
+#include "core/config/queries.hpp"
+#include "error_text.hpp"
+#include "support/fresh_process.hpp"
+#include "support/temp_dir.hpp"
+#include "utils/path.hpp"
+
+#include <gtest/gtest.h>
+
+namespace fennowick::core::config {
+namespace {
+
+using features::FeatureKind;
+
+// A workspace holding `config.toml` and, when given, `local.config.toml`.
+struct Workspace {
+  test::TempDir dir;
+  Workspace(std::string_view global, std::optional<std::string_view> local) {
+    dir.write(".fennowick/config.toml", global);
+    if (local) dir.write(".fennowick/local.config.toml", *local);
+  }
+};
+
+// Loads the configuration of `ws` the way a command does; runs in a fresh process.
+AppConfig load(const Workspace& ws) {
+  utils::path::set_workspace_dir(ws.dir.path());
+  return load_app_config(templates::variables::init_templater());
+}
+
+std::vector<std::string> load_fault(const Workspace& ws) {
+  return test::thrown_chain([&] { load(ws); });
+}
+
+const std::string VALID = "Valid features are: command, instruction, mcp, skill, agent-ignore";
+
+TEST(ConfigLoad, RendersTheGlobalFileAndTakesTheDefaultSchemaWithoutLocalFile) {
+  const Workspace ws(R"(schema = "https://elsewhere/schema.json"
+features = ["command", "skill"]
+targets = ["mycode"]
+[providers.mycode.commands]
+target = "{{ dir.workspace }}/out/{{ command.name }}.md"
+)",
+                     std::nullopt);
+  FENNOWICK_IN_FRESH_PROCESS({
+    const AppConfig config = load(ws);
+    EXPECT_EQ(config.schema, default_schema());
+    EXPECT_EQ(config.features, (StringSet{"command", "skill"}));
+    EXPECT_EQ(config.targets, StringSet{"mycode"});
+    EXPECT_EQ(config.providers->at("mycode").commands->target,
+              ws.dir.path().string() + "/out/{{ command.name }}.md");
+  });
+}
+
+TEST(ConfigLoad, LocalFileOverridesKeyByKey) {
+  struct Case {
+    const char* local;
+    std::string schema;
+    StringSet features;
+  };
+  for (const Case& c : {Case{"", "g", {"mcp"}}, Case{"features = []", "g", {}},
+                        Case{"schema = 'l'\nfeatures = ['{{ env.kind }}']", "l", {"skill"}}}) {
+    const Workspace ws("schema = 'g'\nfeatures = ['mcp']", c.local);
+    ws.dir.write(".fennowick/.env", "KIND=skill\n");
+    FENNOWICK_IN_FRESH_PROCESS({
+      const AppConfig config = load(ws);
+      EXPECT_EQ(config.schema, c.schema) << c.local;
+      EXPECT_EQ(config.features, c.features) << c.local;
+      EXPECT_EQ(is_feature_enabled(config, FeatureKind::mcp), c.features.contains("mcp"));
+    });
+  }
+}
+
+TEST(ConfigLoad, FaultsInCheckOrder) {
+  struct Case {
+    const char* global;
+    std::optional<const char*> local;
+    std::vector<std::string> chain;
+  };
+  for (const Case& c : {
+           Case{"features = ['commands']",
+                std::nullopt,
+                {"invalid global config", "Invalid feature: commands. " + VALID}},
+           Case{"features = ['commands']",
+                "features = ['Skill']",
+                {"invalid local config", "Invalid feature: Skill. " + VALID}},
+           Case{"features = 1",
+                "features = 'x'",
+                {"unable to deserialize configuration from TOML",
+                 "invalid type: string \"x\", expected a sequence at line 1 column 12"}},
+           Case{"features = ['commands']\nfeatures = []",
+                "features = []",
+                {"unable to deserialize configuration from TOML",
+                 "duplicate field `features` at line 2 column 1"}},
+           // A local file without `features` is not checked; the global one still is.
+           Case{"features = ['x']",
+                "schema = 's'",
+                {"invalid global config", "Invalid feature: x. " + VALID}},
+       }) {
+    const Workspace ws(c.global, c.local);
+    FENNOWICK_IN_FRESH_PROCESS({ EXPECT_EQ(load_fault(ws), c.chain) << c.global; });
+  }
+}
+
+TEST(ConfigLoad, RenderFaultsNameTheFile) {
+  for (const bool in_local : {false, true}) {
+    const char* broken = "schema = '{{toml \"x\"}}'";
+    const Workspace ws(in_local ? "features = ['bad']" : broken,
+                       in_local ? std::optional<std::string_view>(broken) : std::nullopt);
+    FENNOWICK_IN_FRESH_PROCESS({
+      const auto chain = load_fault(ws);
+      ASSERT_EQ(chain.size(), 2u);
+      EXPECT_EQ(chain[0],
+                in_local ? "unable to render local config" : "unable to render global config");
+      EXPECT_NE(chain[1].find("helper only supports objects"), std::string::npos) << chain[1];
+    });
+  }
+}
+
+TEST(ConfigLoad, DefaultLocalDocumentHoldsOnlyTheSchema) {
+  EXPECT_EQ(default_local_config(), LocalConfig{.schema = default_schema()});
+}
+
+}  // namespace
+}  // namespace fennowick::core::config

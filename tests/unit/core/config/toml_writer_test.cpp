@@ -1,0 +1,94 @@
+#include "core/config/toml_writer.hpp"
+
+#include "core/config/toml_reader.hpp"
+
+#include <gtest/gtest.h>
+
+namespace fennowick::core::config {
+namespace {
+
+// Strings that TOML must quote or escape, as keys and as values.
+const std::vector<std::string> AWKWARD = {
+    "",       "plain",  "a.b",       "with space", "é ü",      "quote\"", "apos'''s'",
+    "back\\", "\nlead", "tab\there", "cr\r\nlf",   "bell\x07", "del\x7f", "'"};
+
+Providers awkward_providers() {
+  Providers providers;
+  for (const std::string& text : AWKWARD) {
+    FeatureSettings settings{text, text, text.size() % 2 == 0, StringMap{{text, text}}, text};
+    providers[text] = Features{.mcp = settings, .ignore = FeatureSettings{}};
+  }
+  providers["empty"] = Features{};
+  return providers;
+}
+
+FeatureMaps awkward_feature_maps() {
+  FeatureMaps maps;
+  ModeOverrides overrides;
+  for (const std::string& text : AWKWARD)
+    overrides[text] = FeatureMode::link;
+  maps["skill"] = FeatureModeConfig{FeatureMode::template_, overrides};
+  maps["command"] = FeatureModeConfig{std::nullopt, ModeOverrides{}};
+  maps["mcp"] = FeatureModeConfig{};
+  return maps;
+}
+
+TEST(ConfigWrite, GlobalDocumentReadsBackEqual) {
+  StringMap variables;
+  for (const std::string& text : AWKWARD)
+    variables[text] = text;
+  const GlobalConfig config{"https://x/schema.json",
+                            StringSet(AWKWARD.begin(), AWKWARD.end()),
+                            StringSet{"mycode", "other code"},
+                            awkward_providers(),
+                            variables,
+                            awkward_feature_maps()};
+  const std::string toml = config_to_toml(config);
+  EXPECT_EQ(parse_global_config(toml), config) << toml;
+}
+
+TEST(ConfigWrite, LocalDocumentReadsBackEqual) {
+  for (const LocalConfig& config :
+       {LocalConfig{}, LocalConfig{.features = StringSet{}},
+        LocalConfig{.targets = StringSet{},
+        .providers = Providers{},
+        .variables = StringMap{},
+        .feature_maps = FeatureMaps{}},
+        LocalConfig{"s", StringSet{"skill"}, StringSet{"t"}, awkward_providers(),
+                    StringMap{{"k", "v"}}, awkward_feature_maps()}}) {
+    const std::string toml = config_to_toml(config);
+    EXPECT_EQ(parse_local_config(toml), config) << toml;
+  }
+}
+
+TEST(ConfigWrite, AbsentKeysAreNotWritten) {
+  EXPECT_EQ(config_to_toml(LocalConfig{}), "");
+  const auto only_schema = toml::parse(config_to_toml(LocalConfig{.schema = "s"}));
+  EXPECT_EQ(only_schema.size(), 1u);
+  EXPECT_EQ(only_schema["schema"].value<std::string>(), "s");
+
+  const auto global = toml::parse(config_to_toml(GlobalConfig{}));
+  EXPECT_EQ(global.size(), 1u);
+  ASSERT_TRUE(global["features"].is_array());
+  EXPECT_TRUE(global["features"].as_array()->empty());
+}
+
+TEST(ConfigWrite, SettingsHoldOnlyTheirPresentFields) {
+  toml::table table;
+  write_feature_settings_toml(table, "commands", FeatureSettings{.disabled = false});
+  const toml::table* settings = table["commands"].as_table();
+  ASSERT_NE(settings, nullptr);
+  EXPECT_EQ(settings->size(), 1u);
+  EXPECT_EQ((*settings)["disabled"].value<bool>(), false);
+}
+
+TEST(ConfigWrite, ModesAreStrings) {
+  toml::table table;
+  serialize_feature_mode(FeatureMode::link, table, "a");
+  serialize_feature_mode(FeatureMode::template_, table, "b");
+  EXPECT_EQ(table["a"].value<std::string>(), "link");
+  EXPECT_EQ(table["b"].value<std::string>(), "template");
+}
+
+}  // namespace
+}  // namespace fennowick::core::config
