@@ -122,10 +122,11 @@ KeyTree::NodeId KeyTree::define(const Cursor& cursor, NodeId table,
       table = add(table, path[i].name, {Kind::table, Origin::dotted, 0});
       continue;
     }
-    const Node& node = nodes_[child];
-    if (node.kind == Kind::table && node.origin != Origin::header)
+    Node& node = nodes_[child];
+    if (node.kind == Kind::table && node.origin != Origin::header) {
+      node.origin = Origin::dotted;  // a header may no longer define it
       table = child;
-    else if (node.kind == Kind::table)
+    } else if (node.kind == Kind::table)
       fail(cursor, path, i, "has a table header and cannot be extended with dotted keys");
     else if (node.kind == Kind::array_of_tables)
       fail(cursor, path, i, "is an array of tables and cannot be extended with dotted keys");

@@ -169,7 +169,7 @@ bool too_large_for_double(std::string_view literal) {
   if (e != std::string::npos) {
     std::string_view text = std::string_view(digits).substr(e + 1);
     if (std::from_chars(text.data(), text.data() + text.size(), exponent).ec != std::errc{}) {
-      exponent = text.starts_with('-') ? -1 : 1;
+      exponent = (text.starts_with('-') ? -1 : 1) * (std::numeric_limits<long>::max() / 2);
     }
   }
   std::size_t point = std::min(mantissa.find('.'), mantissa.size());
