@@ -5,6 +5,7 @@
 
 #include "build_config.hpp"
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <optional>
@@ -15,17 +16,14 @@ namespace fennowick::templates::remote {
 
 namespace detail {
 
+// The base URL is assembled at compile time so that it is a true constant.
 inline constexpr std::string_view SCHEME = "https://";
 inline constexpr std::string_view HOST = build_config::REGISTRY_HOST;
 
 inline constexpr auto BASE_URL_CHARS = [] {
   std::array<char, SCHEME.size() + HOST.size() + 1> chars{};
-  auto out = chars.begin();
-  for (char c : SCHEME)
-    *out++ = c;
-  for (char c : HOST)
-    *out++ = c;
-  *out = '/';
+  const auto after_scheme = std::copy(SCHEME.begin(), SCHEME.end(), chars.begin());
+  *std::copy(HOST.begin(), HOST.end(), after_scheme) = '/';
   return chars;
 }();
 
@@ -40,7 +38,9 @@ class RegistryUrl {
  public:
   /// REGISTRY_BASE_URL followed by "v1/templates/registry.json".
   const std::string& get() const;
+  /// The same text, so REGISTRY_URL can be passed where text is expected.
   operator const std::string&() const { return get(); }
+  /// The same text as a view.
   operator std::string_view() const { return get(); }
 };
 

@@ -16,6 +16,9 @@ TEST(RemoteRegistryUrl, BuiltFromTheBuildHostOncePerProcess) {
   EXPECT_EQ(REGISTRY_BASE_URL, "https://" + std::string(build_config::REGISTRY_HOST) + "/");
   EXPECT_EQ(REGISTRY_URL.get(), std::string(REGISTRY_BASE_URL) + "v1/templates/registry.json");
   EXPECT_EQ(registry_policy().base_url, REGISTRY_BASE_URL);
+  const std::string_view view = REGISTRY_URL;
+  const std::string& text = REGISTRY_URL;
+  EXPECT_EQ(view.data(), text.data());
 
   std::vector<const std::string*> seen(8);
   std::vector<std::thread> threads;
