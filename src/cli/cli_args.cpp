@@ -1,0 +1,94 @@
+#include "cli/cli_args.hpp"
+
+#include <utility>
+
+#include "cli/cli_errors.hpp"
+#include "cli/cli_spec.hpp"
+
+namespace fennowick::cli {
+namespace {
+
+CLI::Option* noted(CLI::App& app, CLI::Option* option, ValueKind kind) {
+  arg_notes(app).note(*option).kind = kind;
+  return option;
+}
+
+std::string joined_names(const std::vector<PossibleValue>& values) {
+  std::string names;
+  for (const PossibleValue& value : values) {
+    if (!names.empty()) names += ", ";
+    names += value.name;
+  }
+  return names;
+}
+
+}  // namespace
+
+CLI::Option* add_flag(CLI::App& app, const std::string& names, const std::string& help) {
+  return app.add_flag(names, help)->disable_flag_override();
+}
+
+CLI::Option* add_count(CLI::App& app, const std::string& names, const std::string& help) {
+  return add_flag(app, names, help)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+}
+
+CLI::Option* add_single_value(CLI::App& app, const std::string& names,
+                              const std::string& value_name, const std::string& help,
+                              ValueKind kind) {
+  CLI::Option* option = app.add_option(names, help)
+                            ->type_name(value_name)
+                            ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  return noted(app, option, kind);
+}
+
+CLI::Option* add_repeated_value(CLI::App& app, const std::string& names,
+                                const std::string& value_name, const std::string& help,
+                                ValueKind kind, Split split) {
+  CLI::Option* option = app.add_option(names, help)
+                            ->type_name(value_name)
+                            ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  if (split == Split::at_commas) option->delimiter(',');
+  return noted(app, option, kind);
+}
+
+CLI::Option* add_positional(CLI::App& app, const std::string& value_name, const std::string& help,
+                            ValueKind kind, Presence presence) {
+  CLI::Option* option = app.add_option(value_name, help)
+                            ->required(presence == Presence::required)
+                            ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  return noted(app, option, kind);
+}
+
+void add_value_list(CLI::App& app, CLI::Option& option, std::vector<PossibleValue> values) {
+  const std::string display = display_arg(describe_arg(app, option), ArgNames::preferred);
+  const std::string accepted = joined_names(values);
+  auto names = std::make_shared<std::vector<std::string>>();
+  for (const PossibleValue& value : values)
+    names->push_back(value.name);
+  // Thrown rather than returned: CLI11 would prefix its own wording.
+  option.check(CLI::Validator(
+      [names, display, accepted](std::string& input) -> std::string {
+        for (const std::string& name : *names) {
+          if (name == input) return {};
+        }
+        throw ArgumentError("invalid value '" + input + "' for '" + display +
+                            "'\n  [possible values: " + accepted + "]");
+      },
+      ""));
+  arg_notes(app).note(option).values = std::move(values);
+}
+
+void add_version_flag(CLI::App& top, const std::string& version) {
+  const CLI::App* root = &top;
+  top.set_version_flag(
+         "-V,--version",
+         [root, version]() -> std::string {
+           if (!root->get_subcommands().empty()) throw UnexpectedArgument("--version");
+           return version;
+         },
+         "Print version")
+      ->trigger_on_parse()
+      ->disable_flag_override();
+}
+
+}  // namespace fennowick::cli

@@ -1,0 +1,156 @@
+// Bash: one function that walks the words before the cursor to find the
+// command, then offers that command's options, subcommands or values.
+#include <cctype>
+
+#include "cli/cli_completion_scripts.hpp"
+
+namespace fennowick::cli::completions {
+namespace {
+
+std::string function_name(const std::string& bin) {
+  std::string name = "_";
+  for (char c : bin)
+    name += std::isalnum(static_cast<unsigned char>(c)) != 0 ? c : '_';
+  return name;
+}
+
+std::vector<std::string> all_option_words(const CommandSpec& spec) {
+  std::vector<std::string> words;
+  for (const ArgSpec& arg : spec.args) {
+    if (arg.positional) continue;
+    for (std::string& word : option_words(arg))
+      words.push_back(std::move(word));
+  }
+  return words;
+}
+
+std::vector<std::string> value_names(const ArgSpec& arg) {
+  std::vector<std::string> names;
+  for (const PossibleValue& value : arg.values)
+    names.push_back(value.name);
+  return names;
+}
+
+// The case label "cmd:-s"|"cmd:--shell" for an option of the command `cmd`.
+std::string option_label(const std::string& cmd, const ArgSpec& arg) {
+  std::vector<std::string> labels;
+  for (const std::string& word : option_words(arg))
+    labels.push_back("\"" + cmd + ":" + word + "\"");
+  return join(labels, "|");
+}
+
+constexpr const char* FILES =
+    "compopt -o filenames 2>/dev/null; mapfile -t COMPREPLY < <(compgen -f -- \"${cur}\")";
+
+std::string words_reply(const std::vector<std::string>& words) {
+  return "mapfile -t COMPREPLY < <(compgen -W \"" + join(words, " ") + "\" -- \"${cur}\")";
+}
+
+// What to offer for a value of `arg`.
+std::string value_reply(const ArgSpec& arg) {
+  if (!arg.values.empty()) return words_reply(value_names(arg));
+  if (arg.kind == ValueKind::path) return FILES;
+  return ":";
+}
+
+void append_walk(const std::vector<CommandNode>& nodes, std::string& out) {
+  out +=
+      "    for (( i = 1; i < COMP_CWORD; i++ )); do\n"
+      "        word=\"${COMP_WORDS[i]}\"\n"
+      "        if [[ \"${word}\" == \"=\" ]]; then\n"
+      "            skip=1\n"
+      "            continue\n"
+      "        fi\n"
+      "        if (( skip )); then\n"
+      "            skip=0\n"
+      "            continue\n"
+      "        fi\n"
+      "        case \"${cmd}:${word}\" in\n";
+  for (const CommandNode& node : nodes) {
+    const std::string cmd = join(node.path, " ");
+    for (const CommandSpec& sub : node.spec->subcommands) {
+      out +=
+          "            \"" + cmd + ":" + sub.name + "\") cmd=\"" + cmd + " " + sub.name + "\" ;;\n";
+    }
+    for (const ArgSpec& arg : node.spec->args) {
+      if (!arg.positional && arg.takes_value())
+        out += "            " + option_label(cmd, arg) + ") skip=1 ;;\n";
+    }
+  }
+  out +=
+      "        esac\n"
+      "    done\n\n";
+}
+
+void append_option_values(const std::vector<CommandNode>& nodes, std::string& out) {
+  out += "    case \"${cmd}:${prev}\" in\n";
+  for (const CommandNode& node : nodes) {
+    const std::string cmd = join(node.path, " ");
+    for (const ArgSpec& arg : node.spec->args) {
+      if (arg.positional || !arg.takes_value()) continue;
+      out += "        " + option_label(cmd, arg) + ")\n            " + value_reply(arg) +
+             "\n            return 0 ;;\n";
+    }
+  }
+  out += "    esac\n\n";
+}
+
+// Offered for a word that does not start with a dash.
+std::string word_reply(const CommandSpec& spec) {
+  std::vector<std::string> words;
+  for (const CommandSpec& sub : spec.subcommands)
+    words.push_back(sub.name);
+  const ArgSpec* positional = first_positional(spec);
+  if (positional != nullptr) {
+    if (positional->kind == ValueKind::path && positional->values.empty()) return FILES;
+    for (const PossibleValue& value : positional->values)
+      words.push_back(value.name);
+  }
+  return words.empty() ? ":" : words_reply(words);
+}
+
+void append_commands(const std::vector<CommandNode>& nodes, std::string& out) {
+  out += "    case \"${cmd}\" in\n";
+  for (const CommandNode& node : nodes) {
+    out += "        \"" + join(node.path, " ") + "\")\n";
+    out += "            if [[ \"${cur}\" == -* ]]; then\n";
+    out += "                " + words_reply(all_option_words(*node.spec)) + "\n";
+    out += "            else\n";
+    out += "                " + word_reply(*node.spec) + "\n";
+    out += "            fi ;;\n";
+  }
+  out += "    esac\n";
+}
+
+}  // namespace
+
+std::string bash_script(const CommandSpec& top) {
+  const std::vector<CommandNode> nodes = command_nodes(top);
+  const std::string function = function_name(top.name);
+  std::string out;
+  out += function + "() {\n";
+  out +=
+      "    local cur prev cmd word skip i\n"
+      "    COMPREPLY=()\n"
+      "    cur=\"${COMP_WORDS[COMP_CWORD]}\"\n"
+      "    prev=\"\"\n"
+      "    if (( COMP_CWORD > 0 )); then\n"
+      "        prev=\"${COMP_WORDS[COMP_CWORD-1]}\"\n"
+      "    fi\n"
+      "    # \"--opt=value\": the word breaks around '=' leave it as a word of its own.\n"
+      "    if [[ \"${prev}\" == \"=\" ]] && (( COMP_CWORD > 1 )); then\n"
+      "        prev=\"${COMP_WORDS[COMP_CWORD-2]}\"\n"
+      "    fi\n"
+      "    if [[ \"${cur}\" == \"=\" ]]; then\n"
+      "        cur=\"\"\n"
+      "    fi\n";
+  out += "    cmd=\"" + top.name + "\"\n    skip=0\n";
+  append_walk(nodes, out);
+  append_option_values(nodes, out);
+  append_commands(nodes, out);
+  out += "    return 0\n}\n\n";
+  out += "complete -F " + function + " " + top.name + "\n";
+  return out;
+}
+
+}  // namespace fennowick::cli::completions

@@ -1,0 +1,93 @@
+// Fish: one `complete` line per option, subcommand and value list, each
+// under the condition that the words typed so far lead to its command.
+#include "cli/cli_completion_scripts.hpp"
+
+namespace fennowick::cli::completions {
+namespace {
+
+// Text inside a single-quoted fish word.
+std::string single_quoted(std::string_view text) {
+  std::string out = "'";
+  for (char c : text) {
+    if (c == '\'' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "'";
+}
+
+// Text inside a double-quoted fish word.
+std::string double_quoted(std::string_view text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\' || c == '$') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
+// The candidates of a value list as `-a` takes them: name, tab, description.
+std::string candidates(const std::vector<PossibleValue>& values) {
+  std::vector<std::string> words;
+  for (const PossibleValue& value : values) {
+    words.push_back(value.help.empty() ? value.name
+                                       : value.name + "\\t" + double_quoted(value.help));
+  }
+  return single_quoted(join(words, " "));
+}
+
+std::string condition(const CommandNode& node) {
+  if (node.path.size() == 1) return "__fish_use_subcommand";
+  std::vector<std::string> tests;
+  for (std::size_t i = 1; i < node.path.size(); ++i) {
+    tests.push_back("__fish_seen_subcommand_from " + node.path[i]);
+  }
+  if (!node.spec->subcommands.empty()) {
+    std::vector<std::string> names;
+    for (const CommandSpec& sub : node.spec->subcommands)
+      names.push_back(sub.name);
+    tests.push_back("not __fish_seen_subcommand_from " + join(names, " "));
+  }
+  return join(tests, "; and ");
+}
+
+std::string option_line(const std::string& prefix, const ArgSpec& arg) {
+  std::string line = prefix;
+  if (!arg.short_name.empty()) line += " -s " + arg.short_name;
+  if (!arg.long_name.empty()) line += " -l " + arg.long_name;
+  line += " -d " + single_quoted(arg.help);
+  if (arg.takes_value()) {
+    line += " -r";
+    if (!arg.values.empty()) {
+      line += " -f -a " + candidates(arg.values);
+    } else {
+      line += arg.kind == ValueKind::path ? " -F" : " -f";
+    }
+  }
+  return line + "\n";
+}
+
+void append_node(const CommandNode& node, const std::string& bin, std::string& out) {
+  const std::string prefix = "complete -c " + bin + " -n " + single_quoted(condition(node));
+  const ArgSpec* positional = first_positional(*node.spec);
+  if (positional == nullptr || positional->kind != ValueKind::path) out += prefix + " -f\n";
+  for (const ArgSpec& arg : node.spec->args) {
+    if (!arg.positional) out += option_line(prefix, arg);
+  }
+  if (positional != nullptr && !positional->values.empty()) {
+    out += prefix + " -f -a " + candidates(positional->values) + "\n";
+  }
+  for (const CommandSpec& sub : node.spec->subcommands) {
+    out += prefix + " -f -a " + single_quoted(sub.name) + " -d " + single_quoted(sub.about) + "\n";
+  }
+}
+
+}  // namespace
+
+std::string fish_script(const CommandSpec& top) {
+  std::string out;
+  for (const CommandNode& node : command_nodes(top))
+    append_node(node, top.name, out);
+  return out;
+}
+
+}  // namespace fennowick::cli::completions

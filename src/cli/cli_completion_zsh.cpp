@@ -1,0 +1,167 @@
+// Zsh: `_arguments` specs per command, nested through `->state` for the
+// commands below, and a `_describe` function per command list.
+#include "cli/cli_completion_scripts.hpp"
+
+namespace fennowick::cli::completions {
+namespace {
+
+// Text inside a single-quoted word.
+std::string single_quoted(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\'') {
+      out += "'\\''";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// Text inside `[...]` or after `:` of an `_arguments` spec.
+std::string spec_text(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\\' || c == '[' || c == ']' || c == ':') out += '\\';
+    out += c;
+  }
+  return single_quoted(out);
+}
+
+// Text inside double quotes within a spec.
+std::string double_quoted(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '"' || c == '\\' || c == '$' || c == '`') out += '\\';
+    out += c;
+  }
+  return single_quoted(out);
+}
+
+std::string value_action(const ArgSpec& arg) {
+  if (!arg.values.empty()) {
+    bool described = false;
+    for (const PossibleValue& value : arg.values)
+      described = described || !value.help.empty();
+    std::string action = described ? "((" : "(";
+    for (std::size_t i = 0; i < arg.values.size(); ++i) {
+      if (i > 0) action += ' ';
+      action += spec_text(arg.values[i].name);
+      if (described) action += "\\:\"" + double_quoted(arg.values[i].help) + "\"";
+    }
+    return action + (described ? "))" : ")");
+  }
+  return arg.kind == ValueKind::path ? "_files" : " ";
+}
+
+std::string option_spec(const ArgSpec& arg, const std::string& name, bool long_form) {
+  std::string spec = arg.repeatable ? "*" : "";
+  spec += name;
+  if (arg.takes_value()) spec += long_form ? "=" : "+";
+  spec += "[" + spec_text(arg.help) + "]";
+  if (arg.takes_value()) spec += ":" + spec_text(arg.value_name) + ":" + value_action(arg);
+  return "'" + spec + "' \\\n";
+}
+
+std::string positional_spec(const ArgSpec& arg) {
+  std::string spec = arg.repeatable ? "*:" : (arg.required ? ":" : "::");
+  spec += spec_text(arg.value_name) + " -- " + spec_text(arg.help) + ":" + value_action(arg);
+  return "'" + spec + "' \\\n";
+}
+
+std::string commands_function(const std::vector<std::string>& path) {
+  return "_" + join(path, "__") + "_commands";
+}
+
+// Names usable in function names and zsh contexts.
+std::vector<std::string> identifiers(const std::vector<std::string>& path) {
+  std::vector<std::string> names;
+  for (std::string name : path) {
+    for (char& c : name) {
+      if (c == '-') c = '_';
+    }
+    names.push_back(name);
+  }
+  return names;
+}
+
+void append_arguments(const CommandSpec& spec, const std::vector<std::string>& path,
+                      std::string& out) {
+  out += "_arguments \"${_arguments_options[@]}\" \\\n";
+  for (const ArgSpec& arg : spec.args) {
+    if (arg.positional) continue;
+    if (!arg.short_name.empty()) out += option_spec(arg, "-" + arg.short_name, false);
+    if (!arg.long_name.empty()) out += option_spec(arg, "--" + arg.long_name, true);
+  }
+  for (const ArgSpec& arg : spec.args) {
+    if (arg.positional) out += positional_spec(arg);
+  }
+  if (!spec.subcommands.empty()) {
+    out += "\":: :" + commands_function(identifiers(path)) + "\" \\\n";
+    out += "\"*::: :->" + identifiers(path).back() + "\" \\\n";
+  }
+  out += "&& ret=0\n";
+}
+
+// The specs of `spec` and, through its state, of every command below it.
+void append_command(const CommandSpec& spec, std::vector<std::string>& path, std::string& out) {
+  append_arguments(spec, path, out);
+  if (spec.subcommands.empty()) return;
+  out += "    case $state in\n    (" + identifiers(path).back() + ")\n";
+  out += "        words=($line[1] \"${words[@]}\")\n";
+  out += "        (( CURRENT += 1 ))\n";
+  out += "        curcontext=\"${curcontext%:*:*}:" + join(identifiers(path), "-") +
+         "-command-$line[1]:\"\n";
+  out += "        case $line[1] in\n";
+  for (const CommandSpec& sub : spec.subcommands) {
+    out += "            (" + sub.name + ")\n";
+    path.push_back(sub.name);
+    append_command(sub, path, out);
+    path.pop_back();
+    out += ";;\n";
+  }
+  out += "        esac\n    ;;\n    esac\n";
+}
+
+void append_describe_functions(const std::vector<CommandNode>& nodes, std::string& out) {
+  for (const CommandNode& node : nodes) {
+    if (node.spec->subcommands.empty()) continue;
+    const std::string function = commands_function(identifiers(node.path));
+    out += "\n(( $+functions[" + function + "] )) ||\n" + function + "() {\n";
+    out += "    local commands; commands=(\n";
+    for (const CommandSpec& sub : node.spec->subcommands) {
+      out += "'" + spec_text(sub.name) + ":" + single_quoted(sub.about) + "' \\\n";
+    }
+    out += "    )\n";
+    out += "    _describe -t commands '" + single_quoted(join(node.path, " ")) +
+           " commands' commands \"$@\"\n}\n";
+  }
+}
+
+}  // namespace
+
+std::string zsh_script(const CommandSpec& top) {
+  const std::vector<CommandNode> nodes = command_nodes(top);
+  const std::string function = "_" + identifiers({top.name}).front();
+  std::string out = "#compdef " + top.name + "\n\nautoload -U is-at-least\n\n";
+  out += function + "() {\n";
+  out +=
+      "    typeset -A opt_args\n"
+      "    typeset -a _arguments_options\n"
+      "    local ret=1\n\n"
+      "    if is-at-least 5.2; then\n"
+      "        _arguments_options=(-s -S -C)\n"
+      "    else\n"
+      "        _arguments_options=(-s -C)\n"
+      "    fi\n\n"
+      "    local context curcontext=\"$curcontext\" state line\n";
+  std::vector<std::string> path{top.name};
+  append_command(top, path, out);
+  out += "}\n";
+  append_describe_functions(nodes, out);
+  out += "\nif [ \"$funcstack[1]\" = \"" + function + "\" ]; then\n    " + function +
+         " \"$@\"\nelse\n    compdef " + function + " " + top.name + "\nfi\n";
+  return out;
+}
+
+}  // namespace fennowick::cli::completions

@@ -1,0 +1,40 @@
+// Help pages of a command tree: a CLI11 formatter that lays out commands,
+// arguments and options in aligned columns, shows the values of value lists
+// with their help texts, and lists the top command's global options in
+// every page; plus the `help` command.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include <string>
+#include <string_view>
+
+#include "cli/cli_arg_notes.hpp"
+
+namespace fennowick::cli {
+
+/// The name of the help command added by `add_help_command`.
+inline constexpr std::string_view HELP_COMMAND = "help";
+
+/// The formatter of a command tree: help layout plus argument notes.
+class HelpFormatter : public NotedFormatter {
+ public:
+  /// The help page of `app`, whose command path is `name`.
+  std::string make_help(const CLI::App* app, std::string name,
+                        CLI::AppFormatMode mode) const override;
+};
+
+/// Installs a `HelpFormatter` and the `-h`/`--help` flag on the top command;
+/// call it before adding options and subcommands.
+void install_help(CLI::App& top);
+
+/// Adds the `help [COMMAND]...` command to `parent`, after its other subcommands.
+void add_help_command(CLI::App& parent);
+
+/// The help page of `app`, usage line with the full command path.
+std::string help_page(const CLI::App& app);
+
+/// "Usage: fennowick deploy [OPTIONS] [PATH]" for `app`, without a line break.
+std::string usage_line(const CLI::App& app);
+
+}  // namespace fennowick::cli

@@ -1,0 +1,65 @@
+// The command tree of the program on CLI11 and the reading of its matches
+// into the plain `Options` records.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli/cli_arg_notes.hpp"
+#include "cli/options.hpp"
+#include "core/features/feature_kind.hpp"
+
+namespace fennowick::cli {
+
+/// A fresh command tree: the top command `fennowick` with its global
+/// options, version flag, commands and `help` command. Never fails.
+std::unique_ptr<CLI::App> build_cli_command();
+
+/// Adds the eight commands to `top`, in the order of `CliCommand`.
+void build_subcommands(CLI::App& top);
+
+/// Adds the `--cwd <PATH>` argument of `WorkspaceDirArgs` to `app`.
+void build_workspace_dir_args(CLI::App& app);
+
+/// Adds the `SubLsOptions` arguments (starting with `--cwd`) to `app`.
+void build_sub_ls_args(CLI::App& app);
+
+/// The command-line name and help text of a feature kind.
+PossibleValue feature_kind_possible_value(core::features::FeatureKind kind);
+
+/// The command-line name and help text of an `init` template.
+PossibleValue init_template_possible_value(InitTemplate init_template);
+
+/// The command-line name and help text of a `config` target.
+PossibleValue config_target_possible_value(ConfigTarget target);
+
+/// The command-line name of a completion shell (no help text).
+PossibleValue completion_shell_possible_value(CompletionShell shell);
+
+/// Reads the matches of a parsed tree (from `build_cli_command`) into
+/// `Options`. Throws a CLI::ParseError only on matches this grammar cannot
+/// produce.
+Options parse_options(const CLI::App& top);
+
+/// Reads the matches of `skills ls` or `commands ls`.
+SubLsOptions parse_sub_ls_options(const CLI::App& action);
+
+/// Reads the matches of `config`.
+ConfigOptions parse_config_options(const CLI::App& config);
+
+/// The `--env` paths of `deploy` in command-line order; empty when none.
+std::vector<std::filesystem::path> take_env_arg(const CLI::App& deploy);
+
+/// Parses the process's command line into `Options`. Help and version
+/// requests print to standard output and end the process with status 0;
+/// parse errors print to standard error and end it with status 2.
+Options parse_command_line(int argc, const char* const* argv);
+
+/// The help page of the top command, from a freshly built tree.
+std::string help_text();
+
+}  // namespace fennowick::cli
