@@ -90,35 +90,6 @@ void append_lower(std::string& out, const Char& c) {
   out.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(length));
 }
 
-void append_text_form(std::string& out, const Json& value) {
-  switch (value.type()) {
-    case Json::value_t::null:
-      return;
-    case Json::value_t::string:
-      out += value.get_ref<const std::string&>();
-      return;
-    case Json::value_t::boolean:
-      out += value.get<bool>() ? "true" : "false";
-      return;
-    case Json::value_t::array: {
-      out += '[';
-      const char* separator = "";
-      for (const Json& element : value) {
-        out += separator;
-        append_text_form(out, element);
-        separator = ", ";
-      }
-      out += ']';
-      return;
-    }
-    case Json::value_t::object:
-      out += "[object]";
-      return;
-    default:
-      out += value.dump();
-  }
-}
-
 toml::table to_toml_table(const Json& object);
 toml::array to_toml_array(const Json& array);
 
@@ -199,9 +170,7 @@ std::string_view trim(std::string_view text) {
 }  // namespace
 
 std::string text_form(const Json& value) {
-  std::string out;
-  append_text_form(out, value);
-  return out;
+  return hbs::text_form(value);
 }
 
 std::string to_lower(std::string_view text) {

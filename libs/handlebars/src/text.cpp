@@ -89,3 +89,13 @@ bool is_truthy(const Json& value) {
 }
 
 }  // namespace hbs::detail
+
+namespace hbs {
+
+std::string text_form(const Json& value) {
+  std::string out;
+  detail::append_text(out, value);
+  return out;
+}
+
+}  // namespace hbs

@@ -4,6 +4,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace hbs {
@@ -66,6 +67,10 @@ class HelperCall {
 /// A helper: reads the call, writes to its output or sets a result. An exception it throws
 /// (other than hbs::Error) becomes a RenderError that carries the exception's text.
 using Helper = std::function<void(HelperCall& call)>;
+
+/// Returns the text form a value renders as: strings as they are, null as nothing, booleans
+/// as true/false, numbers as JSON writes them, arrays as "[a, b]", objects as "[object]".
+std::string text_form(const Json& value);
 
 /// Receives the `{{log}}` helper's messages: the level ("info" unless `level=` says
 /// otherwise) and the parameters' text forms joined by spaces.
