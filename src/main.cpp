@@ -1,1 +1,5 @@
-int main() { return 0; }
+#include "run_main.hpp"
+
+int main(int argc, char** argv) {
+  return fennowick::run_main(argc, argv);
+}

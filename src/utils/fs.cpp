@@ -28,8 +28,8 @@ Error system_error(const std::error_code& code) {
   return Error(code.message());
 }
 
-void write_file(const path& p, std::string_view bytes) {
-  create_parent_dirs(p);
+void write_file(const path& p, std::string_view bytes, CreateParents parents) {
+  if (parents == CreateParents::yes) create_parent_dirs(p);
   std::ofstream out(p, std::ios::binary | std::ios::trunc);
   if (!out) throw system_error(last_errno());
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

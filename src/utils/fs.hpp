@@ -16,9 +16,12 @@ using std::filesystem::path;
 /// An error carrying the operating system's text for `code`.
 Error system_error(const std::error_code& code);
 
+/// Whether `write_file` creates missing parent directories.
+enum class CreateParents { yes, no };
+
 /// Writes `bytes` as the whole content of `p`, creating its parent
-/// directories; throws the file-system error.
-void write_file(const path& p, std::string_view bytes);
+/// directories unless told not to; throws the file-system error.
+void write_file(const path& p, std::string_view bytes, CreateParents parents = CreateParents::yes);
 
 /// The whole file as text; throws when it is missing, unreadable or not
 /// valid UTF-8.

@@ -11,13 +11,13 @@ namespace fennowick::test {
 
 struct RunOptions {
   /// Working directory of the child (the test's own when empty).
-  std::filesystem::path cwd;
+  std::filesystem::path cwd{};
   /// Variables to set (a value) or remove (absent) on top of the test's
   /// environment. FENNOWICK_CI, NO_COLOR and TERM are cleared by default so
   /// that runs do not depend on the caller's shell.
-  std::map<std::string, std::optional<std::string>> env;
+  std::map<std::string, std::optional<std::string>> env{};
   /// Bytes fed to standard input (closed afterwards).
-  std::string input;
+  std::string input{};
 };
 
 struct RunResult {

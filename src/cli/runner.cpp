@@ -1,0 +1,158 @@
+#include "cli/runner.hpp"
+
+#include "cli/command.hpp"
+#include "cli/commands.hpp"
+#include "cli/completions.hpp"
+#include "cli/config.hpp"
+#include "cli/deploy.hpp"
+#include "cli/init.hpp"
+#include "cli/providers.hpp"
+#include "cli/skills.hpp"
+#include "cli/ui/config.hpp"
+#include "cli/undeploy.hpp"
+#include "utils/fs.hpp"
+#include "utils/path.hpp"
+#include "utils/term.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
+
+namespace fennowick::cli::runner {
+namespace {
+
+template <class... Ts>
+struct Overloaded : Ts... {
+  using Ts::operator()...;
+};
+
+template <class Handler>
+void in_command(std::string_view name, Handler&& handler) {
+  with_context([&] { return "complete '" + std::string(name) + "' command"; },
+               std::forward<Handler>(handler));
+}
+
+void run_skills(SkillsSubcommand action) {
+  std::visit(
+      Overloaded{
+          [](AddSkillOptions o) { in_command("skills new", [&] { skills::add_skill(o); }); },
+          [](RmSkillOptions o) { in_command("skills rm", [&] { skills::remove_skill(o); }); },
+          [](SubLsOptions o) { in_command("skills ls", [&] { skills::list_skills(o); }); },
+      },
+      std::move(action));
+}
+
+void run_commands(CommandsSubcommand action) {
+  std::visit(
+      Overloaded{
+          [](AddCommandOptions o) {
+            in_command("commands new", [&] { commands::add_command(o); });
+          },
+          [](RmCommandOptions o) {
+            in_command("commands rm", [&] { commands::remove_command(o); });
+          },
+          [](SubLsOptions o) { in_command("commands ls", [&] { commands::list_commands(o); }); },
+      },
+      std::move(action));
+}
+
+[[noreturn]] void print_help_and_exit() {
+  std::cout << help_text() << std::flush;
+  std::exit(0);
+}
+
+void resolve_workspace_arg(const WorkspaceDirArgs& args) {
+  with_context("unable to resolve workspace directory",
+               [&] { utils::path::set_workspace_dir_from_arg(args.cwd); });
+}
+
+void route_file_config(const ConfigOptions& options, const std::filesystem::path& file) {
+  const bool global = options.target == ConfigTarget::global;
+  if (options.json) {
+    global ? config::print_global_config_json(file) : config::print_local_config_json(file);
+  } else if (options.edit) {
+    global ? config::edit_global_config(file) : config::edit_local_config(file);
+  } else if (utils::term::is_interactive()) {
+    global ? ui::config::show_global_config(file) : ui::config::show_local_config(file);
+  } else {
+    global ? config::print_global_config_text(file) : config::print_local_config_text(file);
+  }
+}
+
+}  // namespace
+
+bool run(Options options) {
+  if (!options.command) print_help_and_exit();
+  const bool quiet = options.quiet;
+  std::visit(
+      Overloaded{
+          [](InitOptions o) { in_command("init", [&] { init::run_init(std::move(o)); }); },
+          [](GenCompletions o) { generate_completions(o.shell, o.to); },
+          [](DeployOptions o) { in_command("deploy", [&] { deploy::run_deploy(std::move(o)); }); },
+          [](SkillsSubcommand o) { run_skills(std::move(o)); },
+          [](CommandsSubcommand o) { run_commands(std::move(o)); },
+          [quiet](ProvidersLsOptions o) {
+            in_command("providers", [&] { providers::list_providers(o, quiet); });
+          },
+          [](UndeployOptions o) {
+            in_command("undeploy", [&] { undeploy::run_undeploy(std::move(o)); });
+          },
+          [](ConfigOptions o) { in_command("config", [&] { route_config(o); }); },
+      },
+      std::move(*options.command));
+  return true;
+}
+
+void generate_completions(CompletionShell shell, const std::optional<std::filesystem::path>& to) {
+  auto app = build_cli_command();
+  completions::set_bin_name(*app, "fennowick");
+  std::ostringstream script;
+  completions::write_completions(shell, *app, script);
+  if (!to) {
+    std::cout << script.str() << std::flush;
+    return;
+  }
+  with_context("write completion to a file", [&] {
+    utils::fs::write_file(*to / completions::completion_file_name(shell), script.str(),
+                          utils::fs::CreateParents::no);
+  });
+}
+
+void route_config(const ConfigOptions& options) {
+  resolve_workspace_arg(options.workspace);
+  if (options.edit && options.target == ConfigTarget::app) {
+    throw Error(
+        "The `app` config is derived from global and local configs and cannot be edited "
+        "directly. Use `fennowick config global --edit` or `fennowick config local --edit` "
+        "instead.");
+  }
+  if (options.edit && !utils::term::is_interactive()) {
+    throw Error(
+        "Interactive editing requires a terminal. Run this command in a TTY or edit the config "
+        "file manually.");
+  }
+  const auto root =
+      with_context("No .fennowick directory found. Run `fennowick init` to initialise a workspace.",
+                   [] { return utils::path::workspace_dir(); });
+  const auto app_dir = root / utils::path::APPLICATION_DIR_NAME;
+  switch (options.target) {
+    case ConfigTarget::app:
+      if (options.json) {
+        config::print_app_config_json();
+      } else if (utils::term::is_interactive()) {
+        ui::config::show_app_config();
+      } else {
+        config::print_app_config_text();
+      }
+      break;
+    case ConfigTarget::global:
+      route_file_config(options, app_dir / "config.toml");
+      break;
+    case ConfigTarget::local:
+      route_file_config(options, app_dir / "local.config.toml");
+      break;
+  }
+}
+
+}  // namespace fennowick::cli::runner
