@@ -33,6 +33,7 @@ class NumberReader {
     }
     if (json5_ && take_word("Infinity")) return sign(std::numeric_limits<double>::infinity());
     if (json5_ && take_word("NaN")) return std::numeric_limits<double>::quiet_NaN();
+    if (peek() == 'I' || peek() == 'N') fail_expected(text_, pos_, "a value");
     if (json5_ && peek() == '0' && (peek(1) == 'x' || peek(1) == 'X')) return read_hexadecimal();
     return read_decimal();
   }

@@ -28,7 +28,9 @@ class Parser {
   }
 
  private:
-  char peek() const { return pos_ < text_.size() ? text_[pos_] : '\0'; }
+  char peek(std::size_t ahead = 0) const {
+    return pos_ + ahead < text_.size() ? text_[pos_ + ahead] : '\0';
+  }
   bool at_end() const { return pos_ >= text_.size(); }
 
   void skip_space() {
@@ -40,7 +42,7 @@ class Parser {
         return;
       } else if (c == '\v' || c == '\f') {
         ++pos_;
-      } else if (c == '/') {
+      } else if (c == '/' && (peek(1) == '/' || peek(1) == '*')) {
         skip_comment();
       } else if (static_cast<unsigned char>(c) >= 0x80) {
         const detail::Decoded decoded = detail::decode_utf8(text_, pos_);
@@ -52,17 +54,15 @@ class Parser {
     }
   }
 
+  // Skips the comment at pos_, which begins with "//" or "/*".
   void skip_comment() {
     const std::size_t start = pos_;
-    const char kind = pos_ + 1 < text_.size() ? text_[pos_ + 1] : '\0';
-    if (kind == '/') {
+    if (peek(1) == '/') {
       pos_ = line_end(pos_ + 2);
-    } else if (kind == '*') {
+    } else {
       const std::size_t stop = text_.find("*/", pos_ + 2);
       if (stop == std::string_view::npos) fail(text_, start, "unterminated comment");
       pos_ = stop + 2;
-    } else {
-      fail_expected(text_, pos_, "a value");
     }
   }
 

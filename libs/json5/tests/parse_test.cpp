@@ -10,6 +10,20 @@ namespace {
 using json5::Grammar;
 using json5::Kind;
 
+// Shows a case in quotes on one line: at most 40 bytes, printable ASCII as it is, others as \xHH.
+std::string one_line(const std::string& text) {
+  std::string out = "\"";
+  for (const unsigned char c : text.substr(0, 40)) {
+    if (c >= 0x20 && c < 0x7F) {
+      out.push_back(static_cast<char>(c));
+    } else {
+      constexpr char digits[] = "0123456789ABCDEF";
+      out += {'\\', 'x', digits[c >> 4], digits[c & 15]};
+    }
+  }
+  return out + "\"";
+}
+
 struct ValueCase {
   std::string text;
   Grammar grammar;
@@ -17,7 +31,7 @@ struct ValueCase {
 };
 
 void PrintTo(const ValueCase& c, std::ostream* os) {
-  *os << c.expected_dump;
+  *os << one_line(c.text);
 }
 
 class ParseValue : public testing::TestWithParam<ValueCase> {};
@@ -108,7 +122,7 @@ struct ErrorCase {
 };
 
 void PrintTo(const ErrorCase& c, std::ostream* os) {
-  *os << c.message;
+  *os << one_line(c.text);
 }
 
 class ParseFailure : public testing::TestWithParam<ErrorCase> {};
@@ -164,6 +178,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "invalid escape in identifier at line 1 column 3"},
         ErrorCase{"[1] /* open", Grammar::json5, "unterminated comment at line 1 column 5"},
         ErrorCase{"tru", Grammar::json5, "expected a value at line 1 column 1"},
+        ErrorCase{"{a: Nope}", Grammar::json5, "expected a value at line 1 column 5"},
+        ErrorCase{"[1 /x]", Grammar::json5, "expected ',' or ']' at line 1 column 4"},
         ErrorCase{"\xEF\xBB\xBF{}", Grammar::strict_json, "expected a value at line 1 column 1"},
         ErrorCase{std::string(513, '['), Grammar::json5,
                   "nesting deeper than 512 levels at line 1 column 513"}));
