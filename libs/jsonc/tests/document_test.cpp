@@ -9,27 +9,13 @@ namespace {
 
 using jsonc::Document;
 
-// Shows a case in quotes on one line: at most 40 bytes, printable ASCII as it is, others as \xHH.
-std::string one_line(const std::string& text) {
-  std::string out = "\"";
-  for (const unsigned char c : text.substr(0, 40)) {
-    if (c >= 0x20 && c < 0x7F) {
-      out.push_back(static_cast<char>(c));
-    } else {
-      constexpr char digits[] = "0123456789ABCDEF";
-      out += {'\\', 'x', digits[c >> 4], digits[c & 15]};
-    }
-  }
-  return out + "\"";
-}
-
 struct ErrorCase {
   std::string text;
   std::string message;
 };
 
 void PrintTo(const ErrorCase& c, std::ostream* os) {
-  *os << one_line(c.text);
+  *os << testing::PrintToString(c.text.substr(0, 40));
 }
 
 class ParseFailure : public testing::TestWithParam<ErrorCase> {};
@@ -85,7 +71,7 @@ struct EditCase {
 };
 
 void PrintTo(const EditCase& c, std::ostream* os) {
-  *os << one_line(c.text) << " set " << c.name;
+  *os << testing::PrintToString(c.text.substr(0, 40)) << " set " << c.name;
 }
 
 class SetProperty : public testing::TestWithParam<EditCase> {};
