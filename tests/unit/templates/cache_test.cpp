@@ -2,6 +2,7 @@
 
 #include "local_registry.hpp"
 #include "platform/platform.hpp"
+#include "support/captured_stderr.hpp"
 #include "support/fresh_process.hpp"
 #include "support/temp_dir.hpp"
 #include "templates/remote.hpp"
@@ -33,23 +34,12 @@ TEST(CacheRead, MissingFileIsNothing) {
   EXPECT_EQ(cache::read_cached(dir.path(), "acme", "provider.toml"), "name = 'acme'\n");
 }
 
-// Runs `body` with standard error sent to a file and returns what it wrote.
-template <class Body>
-std::string captured_stderr(const test::TempDir& dir, Body body) {
-  const auto file = dir.path() / "stderr.txt";
-  std::fflush(stderr);
-  if (std::freopen(file.c_str(), "w", stderr) == nullptr) return "<freopen failed>";
-  body();
-  std::fflush(stderr);
-  return test::read_file(file);
-}
-
 TEST(CacheRead, UnreadableFileIsNothingWithADebugMessage) {
   test::TempDir dir;
   const auto bad = dir.write("acme/mcp.hbs", "caf\xe9");
   const auto folder = dir.mkdir("acme/skill.hbs");
   FENNOWICK_IN_FRESH_PROCESS({
-    const std::string out = captured_stderr(dir, [&] {
+    const std::string out = test::captured_stderr(dir, [&] {
       utils::logs::set_log_settings({false, utils::logs::Level::debug});
       utils::logs::init_logging(utils::logs::Level::debug);
       EXPECT_EQ(cache::read_cached(dir.path(), "acme", "mcp.hbs"), std::nullopt);

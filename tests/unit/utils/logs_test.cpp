@@ -1,6 +1,7 @@
 #include "utils/logs.hpp"
 #include "utils/term.hpp"
 
+#include "support/captured_stderr.hpp"
 #include "support/fresh_process.hpp"
 #include "support/temp_dir.hpp"
 
@@ -48,21 +49,10 @@ TEST(LogSettings, SetOnce) {
   });
 }
 
-// Runs `body` with standard error sent to a file and returns what it wrote.
-template <class Body>
-std::string captured_stderr(const test::TempDir& dir, Body body) {
-  const auto file = dir.path() / "stderr.txt";
-  std::fflush(stderr);
-  if (std::freopen(file.c_str(), "w", stderr) == nullptr) return "<freopen failed>";
-  body();
-  std::fflush(stderr);
-  return test::read_file(file);
-}
-
 TEST(TerminalLogger, LayoutAndFilters) {
   test::TempDir dir;
   FENNOWICK_IN_FRESH_PROCESS({
-    const std::string out = captured_stderr(dir, [] {
+    const std::string out = test::captured_stderr(dir, [] {
       set_log_settings({false, Level::debug});
       init_logging(Level::debug);
       warning("fennowick::cli::deploy", "careful");
@@ -81,7 +71,7 @@ TEST(TerminalLogger, LayoutAndFilters) {
 TEST(TerminalLogger, QuietShowsOnlyErrors) {
   test::TempDir dir;
   FENNOWICK_IN_FRESH_PROCESS({
-    const std::string out = captured_stderr(dir, [] {
+    const std::string out = test::captured_stderr(dir, [] {
       set_log_settings({false, Level::error});
       init_logging(Level::error);
       warning("fennowick::cli::deploy", "hidden");

@@ -1,6 +1,7 @@
 #include "core/config/cache.hpp"
 
 #include "error_text.hpp"
+#include "support/captured_stderr.hpp"
 #include "support/fresh_process.hpp"
 #include "support/temp_dir.hpp"
 #include "utils/logs.hpp"
@@ -29,12 +30,7 @@ template <class Body>
 std::string debug_output(const test::TempDir& dir, Body body) {
   utils::logs::set_log_settings({false, utils::logs::Level::debug});
   utils::logs::init_logging(utils::logs::Level::debug);
-  const auto file = dir.path() / "stderr.txt";
-  std::fflush(stderr);
-  if (std::freopen(file.c_str(), "w", stderr) == nullptr) return "<freopen failed>";
-  body();
-  std::fflush(stderr);
-  return test::read_file(file);
+  return test::captured_stderr(dir, body);
 }
 
 std::size_t file_count(const std::filesystem::path& dir) {
