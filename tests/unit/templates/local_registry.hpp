@@ -2,6 +2,7 @@
 // trusts, and a way to read what an operation threw.
 #pragma once
 
+#include "support/errors.hpp"
 #include "support/https_server.hpp"
 #include "templates/remote.hpp"
 #include "utils/error.hpp"
@@ -21,15 +22,6 @@ struct LocalRegistry {
   FetchPolicy policy{server.base_url()};
 };
 
-/// The messages of what `body` throws, outermost first; empty when it does not throw.
-template <class Body>
-Chain error_chain_of(Body&& body) {
-  try {
-    body();
-  } catch (const std::exception& e) {
-    return utils::error::error_chain(e);
-  }
-  return {};
-}
+using test::error_chain_of;
 
 }  // namespace fennowick::templates::remote

@@ -4,6 +4,7 @@
 #include "utils/error.hpp"
 #include "utils/path.hpp"
 
+#include "support/errors.hpp"
 #include "support/fresh_process.hpp"
 #include "support/temp_dir.hpp"
 
@@ -37,15 +38,6 @@ const Templater& templater() {
   return instance;
 }
 
-std::vector<std::string> chain_of(const std::function<void()>& body) {
-  try {
-    body();
-  } catch (const std::exception& error) {
-    return error_chain(error);
-  }
-  return {};
-}
-
 TEST(Render, RegisteredTemplateByName) {
   EXPECT_EQ(render(templater(), TemplateSource::Name{"config.toml"}), "root = /work/it&#x27;s");
 }
@@ -76,11 +68,13 @@ TEST(Render, TheBaseContextIsNotChanged) {
 }
 
 TEST(Render, FailuresCarryOnlyTheEngineMessage) {
-  const auto unknown = chain_of([] { render(templater(), TemplateSource::Name{"nope.toml"}); });
+  const auto unknown =
+      test::error_chain_of([] { render(templater(), TemplateSource::Name{"nope.toml"}); });
   ASSERT_EQ(unknown.size(), 1u);
   EXPECT_NE(unknown[0].find("template not found"), std::string::npos) << unknown[0];
 
-  const auto helper = chain_of([] { render(templater(), TemplateSource::Inline{"{{toml 5}}"}); });
+  const auto helper =
+      test::error_chain_of([] { render(templater(), TemplateSource::Inline{"{{toml 5}}"}); });
   ASSERT_EQ(helper.size(), 1u);
   EXPECT_NE(helper[0].find("{{toml}} helper only supports objects"), std::string::npos);
 }
@@ -109,8 +103,9 @@ TEST(RenderTargetPath, ItemNameIsHtmlEscaped) {
 }
 
 TEST(RenderTargetPath, ParseErrorGetsTheContext) {
-  const auto direct = chain_of([] { render(templater(), TemplateSource::Inline{"{{#if x}}"}); });
-  const auto target = chain_of([] { render_target_path(templater(), "{{#if x}}"); });
+  const auto direct =
+      test::error_chain_of([] { render(templater(), TemplateSource::Inline{"{{#if x}}"}); });
+  const auto target = test::error_chain_of([] { render_target_path(templater(), "{{#if x}}"); });
   ASSERT_EQ(direct.size(), 1u);
   EXPECT_NE(direct[0].find("Parse error"), std::string::npos) << direct[0];
   EXPECT_EQ(target, (std::vector<std::string>{"unable to render target path", direct[0]}));

@@ -4,6 +4,7 @@
 #include "utils/error.hpp"
 #include "utils/path.hpp"
 
+#include "support/errors.hpp"
 #include "support/fresh_process.hpp"
 #include "support/temp_dir.hpp"
 
@@ -19,15 +20,6 @@ namespace {
 
 using std::filesystem::path;
 using utils::error::error_chain;
-
-std::vector<std::string> chain_of(const std::function<void()>& body) {
-  try {
-    body();
-  } catch (const std::exception& error) {
-    return error_chain(error);
-  }
-  return {};
-}
 
 std::string render_name(const Templater& templater, std::string_view name) {
   return renderer::render(templater, renderer::TemplateSource::Name{name});
@@ -67,11 +59,12 @@ TEST_F(VariablesEnv, NoDefaultFileGivesNoValues) {
 
 TEST_F(VariablesEnv, ListedFileErrors) {
   const path missing = dir_.path() / "missing.env";
-  EXPECT_EQ(chain_of([&] { read_env(std::vector<path>{missing}, app()); }),
+  EXPECT_EQ(test::error_chain_of([&] { read_env(std::vector<path>{missing}, app()); }),
             std::vector<std::string>{"load env file '" + missing.string() + "': file not found"});
 
   const path directory = dir_.mkdir("dir.env");
-  const auto unreadable = chain_of([&] { read_env(std::vector<path>{directory}, app()); });
+  const auto unreadable =
+      test::error_chain_of([&] { read_env(std::vector<path>{directory}, app()); });
   ASSERT_EQ(unreadable.size(), 2u);
   EXPECT_EQ(unreadable[0], "failed to read env file: " + directory.string());
 }
@@ -89,19 +82,20 @@ TEST_F(VariablesEnv, MalformedEntryIsTheReadersOwnError) {
     ASSERT_FALSE(reader_message.empty());
     const std::vector<path> files =
         file == listed ? std::vector<path>{listed} : std::vector<path>{};
-    EXPECT_EQ(chain_of([&] { read_env(files, app()); }), std::vector<std::string>{reader_message});
+    EXPECT_EQ(test::error_chain_of([&] { read_env(files, app()); }),
+              std::vector<std::string>{reader_message});
   }
 }
 
 TEST(VariablesRegister, FailuresCarryTheRegistrationContext) {
   hbs::Engine engine;
-  const auto parse =
-      chain_of([&] { register_template(engine, "t", TemplateInput::Inline{"{{#if}"}); });
+  const auto parse = test::error_chain_of(
+      [&] { register_template(engine, "t", TemplateInput::Inline{"{{#if}"}); });
   ASSERT_EQ(parse.size(), 2u);
   EXPECT_EQ(parse[0], "failed to register template. check for syntax errors");
   EXPECT_NE(parse[1].find("Parse error"), std::string::npos) << parse[1];
 
-  const auto missing = chain_of(
+  const auto missing = test::error_chain_of(
       [&] { register_template(engine, "t", TemplateInput::File{"/nonexistent/config.toml"}); });
   ASSERT_FALSE(missing.empty());
   EXPECT_EQ(missing[0], "failed to register template. check for syntax errors");
@@ -170,7 +164,7 @@ TEST(TemplaterInit, MissingConfigFailsAndStoresNothing) {
   dir.mkdir(".fennowick");
   FENNOWICK_IN_FRESH_PROCESS({
     utils::path::set_workspace_dir(dir.path());
-    const auto chain = chain_of([] { init_templater(); });
+    const auto chain = test::error_chain_of([] { init_templater(); });
     ASSERT_FALSE(chain.empty());
     EXPECT_EQ(chain[0], "failed to register template. check for syntax errors");
     EXPECT_EQ(TEMPLATER.get(), nullptr);
@@ -184,9 +178,9 @@ TEST(TemplaterInit, WorkspaceErrorPassesUnchanged) {
   test::TempDir dir;
   FENNOWICK_IN_FRESH_PROCESS({
     std::filesystem::current_path(dir.path());
-    const auto expected = chain_of([] { utils::path::workspace_dir(); });
+    const auto expected = test::error_chain_of([] { utils::path::workspace_dir(); });
     ASSERT_FALSE(expected.empty());
-    EXPECT_EQ(chain_of([] { init_templater(); }), expected);
+    EXPECT_EQ(test::error_chain_of([] { init_templater(); }), expected);
   });
 }
 

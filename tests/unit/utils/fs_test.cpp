@@ -1,20 +1,12 @@
 #include "utils/fs.hpp"
 
+#include "support/errors.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
 
 namespace fennowick::utils::fs {
 namespace {
-
-std::vector<std::string> chain_of(const std::function<void()>& body) {
-  try {
-    body();
-  } catch (const std::exception& e) {
-    return error::error_chain(e);
-  }
-  return {};
-}
 
 TEST(WriteFile, CreatesParentsAndReplacesWholeContent) {
   test::TempDir dir;
@@ -28,7 +20,7 @@ TEST(WriteFile, CreatesParentsAndReplacesWholeContent) {
 
 TEST(ReadToString, RejectsMissingAndInvalidUtf8) {
   test::TempDir dir;
-  EXPECT_EQ(chain_of([&] { read_to_string(dir.path() / "missing"); }),
+  EXPECT_EQ(test::error_chain_of([&] { read_to_string(dir.path() / "missing"); }),
             std::vector<std::string>{"No such file or directory"});
   const auto bad = dir.write("bad", "\xff\xfe");
   EXPECT_THROW(read_to_string(bad), Error);
@@ -55,7 +47,7 @@ TEST(Symlink, ReplacesFilesAndLinksButNotDirectories) {
   EXPECT_EQ(std::filesystem::read_symlink(dangling), source);
 
   const auto real_dir = dir.mkdir("links/real-dir");
-  const auto chain = chain_of([&] { symlink(source, real_dir); });
+  const auto chain = test::error_chain_of([&] { symlink(source, real_dir); });
   ASSERT_FALSE(chain.empty());
   EXPECT_EQ(chain.front(), "unable to remove existing target " + real_dir.string());
   EXPECT_TRUE(std::filesystem::is_directory(real_dir));

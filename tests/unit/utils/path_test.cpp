@@ -1,5 +1,6 @@
 #include "utils/path.hpp"
 
+#include "support/errors.hpp"
 #include "support/fresh_process.hpp"
 #include "support/temp_dir.hpp"
 
@@ -7,15 +8,6 @@
 
 namespace fennowick::utils::path {
 namespace {
-
-std::string message_of(const std::function<void()>& body) {
-  try {
-    body();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "";
-}
 
 TEST(WorkspacePath, DiscoveryFindsNearestAncestor) {
   test::TempDir dir;
@@ -37,7 +29,7 @@ TEST(WorkspacePath, FileNamedLikeTheAppDirIsPassedOver) {
   FENNOWICK_IN_FRESH_PROCESS({
     std::filesystem::current_path(proj);
     EXPECT_EQ(workspace_dir(), dir.path() / "root");
-    EXPECT_EQ(message_of([&] { set_workspace_dir(proj); }),
+    EXPECT_EQ(test::error_message_of([&] { set_workspace_dir(proj); }),
               "No `.fennowick` directory found in `" + proj.string() + "`");
   });
 }
@@ -48,10 +40,10 @@ TEST(WorkspacePath, FailedDiscoveryIsKeptAndBlocksLaterSets) {
   FENNOWICK_IN_FRESH_PROCESS({
     std::filesystem::current_path(dir.path());
     const std::string text = "No `.fennowick` directory found in any parent directory";
-    EXPECT_EQ(message_of([] { workspace_dir(); }), text);
-    EXPECT_EQ(message_of([&] { set_workspace_dir(dir.path() / "good"); }),
+    EXPECT_EQ(test::error_message_of([] { workspace_dir(); }), text);
+    EXPECT_EQ(test::error_message_of([&] { set_workspace_dir(dir.path() / "good"); }),
               "workspace directory already set");
-    EXPECT_EQ(message_of([] { workspace_dir(); }), text);
+    EXPECT_EQ(test::error_message_of([] { workspace_dir(); }), text);
   });
 }
 
@@ -59,10 +51,10 @@ TEST(WorkspacePath, FailedSetLeavesTheCellEmpty) {
   test::TempDir dir;
   dir.mkdir("good/.fennowick");
   FENNOWICK_IN_FRESH_PROCESS({
-    EXPECT_NE(message_of([&] { set_workspace_dir(dir.path() / "bad"); }), "");
+    EXPECT_NE(test::error_message_of([&] { set_workspace_dir(dir.path() / "bad"); }), "");
     set_workspace_dir(dir.path() / "good");
     EXPECT_EQ(workspace_dir(), dir.path() / "good");
-    EXPECT_EQ(message_of([&] { set_workspace_dir(dir.path() / "good"); }),
+    EXPECT_EQ(test::error_message_of([&] { set_workspace_dir(dir.path() / "good"); }),
               "workspace directory already set");
   });
 }
@@ -91,7 +83,7 @@ TEST(WorkspacePath, DerivedDirectoriesMustBeDirectories) {
     set_workspace_dir(dir.path() / "proj");
     EXPECT_EQ(skills_dir(), dir.path() / "proj/.fennowick/skills");
     const auto commands = dir.path() / "proj/.fennowick/commands";
-    EXPECT_EQ(message_of([] { commands_dir(); }),
+    EXPECT_EQ(test::error_message_of([] { commands_dir(); }),
               commands.string() + " is not a directory or needs permission");
   });
 }

@@ -1,0 +1,29 @@
+// Reading what an operation threw, for assertions.
+#pragma once
+
+#include "utils/error.hpp"
+
+#include <string>
+#include <vector>
+
+namespace fennowick::test {
+
+/// The messages of what `body` throws, outermost first; empty when it does not throw.
+template <class Body>
+std::vector<std::string> error_chain_of(Body&& body) {
+  try {
+    body();
+  } catch (const std::exception& e) {
+    return utils::error::error_chain(e);
+  }
+  return {};
+}
+
+/// The outermost message of what `body` throws; empty when it does not throw.
+template <class Body>
+std::string error_message_of(Body&& body) {
+  const auto chain = error_chain_of(std::forward<Body>(body));
+  return chain.empty() ? std::string() : chain.front();
+}
+
+}  // namespace fennowick::test
