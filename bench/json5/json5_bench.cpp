@@ -1,5 +1,7 @@
 // Parses generated ~1 MB JSON5 and strict JSON texts with json5, and the JSON text with
 // nlohmann::json, then prints the speed of each in MB/s and the ratios to nlohmann.
+#include "common/rate_reporter.hpp"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -89,23 +91,6 @@ void BM_nlohmann_json(benchmark::State& state) {
 }
 BENCHMARK(BM_nlohmann_json)->Unit(benchmark::kMillisecond);
 
-// Keeps the console output and remembers each benchmark's MB/s for the summary.
-class RateReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs)
-      rates_[run.benchmark_name()] = run.counters.at("MB/s").value;
-  }
-  double rate(const std::string& name) const {
-    const auto found = rates_.find(name);
-    return found == rates_.end() ? 0 : found->second;
-  }
-
- private:
-  std::map<std::string, double> rates_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -113,7 +98,7 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   json_text();  // generate both inputs before any timing starts
   json5_text();
-  RateReporter reporter;
+  bench::RateReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   const double peer = reporter.rate("BM_nlohmann_json");

@@ -1,5 +1,7 @@
 // Parses the same generated ~1 MB TOML text with tomledit and with toml++, then prints the speed
 // of both in MB/s and their ratio.
+#include "common/rate_reporter.hpp"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -63,23 +65,6 @@ void BM_tomlplusplus(benchmark::State& state) {
 }
 BENCHMARK(BM_tomlplusplus)->Unit(benchmark::kMillisecond);
 
-// Keeps the console output and remembers each benchmark's MB/s for the summary.
-class RateReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs)
-      rates_[run.benchmark_name()] = run.counters.at("MB/s").value;
-  }
-  double rate(const std::string& name) const {
-    auto found = rates_.find(name);
-    return found == rates_.end() ? 0 : found->second;
-  }
-
- private:
-  std::map<std::string, double> rates_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -88,7 +73,7 @@ int main(int argc, char** argv) {
   // Fail early and loudly if the input is not valid for either parser.
   (void)tomledit::Document::parse(input());
   (void)toml::parse(input());
-  RateReporter reporter;
+  bench::RateReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   double ours = reporter.rate("BM_tomledit");
   double peer = reporter.rate("BM_tomlplusplus");
