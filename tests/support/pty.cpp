@@ -1,0 +1,64 @@
+#include "support/pty.hpp"
+
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace fennowick::test {
+namespace {
+
+void apply_environment(const RunOptions& options) {
+  for (const char* name : {"FENNOWICK_CI", "NO_COLOR", "CI"})
+    ::unsetenv(name);
+  ::setenv("TERM", "xterm-256color", 1);
+  for (const auto& [key, value] : options.env) {
+    value ? ::setenv(key.c_str(), value->c_str(), 1) : ::unsetenv(key.c_str());
+  }
+}
+
+}  // namespace
+
+RunResult run_in_pty(const std::vector<std::string>& argv, const RunOptions& options,
+                     const std::string& keys) {
+  int master = -1;
+  const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
+  if (pid < 0) throw std::runtime_error("forkpty failed");
+  if (pid == 0) {
+    apply_environment(options);
+    if (!options.cwd.empty() && ::chdir(options.cwd.c_str()) != 0) ::_exit(126);
+    std::vector<char*> args;
+    for (const auto& arg : argv)
+      args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    ::execv(args[0], args.data());
+    ::_exit(127);
+  }
+  if (!keys.empty() && ::write(master, keys.data(), keys.size()) < 0) {
+    throw std::runtime_error("cannot type into the terminal");
+  }
+  RunResult result;
+  char buffer[4096];
+  while (true) {
+    pollfd fd{master, POLLIN, 0};
+    if (::poll(&fd, 1, 10000) <= 0) break;  // a hung child ends the read
+    const auto count = ::read(master, buffer, sizeof buffer);
+    if (count > 0) {
+      result.out.append(buffer, static_cast<std::size_t>(count));
+    } else if (count == 0 || errno != EINTR) {
+      break;  // EIO: the child closed its side
+    }
+  }
+  ::close(master);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return result;
+}
+
+}  // namespace fennowick::test
