@@ -1,0 +1,74 @@
+#include "core/features/command.hpp"
+
+#include "core/features/directory_entries.hpp"
+#include "core/features/markdown_item.hpp"
+#include "core/features/yaml_record.hpp"
+#include "utils/error.hpp"
+#include "utils/fs.hpp"
+#include "utils/path.hpp"
+
+namespace fennowick::core::features::command {
+namespace {
+
+using namespace yaml_record;
+
+constexpr markdown_item::Messages MESSAGES = {"failed to parse markdown",
+                                              "failed to parse markdown metadata",
+                                              "failed to serialize metadata to YAML"};
+
+CommandMetadata read_metadata(const Json& value) {
+  std::optional<std::string> name;
+  std::optional<std::string> description;
+  CommandMetadata metadata;
+  for_each_field(expect_mapping(value, "struct CommandMetadata"),
+                 {"name", "description", "category", "tags"},
+                 [&](std::size_t index, const Json& field) {
+                   if (index == 0) name = read_string("name", field);
+                   if (index == 1) description = read_string("description", field);
+                   if (index == 2)
+                     metadata.category = read_optional("category", field, read_string);
+                   if (index == 3) metadata.tags = read_optional("tags", field, read_string_list);
+                 });
+  if (!name) fail_missing_field("name");
+  if (!description) fail_missing_field("description");
+  metadata.name = std::move(*name);
+  metadata.description = std::move(*description);
+  return metadata;
+}
+
+}  // namespace
+
+std::vector<SlashCommand> load_commands() {
+  std::vector<SlashCommand> commands;
+  for (const auto& entry : directory_entries(utils::path::commands_dir())) {
+    if (!is_file(entry)) continue;
+    const std::string text =
+        with_context("failed to read file", [&] { return utils::fs::read_to_string(entry); });
+    commands.push_back(parse_command_markdown(text));
+  }
+  return commands;
+}
+
+SlashCommand parse_command_markdown(std::string_view text) {
+  return markdown_item::parse_item<SlashCommand>(text, MESSAGES, read_metadata);
+}
+
+std::string command_to_markdown(const SlashCommand& command) {
+  return markdown_item::write(metadata_to_json(command.metadata), command.content, MESSAGES);
+}
+
+Json metadata_to_json(const CommandMetadata& metadata) {
+  Json object = Json::object();
+  object["name"] = metadata.name;
+  object["description"] = metadata.description;
+  if (metadata.category) object["category"] = *metadata.category;
+  if (metadata.tags) object["tags"] = *metadata.tags;
+  return object;
+}
+
+Json template_context(const SlashCommand& command) {
+  return markdown_item::item_context(FeatureKind::command, metadata_to_json(command.metadata),
+                                     command.content);
+}
+
+}  // namespace fennowick::core::features::command

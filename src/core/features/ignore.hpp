@@ -1,0 +1,30 @@
+// The agent-ignore patterns: `.agentignore` in the application directory.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fennowick::core::features::ignore {
+
+using Json = nlohmann::ordered_json;
+using Patterns = std::vector<std::string>;
+
+/// `{"ignore": {"patterns": [...]}}` in list order; never fails.
+Json template_context(const Patterns& patterns);
+
+/// Every pattern followed by "\n", concatenated; "" for an empty list.
+std::string join_patterns(const Patterns& patterns);
+
+/// The non-empty lines of `text` in order, unchanged apart from their line
+/// ending ("\n", or "\r\n"; a lone "\r" stays in the line).
+Patterns split_patterns(std::string_view text);
+
+/// No item when `.agentignore` is absent or holds nothing but white space,
+/// else one item: its pattern list. Throws the application directory's
+/// error, or the file-system error when the file exists but cannot be read.
+std::vector<Patterns> load_ignore_patterns();
+
+}  // namespace fennowick::core::features::ignore

@@ -1,0 +1,90 @@
+// Reading the program's records from JSON5 values: each known field at most
+// once, unknown fields skipped, and faults that name what was found, what was
+// expected and where.
+#pragma once
+
+#include "utils/error.hpp"
+
+#include <json5/position.hpp>
+#include <json5/value.hpp>
+
+#include <cstdint>
+#include <initializer_list>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fennowick::core::features::json5_record {
+
+/// Throws an `Error` holding `message` followed by " at line L column C".
+[[noreturn]] void fail_at(std::string_view message, json5::Position where);
+
+/// Throws "invalid type: {found}, expected {expected}" at `value`.
+[[noreturn]] void fail_invalid_type(const json5::Value& value, std::string_view expected);
+
+/// Throws "missing field `{field}`" at `record`'s closing brace.
+[[noreturn]] void fail_missing_field(const json5::Value& record, std::string_view field);
+
+/// The members of `value`; throws the invalid-type error naming `expected`
+/// when it is not an object.
+const json5::Value::Object& expect_object(const json5::Value& value, std::string_view expected);
+
+/// Whether `value` is null, which optional fields read as absent.
+inline bool is_null(const json5::Value& value) {
+  return value.kind() == json5::Kind::null;
+}
+
+/// `read(value)`, or absent when `value` is null; throws what `read` throws.
+template <class Read>
+auto read_optional(const json5::Value& value, Read&& read) -> std::optional<decltype(read(value))> {
+  if (is_null(value)) return std::nullopt;
+  return read(value);
+}
+
+/// The string `value`; otherwise throws the invalid-type error.
+std::string read_string(const json5::Value& value);
+
+/// The boolean `value`; otherwise throws the invalid-type error.
+bool read_bool(const json5::Value& value);
+
+/// The whole number `value` from 0 to 2^64-1; throws the invalid-type error
+/// for anything but an integer and "invalid value" for a negative one.
+std::uint64_t read_u64(const json5::Value& value);
+
+/// The array of strings `value`, in order; throws the invalid-type error for
+/// another value or element.
+std::vector<std::string> read_string_list(const json5::Value& value);
+
+/// The object of strings `value`; of a repeated key the later value wins.
+/// Throws the invalid-type error for another value or member value.
+std::map<std::string, std::string> read_string_map(const json5::Value& value);
+
+/// Walks `members` in order: a key listed in `fields` goes to
+/// `on_field(index, member)`, any other to `on_other(member)`. A listed key
+/// given twice throws "duplicate field `{key}`" at the second key. At most
+/// 64 fields.
+template <class OnField, class OnOther>
+void for_each_field(const json5::Value::Object& members,
+                    std::initializer_list<std::string_view> fields, OnField&& on_field,
+                    OnOther&& on_other) {
+  std::uint64_t seen = 0;
+  for (const json5::Member& member : members) {
+    std::size_t index = 0;
+    for (const std::string_view field : fields) {
+      if (field == member.key) break;
+      ++index;
+    }
+    if (index == fields.size()) {
+      on_other(member);
+      continue;
+    }
+    const std::uint64_t bit = std::uint64_t{1} << index;
+    if ((seen & bit) != 0) fail_at("duplicate field `" + member.key + "`", member.key_end);
+    seen |= bit;
+    on_field(index, member);
+  }
+}
+
+}  // namespace fennowick::core::features::json5_record

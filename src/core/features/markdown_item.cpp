@@ -1,0 +1,34 @@
+#include "core/features/markdown_item.hpp"
+
+#include "core/features/traits.hpp"
+
+#include <yamlio/front_matter.hpp>
+#include <yamlio/write.hpp>
+
+namespace fennowick::core::features::markdown_item {
+
+Parts split(std::string_view text, const Messages& messages) {
+  yamlio::FrontMatter split =
+      with_context(messages.parse, [&] { return yamlio::split_front_matter(text); });
+  if (!split.data) throw Error(std::string(messages.no_metadata));
+  return Parts{std::move(*split.data), std::move(split.body)};
+}
+
+std::string write(const Json& metadata, std::string_view content, const Messages& messages) {
+  const std::string yaml =
+      with_context(messages.serialize, [&] { return yamlio::write(metadata); });
+  std::string text;
+  text.reserve(yaml.size() + content.size() + 9);
+  text += "---\n";
+  text += yaml;
+  text += "---\n\n";
+  text += content;
+  return text;
+}
+
+Json item_context(FeatureKind kind, Json metadata, std::string_view content) {
+  metadata["content"] = content;
+  return traits::feature_context(kind, std::move(metadata));
+}
+
+}  // namespace fennowick::core::features::markdown_item

@@ -1,0 +1,56 @@
+// Markdown files with YAML front matter, the form skills and commands are
+// kept in: the split into metadata and body, and the writer.
+#pragma once
+
+#include "core/features/feature_kind.hpp"
+#include "utils/error.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <string_view>
+
+namespace fennowick::core::features::markdown_item {
+
+using Json = nlohmann::ordered_json;
+
+/// The messages of one item kind.
+struct Messages {
+  /// The front matter is not valid YAML or does not fit the metadata.
+  std::string_view parse;
+  /// The text has no front matter, or an empty one.
+  std::string_view no_metadata;
+  /// The YAML writer failed.
+  std::string_view serialize;
+};
+
+/// A Markdown text split at its front matter.
+struct Parts {
+  Json metadata;
+  std::string body;
+};
+
+/// The front matter and the body of `text`; throws `messages.parse` over
+/// the YAML reader's error, and `messages.no_metadata` without a cause when
+/// there is no front matter or it is blank.
+Parts split(std::string_view text, const Messages& messages);
+
+/// The item of `text`: its front matter read by `read`, its body as
+/// content. Throws as `split` does, and `messages.parse` over what `read`
+/// throws.
+template <class Item, class Read>
+Item parse_item(std::string_view text, const Messages& messages, Read&& read) {
+  Parts parts = split(text, messages);
+  auto metadata = with_context(messages.parse, [&] { return read(parts.metadata); });
+  return Item{std::move(metadata), std::move(parts.body)};
+}
+
+/// `{context_key(kind): metadata + {"content": content}}`, the template
+/// context of a Markdown item; never fails.
+Json item_context(FeatureKind kind, Json metadata, std::string_view content);
+
+/// "---\n", `metadata` as block YAML, "---\n\n", then `content` unchanged;
+/// throws `messages.serialize` over the YAML writer's error.
+std::string write(const Json& metadata, std::string_view content, const Messages& messages);
+
+}  // namespace fennowick::core::features::markdown_item

@@ -1,0 +1,214 @@
+#include "core/features/skill.hpp"
+
+#include "support/captured_stderr.hpp"
+#include "support/fresh_process.hpp"
+#include "unit/core/config/error_text.hpp"
+#include "unit/core/features/workspace.hpp"
+#include "utils/logs.hpp"
+#include "utils/path.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace fennowick::core::features::skill {
+namespace {
+
+using test::thrown_chain;
+using Strings = std::vector<std::string>;
+using StringMap = std::map<std::string, std::string>;
+
+std::string skill_file(const std::string& name) {
+  return "---\nname: " + name + "\ndescription: d\n---\nBody of " + name;
+}
+
+Skill full_skill() {
+  Skill skill{{"pdf", "Work with PDF files"}, "Use the tools.\n\n## Steps"};
+  skill.metadata.license = "MIT";
+  skill.metadata.compatibility = "any";
+  skill.metadata.metadata = StringMap{{"b", "2"}, {"a", "true"}};
+  skill.metadata.allowed_tools = "Read, Grep";
+  skill.metadata.disable_model_invocation = false;
+  skill.metadata.user_invocable = true;
+  skill.metadata.paths = Strings{"docs/**", "*.pdf"};
+  return skill;
+}
+
+TEST(SkillParse, EveryKeyWithItsType) {
+  const Skill skill = parse_skill_markdown(
+      "---\nname: pdf\ndescription: Work with PDF files\nlicense: MIT\ncompatibility: any\n"
+      "metadata:\n  b: '2'\n  a: 'true'\nallowed-tools: Read, Grep\n"
+      "disable-model-invocation: false\nuser-invocable: true\npaths: [docs/**, '*.pdf']\n"
+      "unknown: [1]\n---\n\nUse the tools.\n\n## Steps\n");
+  EXPECT_EQ(skill, full_skill());
+}
+
+TEST(SkillParse, NullIsAbsentAndEmptyCollectionsStay) {
+  const Skill skill = parse_skill_markdown(
+      "---\nname: s\ndescription: d\nlicense: ~\ndisable-model-invocation: null\nmetadata: {}\n"
+      "paths: []\n---\n");
+  SkillMetadata expected{"s", "d"};
+  expected.metadata = StringMap{};
+  expected.paths = Strings{};
+  EXPECT_EQ(skill.metadata, expected);
+  EXPECT_EQ(metadata_to_json(skill.metadata).dump(),
+            R"({"name":"s","description":"d","metadata":{},"paths":[]})");
+}
+
+TEST(SkillParse, FrontMatterThatDoesNotFitFails) {
+  struct Case {
+    const char* front_matter;
+    const char* cause;
+  };
+  const Case cases[] = {
+      {"name: s\ndescription: d\ndisable-model-invocation: 'true'",
+       "disable-model-invocation: invalid type: string \"true\", expected a boolean"},
+      {"name: s\ndescription: d\nuser-invocable: yes",
+       "user-invocable: invalid type: string \"yes\", expected a boolean"},
+      {"name: true\ndescription: d", "name: invalid type: boolean `true`, expected a string"},
+      {"name: s", "missing field `description`"},
+      {"name: s\ndescription: d\nlicense: 5",
+       "license: invalid type: integer `5`, expected a string"},
+      {"name: s\ndescription: d\nallowed-tools: [Read]",
+       "allowed-tools: invalid type: sequence, expected a string"},
+      {"name: s\ndescription: d\nmetadata: [a]",
+       "metadata: invalid type: sequence, expected a map"},
+      {"name: s\ndescription: d\nmetadata:\n  k: 1.5",
+       "metadata: invalid type: floating point `1.5`, expected a string"},
+      {"name: s\ndescription: d\npaths: [1]",
+       "paths: invalid type: integer `1`, expected a string"},
+      {"just text", "invalid type: string \"just text\", expected struct SkillMetadata"},
+  };
+  for (const Case& c : cases) {
+    const std::string text = std::string("---\n") + c.front_matter + "\n---\nbody";
+    EXPECT_EQ(thrown_chain([&] { parse_skill_markdown(text); }),
+              (Strings{"failed to parse skill markdown", c.cause}))
+        << c.front_matter;
+  }
+  EXPECT_EQ(thrown_chain([] { parse_skill_markdown("---\na: [\n---\n"); }).at(0),
+            "failed to parse skill markdown");
+  EXPECT_EQ(thrown_chain([] { parse_skill_markdown("# no front matter\n"); }),
+            Strings{"failed to parse skill markdown metadata"});
+}
+
+TEST(SkillJson, MetadataObjectOrdersKeysAndMetadataMap) {
+  EXPECT_EQ(
+      metadata_to_json(full_skill().metadata).dump(),
+      R"({"name":"pdf","description":"Work with PDF files","license":"MIT",)"
+      R"("compatibility":"any","metadata":{"a":"true","b":"2"},"allowed-tools":"Read, Grep",)"
+      R"("disable-model-invocation":false,"user-invocable":true,"paths":["docs/**","*.pdf"]})");
+  const Skill minimal{{"s", "d"}, "text"};
+  EXPECT_EQ(metadata_to_json(minimal.metadata).dump(), R"({"name":"s","description":"d"})");
+  EXPECT_EQ(template_context(minimal).dump(),
+            R"({"skill":{"name":"s","description":"d","content":"text"}})");
+}
+
+TEST(SkillMarkdown, WritesKeysInOrderWithMetadataSorted) {
+  EXPECT_EQ(skill_to_markdown(Skill{{"s", "d"}, "text"}),
+            "---\nname: s\ndescription: d\n---\n\ntext");
+  EXPECT_EQ(skill_to_markdown(parse_skill_markdown(
+                "---\nname: s\ndescription: d\nmetadata:\n  b: x\n  a: z\n---\n")),
+            "---\nname: s\ndescription: d\nmetadata:\n  a: z\n  b: x\n---\n\n");
+}
+
+TEST(SkillMarkdown, InvalidTextFailsToSerialize) {
+  EXPECT_EQ(thrown_chain([] {
+              skill_to_markdown(Skill{{"s", "\xff"}, ""});
+            }).at(0),
+            "failed to serialize skill metadata to YAML");
+}
+
+TEST(SkillMarkdown, RoundTrip) {
+  Skill quoted{{"yes", "1.5"}, "---\n{{skill.name}}"};
+  quoted.metadata.metadata = StringMap{{"null", "~"}, {"key: x", ""}};
+  quoted.metadata.allowed_tools = "*";
+  quoted.metadata.paths = Strings{};
+  for (const Skill& skill : {full_skill(), Skill{{"s", "d"}, ""}, quoted}) {
+    EXPECT_EQ(parse_skill_markdown(skill_to_markdown(skill)), skill) << skill_to_markdown(skill);
+  }
+}
+
+// Loads the skills of `workspace` with the log going to a file; returns the
+// sorted skill names and the log lines.
+std::pair<Strings, Strings> load_with_log(const test::Workspace& workspace) {
+  utils::path::set_workspace_dir(workspace.root());
+  utils::logs::set_log_settings({false, utils::logs::Level::warn});
+  utils::logs::init_logging(utils::logs::Level::warn);
+  Strings names;
+  const std::string log = test::captured_stderr(workspace.dir(), [&] {
+    for (const Skill& skill : load_skills())
+      names.push_back(skill.metadata.name);
+  });
+  Strings lines;
+  for (std::size_t start = 0; start < log.size();) {
+    const std::size_t end = log.find('\n', start);
+    lines.push_back(log.substr(start, end - start));
+    start = end == std::string::npos ? log.size() : end + 1;
+  }
+  std::sort(names.begin(), names.end());
+  std::sort(lines.begin(), lines.end());
+  return {names, lines};
+}
+
+TEST(SkillLoad, SkipsWithWarningsAndLoadsMismatchedNames) {
+  test::Workspace workspace;
+  workspace.write("skills/review/SKILL.md", skill_file("review"));
+  workspace.write("skills/review/helper.py", "print()");
+  workspace.write("skills/pdf-tools/SKILL.md", skill_file("pdf"));
+  workspace.write("skills/README.md", skill_file("readme"));
+  workspace.mkdir("skills/empty");
+  workspace.mkdir("skills/nested/SKILL.md");
+  std::filesystem::create_symlink(workspace.app() / "skills" / "review",
+                                  workspace.app() / "skills" / "linked");
+  const std::string skills = (workspace.app() / "skills").string();
+  FENNOWICK_IN_FRESH_PROCESS({
+    const auto loaded = load_with_log(workspace);
+    EXPECT_EQ(loaded.first, (Strings{"pdf", "review", "review"}));
+    EXPECT_EQ(loaded.second,
+              (Strings{
+                  "[ WARN] Skill directory '" + skills + "/empty' has no SKILL.md, skipping",
+                  "[ WARN] Skill directory '" + skills + "/nested' has no SKILL.md, skipping",
+                  "[ WARN] Skill directory name 'linked' does not match name 'review' in "
+                  "SKILL.md (path: " +
+                      skills + "/linked/SKILL.md)",
+                  "[ WARN] Skill directory name 'pdf-tools' does not match name 'pdf' in "
+                  "SKILL.md (path: " +
+                      skills + "/pdf-tools/SKILL.md)",
+              }));
+  });
+}
+
+TEST(SkillLoad, OneBadSkillFailsTheWholeLoad) {
+  struct Case {
+    const char* content;
+    Strings chain;
+  };
+  const Case cases[] = {
+      {"# no front matter", {"failed to parse skill markdown metadata"}},
+      {"---\nname: b\n---\n", {"failed to parse skill markdown", "missing field `description`"}},
+      {"\xff", {"failed to read skill SKILL.md", "stream did not contain valid UTF-8"}},
+  };
+  for (const Case& c : cases) {
+    test::Workspace workspace;
+    workspace.write("skills/a/SKILL.md", skill_file("a"));
+    workspace.write("skills/b/SKILL.md", c.content);
+    FENNOWICK_IN_FRESH_PROCESS({
+      utils::path::set_workspace_dir(workspace.root());
+      EXPECT_EQ(thrown_chain([] { load_skills(); }), c.chain);
+    });
+  }
+}
+
+TEST(SkillLoad, SkillsThatIsAFileIsThePathError) {
+  test::Workspace workspace;
+  workspace.write("skills", "not a directory");
+  FENNOWICK_IN_FRESH_PROCESS({
+    utils::path::set_workspace_dir(workspace.root());
+    const Strings chain = thrown_chain([] { load_skills(); });
+    EXPECT_EQ(chain, thrown_chain([] { utils::path::skills_dir(); }));
+    EXPECT_FALSE(chain.empty());
+  });
+}
+
+}  // namespace
+}  // namespace fennowick::core::features::skill
