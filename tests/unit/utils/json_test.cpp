@@ -11,6 +11,8 @@ struct MergeCase {
   const char* expected;
 };
 
+void PrintTo(const MergeCase& c, std::ostream* os) { *os << c.base << " + " << c.overlay; }
+
 class DeepMerge : public ::testing::TestWithParam<MergeCase> {};
 
 TEST_P(DeepMerge, KeepsBaseOrderAndAppendsNewKeys) {
