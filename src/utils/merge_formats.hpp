@@ -21,9 +21,13 @@ struct TreeFormat {
   /// `set` set; throws when it cannot be written.
   std::string (*write)(std::string_view existing, const nlohmann::ordered_json& merged,
                        const SetMembers& set);
+  /// The message when the existing text does not read.
   const char* existing_unreadable;
+  /// The message when the rendered text does not read.
   const char* rendered_unreadable;
+  /// The message when either top level is not an object.
   const char* not_objects;
+  /// The message when the merged value cannot be written.
   const char* unwritable;
 };
 
