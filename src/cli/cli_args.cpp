@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "cli/cli_errors.hpp"
-#include "cli/cli_spec.hpp"
+#include "cli/cli_tree.hpp"
 
 namespace fennowick::cli {
 namespace {

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "cli/cli_spec.hpp"
+#include "cli/cli_tree.hpp"
 
 namespace fennowick::cli {
 namespace {

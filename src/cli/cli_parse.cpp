@@ -5,7 +5,7 @@
 
 #include "cli/cli_errors.hpp"
 #include "cli/cli_help.hpp"
-#include "cli/cli_spec.hpp"
+#include "cli/cli_tree.hpp"
 #include "cli/cli_suggest.hpp"
 
 namespace fennowick::cli {

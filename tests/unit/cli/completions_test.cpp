@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/cli_spec.hpp"
+#include "cli/cli_tree.hpp"
 #include "cli/command.hpp"
 
 namespace fennowick::cli::completions {

@@ -1,4 +1,4 @@
-#include "cli/cli_spec.hpp"
+#include "cli/cli_tree.hpp"
 
 #include <algorithm>
 
