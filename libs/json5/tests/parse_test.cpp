@@ -181,8 +181,10 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"{a: Nope}", Grammar::json5, "expected a value at line 1 column 5"},
         ErrorCase{"[1 /x]", Grammar::json5, "expected ',' or ']' at line 1 column 4"},
         ErrorCase{"\xEF\xBB\xBF{}", Grammar::strict_json, "expected a value at line 1 column 1"},
-        ErrorCase{std::string(513, '['), Grammar::json5,
-                  "nesting deeper than 512 levels at line 1 column 513"}));
+        ErrorCase{std::string(129, '['), Grammar::json5,
+                  "nesting deeper than 128 levels at line 1 column 129"},
+        ErrorCase{"{\"a\":\n" + std::string(128, '['), Grammar::strict_json,
+                  "nesting deeper than 128 levels at line 2 column 128"}));
 
 TEST(Parse, RejectsDeepNestingWithoutExhaustingTheStack) {
   for (const Grammar grammar : {Grammar::json5, Grammar::strict_json}) {

@@ -3,6 +3,8 @@
 
 #include <json5/position.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "tree.hpp"
@@ -31,6 +33,40 @@ Node parse_value(std::string_view text) {
   return std::move(*tree.root);
 }
 
+[[noreturn]] void refuse_value(std::string_view name, const std::string& reason) {
+  throw Error("cannot set property " + nlohmann::json(std::string(name)).dump() + ": " + reason);
+}
+
+std::string too_deep() {
+  return "nesting deeper than " + std::to_string(max_depth) + " levels";
+}
+
+// Returns how many arrays and objects nest in `node`, itself included (0 for a scalar).
+std::size_t node_depth(const Node& node) {
+  std::size_t deepest = 0;
+  for (const Element& element : node.elements)
+    deepest = std::max(deepest, node_depth(element.value));
+  return node.kind == Kind::array || node.kind == Kind::object ? deepest + 1 : 0;
+}
+
+// Refuses what JSON text cannot hold and what the reader would refuse to read back, `value`
+// standing at nesting level `depth`; the walk stops one level past the limit.
+void check_writable(const nlohmann::ordered_json& value, std::size_t depth, std::string_view name) {
+  if (value.is_number_float()) {
+    const double number = value.get<double>();
+    if (std::isnan(number)) refuse_value(name, "NaN has no JSON form");
+    if (std::isinf(number))
+      refuse_value(name, number > 0 ? "Infinity has no JSON form" : "-Infinity has no JSON form");
+  }
+  if (!value.is_structured()) return;
+  if (depth > max_depth) refuse_value(name, too_deep());
+  for (const auto& child : value)
+    check_writable(child, depth + 1, name);
+}
+
+// A root property's value stands at level 2, inside the root object.
+constexpr std::size_t property_level = 2;
+
 }  // namespace
 
 Document Document::parse(std::string_view text) {
@@ -56,10 +92,14 @@ const Element* Document::find_property(std::string_view name) const {
 
 void Document::set_property_text(std::string_view name, std::string_view value_text) {
   Node value = parse_value(value_text);
+  root_object();
+  if (node_depth(value) + property_level - 1 > max_depth) refuse_value(name, too_deep());
   place_property(name).value = std::move(value);
 }
 
 void Document::set_property(std::string_view name, const nlohmann::ordered_json& value) {
+  root_object();
+  check_writable(value, property_level, name);
   Element& property = place_property(name);
   property.value = parse_value(render_pretty(value, property_indent(property), newline_));
 }

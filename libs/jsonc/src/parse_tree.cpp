@@ -1,11 +1,11 @@
-#include <algorithm>
-
 #include <json5/parse_error.hpp>
 #include <json5/scalars.hpp>
 
+#include <jsonc/document.hpp>
 #include <jsonc/error.hpp>
 
 #include "tree.hpp"
+#include "trivia.hpp"
 
 namespace jsonc::detail {
 namespace {
@@ -46,7 +46,7 @@ class Parser {
       if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
         ++pos_;
       } else if (c == '/' && peek(1) == '/') {
-        pos_ = std::min(text_.find_first_of("\n\r", pos_), text_.size());
+        pos_ = line_comment_end(text_, pos_ + 2);
       } else if (c == '/' && peek(1) == '*') {
         const std::size_t stop = text_.find("*/", pos_ + 2);
         if (stop == std::string_view::npos) fail(pos_, "unterminated comment");
@@ -106,8 +106,8 @@ class Parser {
   }
 
   void read_elements(Node& node, char close) {
-    if (++depth_ > json5::max_depth) {
-      fail(pos_, "nesting deeper than " + std::to_string(json5::max_depth) + " levels");
+    if (++depth_ > max_depth) {
+      fail(pos_, "nesting deeper than " + std::to_string(max_depth) + " levels");
     }
     ++pos_;
     const bool object = close == '}';

@@ -2,6 +2,16 @@
 
 namespace jsonc::detail {
 
+std::size_t line_comment_end(std::string_view text, std::size_t from) {
+  // The same line terminators end a comment here as in JSON5 text.
+  for (std::size_t i = from; (i = text.find_first_of("\n\r\xE2", i)) != text.npos; ++i) {
+    if (text[i] != '\xE2') return i;
+    const std::string_view rest = text.substr(i, 3);
+    if (rest == "\u2028" || rest == "\u2029") return i + rest.size();
+  }
+  return text.size();
+}
+
 std::size_t line_break_outside_comments(std::string_view trivia) {
   std::size_t i = 0;
   while (i < trivia.size()) {
@@ -9,10 +19,12 @@ std::size_t line_break_outside_comments(std::string_view trivia) {
       i = trivia.find("*/", i + 2);
       if (i == std::string_view::npos) return i;
       i += 2;
+    } else if (trivia.substr(i, 2) == "//") {
+      i = line_comment_end(trivia, i + 2);
     } else if (trivia[i] == '\n' || trivia[i] == '\r') {
       return i;
     } else {
-      ++i;  // a line comment runs up to the next line break, which ends the search
+      ++i;
     }
   }
   return std::string_view::npos;

@@ -5,7 +5,11 @@
 
 namespace jsonc::detail {
 
-/// Returns the offset of the first line break (CR or LF) of `trivia` that is not inside a block
+/// Returns the offset just past the // comment that starts at byte `from` of `text`: at the CR or
+/// LF that ends it, past the U+2028 or U+2029 that ends it, or at the end of `text`.
+std::size_t line_comment_end(std::string_view text, std::size_t from);
+
+/// Returns the offset of the first line break (CR or LF) of `trivia` that is not inside a
 /// comment, or npos.
 std::size_t line_break_outside_comments(std::string_view trivia);
 

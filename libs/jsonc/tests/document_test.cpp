@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace {
@@ -31,20 +32,46 @@ TEST_P(ParseFailure, GivesOneMessageWithThePosition) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ParseFailure,
-    testing::Values(ErrorCase{R"({"a": 1 "b": 2})", "expected ',' or '}' at line 1 column 9"},
-                    ErrorCase{"{\n  \"a\" 1}", "expected ':' at line 2 column 7"},
-                    ErrorCase{"{'a': 1}", "expected a property name at line 1 column 2"},
-                    ErrorCase{"[1,,]", "expected a value at line 1 column 4"},
-                    ErrorCase{"[1",
-                              "unexpected end of input, expected ',' or ']' at line 1 column 2"},
-                    ErrorCase{"{} []", "trailing characters at line 1 column 4"},
-                    ErrorCase{"{} /* open", "unterminated comment at line 1 column 4"},
-                    ErrorCase{"{\"a\": tru}", "expected a value at line 1 column 7"},
-                    ErrorCase{"{\"a\": \"\\x\"}", "invalid escape at line 1 column 8"},
-                    ErrorCase{"[\n 01]", "leading zeros are not allowed at line 2 column 2"},
-                    ErrorCase{"[-]", "expected a digit at line 1 column 3"},
-                    ErrorCase{std::string(100000, '['),
-                              "nesting deeper than 512 levels at line 1 column 513"}));
+    testing::Values(
+        ErrorCase{R"({"a": 1 "b": 2})", "expected ',' or '}' at line 1 column 9"},
+        ErrorCase{"{\n  \"a\" 1}", "expected ':' at line 2 column 7"},
+        ErrorCase{"{'a': 1}", "expected a property name at line 1 column 2"},
+        ErrorCase{"[1,,]", "expected a value at line 1 column 4"},
+        ErrorCase{"[1", "unexpected end of input, expected ',' or ']' at line 1 column 2"},
+        ErrorCase{"{} []", "trailing characters at line 1 column 4"},
+        ErrorCase{"{} /* open", "unterminated comment at line 1 column 4"},
+        ErrorCase{"{\"a\": tru}", "expected a value at line 1 column 7"},
+        ErrorCase{"{\"a\": \"\\x\"}", "invalid escape at line 1 column 8"},
+        ErrorCase{"[\n 01]", "leading zeros are not allowed at line 2 column 2"},
+        ErrorCase{"[-]", "expected a digit at line 1 column 3"},
+        ErrorCase{std::string(100000, '['), "nesting deeper than 128 levels at line 1 column 129"},
+        ErrorCase{std::string(129, '[') + std::string(129, ']'),
+                  "nesting deeper than 128 levels at line 1 column 129"},
+        // U+2028 and U+2029 end a line comment, as in JSON5 text
+        ErrorCase{"{\n// x\u2029y\n}", "expected a property name at line 2 column 6"},
+        ErrorCase{"[1 // x\u2028, 2 // y\u2029 3]", "expected ',' or ']' at line 1 column 19"}));
+
+TEST(Document, AcceptsTheNestingLimit) {
+  const std::string deepest =
+      std::string(jsonc::max_depth, '[') + std::string(jsonc::max_depth, ']');
+  EXPECT_EQ(Document::parse(deepest).print(), deepest);
+}
+
+TEST(Document, EndsLineCommentsAtEveryLineTerminator) {
+  for (const std::string terminator : {"\n", "\r", "\r\n", "\u2028", "\u2029"}) {
+    const std::string text =
+        "{\"a\": 1 // note" + terminator + ", \"b\": 2 // end" + terminator + "}";
+    SCOPED_TRACE(testing::PrintToString(terminator));
+    Document doc = Document::parse(text);
+    EXPECT_EQ(doc.print(), text);
+    ASSERT_NE(doc.find_property("b"), nullptr);
+    doc.set_property_text("c", "3");
+    const Document edited = Document::parse(doc.print());
+    ASSERT_NE(edited.find_property("c"), nullptr);
+    EXPECT_EQ(edited.find_property("c")->value.token, "3");
+    EXPECT_NE(edited.print().find("// end" + terminator), std::string::npos) << edited.print();
+  }
+}
 
 TEST(Document, FindsRootPropertiesByDecodedName) {
   const Document doc = Document::parse(R"({"a\u0062": 1, "c": [2], "ab": 3})");
@@ -144,6 +171,65 @@ TEST(Document, RejectsValueTextThatIsNotOneValue) {
     EXPECT_THROW(doc.set_property_text("a", value), jsonc::ParseError) << value;
   }
   EXPECT_EQ(doc.print(), "{\"a\": 1}");
+}
+
+// `depth` arrays nested around `inner`.
+nlohmann::ordered_json nested(std::size_t depth, nlohmann::ordered_json inner) {
+  for (std::size_t i = 0; i < depth; ++i)
+    inner = nlohmann::ordered_json::array({std::move(inner)});
+  return inner;
+}
+
+struct RefusedValue {
+  std::string name;
+  nlohmann::ordered_json value;
+  std::string message;
+};
+
+void PrintTo(const RefusedValue& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class SetPropertyRefusal : public testing::TestWithParam<RefusedValue> {};
+
+TEST_P(SetPropertyRefusal, LeavesTheDocumentUnchanged) {
+  const std::string text = "{\n  \"a\": 1\n}\n";
+  Document doc = Document::parse(text);
+  for (const std::string name : {"a", "new"}) {
+    try {
+      doc.set_property(name, GetParam().value);
+      ADD_FAILURE() << "set " << name;
+    } catch (const jsonc::Error& e) {
+      EXPECT_EQ(std::string(e.what()),
+                "cannot set property \"" + name + "\": " + GetParam().message);
+    }
+    EXPECT_EQ(doc.print(), text);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SetPropertyRefusal,
+    testing::Values(
+        RefusedValue{"NaN", NAN, "NaN has no JSON form"},
+        RefusedValue{"Infinity", INFINITY, "Infinity has no JSON form"},
+        RefusedValue{"NegativeInfinity", {{"x", {1, -INFINITY}}}, "-Infinity has no JSON form"},
+        RefusedValue{"TooDeep", nested(jsonc::max_depth - 1, nlohmann::ordered_json::object()),
+                     "nesting deeper than 128 levels"},
+        RefusedValue{"FarTooDeep", nested(100000, 1), "nesting deeper than 128 levels"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(Document, SetsValuesUpToTheNestingLimit) {
+  Document doc = Document::parse("{}");
+  // The root object is the first level, so a property's value may nest one level less.
+  doc.set_property("json", nested(jsonc::max_depth - 2, nlohmann::ordered_json::array()));
+  const std::size_t inner = jsonc::max_depth - 1;
+  doc.set_property_text("text", std::string(inner, '[') + std::string(inner, ']'));
+  EXPECT_NO_THROW(Document::parse(doc.print()));
+  const std::string text = doc.print();
+  EXPECT_THROW(
+      doc.set_property_text("more", std::string(inner + 1, '[') + std::string(inner + 1, ']')),
+      jsonc::Error);
+  EXPECT_EQ(doc.print(), text);
 }
 
 TEST(RenderPretty, IndentsEveryLineAfterTheFirst) {

@@ -59,20 +59,26 @@ struct Frame {
   KeySet keys;
 };
 
-std::size_t node_count(const ordered_json& value) {
-  std::size_t count = 1;
-  if (value.is_structured()) {
+// The bytes a copy of the value adds: one per node, plus the text of every string and key, so
+// that copies of one long string weigh as much as the text they stand for.
+std::size_t expanded_size(const ordered_json& value) {
+  if (value.is_string()) return 1 + value.get_ref<const std::string&>().size();
+  std::size_t size = 1;
+  if (value.is_object()) {
+    for (const auto& [key, child] : value.items())
+      size += key.size() + expanded_size(child);
+  } else if (value.is_array()) {
     for (const auto& child : value)
-      count += node_count(child);
+      size += expanded_size(child);
   }
-  return count;
+  return size;
 }
 
 // Builds the JSON value from yaml-cpp's parse events.
 class Builder : public YAML::EventHandler {
  public:
   Builder(int first_line, std::size_t copy_budget)
-      : first_line_(first_line), copy_budget_(copy_budget) {}
+      : first_line_(first_line), copy_budget_(copy_budget), copy_left_(copy_budget) {}
 
   ordered_json take_result() { return std::move(result_); }
 
@@ -91,7 +97,7 @@ class Builder : public YAML::EventHandler {
     auto found = anchors_.find(anchor);
     if (found == anchors_.end())
       fail(mark, "an alias inside the node it refers to is not supported");
-    spend(mark, found->second.nodes);
+    spend(mark, found->second.size);
     add(mark, found->second.value, 0);
   }
 
@@ -159,6 +165,10 @@ class Builder : public YAML::EventHandler {
     if (!plain_tag && tag != std::string(core_tag_prefix) + std::string(core_name)) {
       fail(mark, "unsupported tag '" + tag + "'");
     }
+    // Refused here, before the reader's own recursion gets near its limit.
+    if (stack_.size() >= max_depth) {
+      fail(mark, "nesting deeper than " + std::to_string(max_depth) + " levels");
+    }
     stack_.push_back(Frame{std::move(empty), mark, anchor, std::nullopt, KeySet()});
   }
 
@@ -187,24 +197,27 @@ class Builder : public YAML::EventHandler {
 
   void remember(const YAML::Mark& mark, YAML::anchor_t anchor, const ordered_json& value) {
     if (anchor == 0) return;
-    std::size_t nodes = node_count(value);
-    spend(mark, nodes);
-    anchors_[anchor] = Anchored{value, nodes};
+    std::size_t size = expanded_size(value);
+    spend(mark, size);
+    anchors_[anchor] = Anchored{value, size};
   }
 
-  // Aliases copy values; the budget keeps a small text from expanding without bound.
-  void spend(const YAML::Mark& mark, std::size_t nodes) {
-    if (nodes > copy_budget_) fail(mark, "aliases expand to too many nodes");
-    copy_budget_ -= nodes;
+  // Anchors and aliases copy values; the budget keeps a small text from expanding without bound.
+  void spend(const YAML::Mark& mark, std::size_t size) {
+    if (size > copy_left_) {
+      fail(mark, "aliases expand to more than " + std::to_string(copy_budget_) + " bytes");
+    }
+    copy_left_ -= size;
   }
 
   struct Anchored {
     ordered_json value;
-    std::size_t nodes;
+    std::size_t size;
   };
 
   int first_line_;
   std::size_t copy_budget_;
+  std::size_t copy_left_;
   int documents_ = 0;
   std::vector<Frame> stack_;
   std::unordered_map<YAML::anchor_t, Anchored> anchors_;
@@ -217,6 +230,7 @@ namespace detail {
 
 ordered_json parse_at(std::string_view text, int first_line) {
   std::istringstream input{std::string(text)};
+  // In bytes: room for a text's aliases to repeat it a few times over, never for it to square.
   Builder builder(first_line, 4 * text.size() + 100000);
   try {
     YAML::Parser parser(input);

@@ -149,6 +149,17 @@ bool is_block(const ordered_json& value) {
   return value.is_structured() && !value.empty();
 }
 
+// Refuses what parse() would refuse to read back; recursion stops one level past the limit.
+void check_depth(const ordered_json& value, std::size_t depth) {
+  if (!value.is_structured()) return;
+  if (depth > max_depth) {
+    throw Error("cannot write nesting deeper than " + std::to_string(max_depth) +
+                " levels as YAML");
+  }
+  for (const auto& child : value)
+    check_depth(child, depth + 1);
+}
+
 enum class Start { new_line, same_line };
 
 class Writer {
@@ -253,6 +264,7 @@ class Writer {
 }  // namespace
 
 std::string write(const ordered_json& value) {
+  check_depth(value, 1);
   Writer writer;
   writer.document(value);
   return writer.take();

@@ -65,4 +65,32 @@ TEST(Split, ReportsInvalidYamlWithTheLineOfTheWholeText) {
   }
 }
 
+TEST(Split, CountsTheBytesOfAliasedStrings) {
+  std::string yaml = "a: &a \"" + std::string(80000, 'x') + "\"\nb: [*a";
+  for (int i = 1; i < 27000; ++i)
+    yaml += ",*a";
+  yaml += "]";
+  try {
+    yamlio::split_front_matter("---\n" + yaml + "\n---\nbody\n");
+    FAIL() << "no error";
+  } catch (const yamlio::Error& e) {
+    const std::string message = e.what();
+    EXPECT_TRUE(
+        message.starts_with("invalid YAML at line 3, column 29: aliases expand to more than"))
+        << message;
+  }
+}
+
+TEST(Split, RefusesNestingBeyondTheLimitAtTheLineOfTheWholeText) {
+  std::string yaml;
+  for (std::size_t i = 0; i <= yamlio::max_depth; ++i)
+    yaml += std::string(2 * i, ' ') + "k:\n";
+  try {
+    yamlio::split_front_matter("---\nname: x\n" + yaml + "---\nbody\n");
+    FAIL() << "no error";
+  } catch (const yamlio::Error& e) {
+    EXPECT_STREQ(e.what(), "invalid YAML at line 131, column 257: nesting deeper than 128 levels");
+  }
+}
+
 }  // namespace

@@ -142,12 +142,92 @@ TEST(Parse, StopsAliasExpansionThatOutgrowsTheText) {
     yamlio::parse(text);
     FAIL();
   } catch (const yamlio::Error& e) {
-    EXPECT_NE(std::string(e.what()).find("aliases expand to too many nodes"), std::string::npos)
+    EXPECT_NE(std::string(e.what()).find("aliases expand to more than"), std::string::npos)
         << e.what();
   }
 }
 
-TEST(Parse, RejectsDeepNestingWithoutCrashing) {
+// One long anchored string and many aliases to it: small text, huge expansion.
+std::string long_string_aliases(std::size_t length, std::size_t aliases) {
+  std::string text = "a: &a \"" + std::string(length, 'x') + "\"\nb: [";
+  for (std::size_t i = 0; i < aliases; ++i)
+    text += i == 0 ? "*a" : ",*a";
+  return text + "]\n";
+}
+
+TEST(Parse, CountsTheBytesOfAliasedStrings) {
+  const std::string text = long_string_aliases(80000, 27000);
+  const std::string budget = std::to_string(4 * text.size() + 100000);
+  try {
+    yamlio::parse(text);
+    FAIL() << "no error";
+  } catch (const yamlio::Error& e) {
+    // The ninth alias is the one that crosses the budget.
+    EXPECT_EQ(
+        std::string(e.what()),
+        "invalid YAML at line 2, column 29: aliases expand to more than " + budget + " bytes");
+  }
+}
+
+TEST(Parse, ExpandsAliasesOfLongStringsWithinTheBudget) {
+  const ordered_json value = yamlio::parse(long_string_aliases(80000, 4));
+  ASSERT_EQ(value["b"].size(), 4u);
+  EXPECT_EQ(value["b"][3], std::string(80000, 'x'));
+}
+
+// `depth` nested collections around a scalar, in one of four styles.
+std::string nested_yaml(const std::string& style, std::size_t depth) {
+  std::string text;
+  if (style == "flow sequence") return std::string(depth, '[') + "1" + std::string(depth, ']');
+  if (style == "flow mapping") {
+    for (std::size_t i = 0; i < depth; ++i)
+      text += "{k: ";
+    return text + "1" + std::string(depth, '}');
+  }
+  for (std::size_t i = 0; i < depth; ++i) {
+    text += std::string(2 * i, ' ') + (style == "block mapping" ? "k:" : "-");
+    text += i + 1 == depth ? " 1\n" : "\n";
+  }
+  return text;
+}
+
+class Nesting : public testing::TestWithParam<std::string> {};
+
+TEST_P(Nesting, AcceptsTheLimitAndNamesTheLineBeyondIt) {
+  EXPECT_NO_THROW(yamlio::parse(nested_yaml(GetParam(), yamlio::max_depth)));
+  try {
+    yamlio::parse(nested_yaml(GetParam(), yamlio::max_depth + 1));
+    FAIL() << "no error";
+  } catch (const yamlio::Error& e) {
+    const std::string line = GetParam().starts_with("block") ? "line 129," : "line 1,";
+    const std::string message = e.what();
+    EXPECT_NE(message.find(line), std::string::npos) << message;
+    EXPECT_TRUE(message.ends_with(": nesting deeper than 128 levels")) << message;
+  }
+}
+
+TEST_P(Nesting, RefusesVeryDeepInputWithoutCrashing) {
+  // Past the depth where the underlying reader gives up on its own; block text grows with the
+  // square of its depth, so it stays shallower.
+  const std::size_t depth = GetParam().starts_with("block") ? 1000 : 100000;
+  try {
+    yamlio::parse(nested_yaml(GetParam(), depth));
+    FAIL() << "no error";
+  } catch (const yamlio::Error& e) {
+    EXPECT_TRUE(std::string(e.what()).ends_with(": nesting deeper than 128 levels")) << e.what();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, Nesting,
+                         testing::Values("block mapping", "block sequence", "flow sequence",
+                                         "flow mapping"),
+                         [](const auto& info) {
+                           std::string name = info.param;
+                           name[name.find(' ')] = '_';
+                           return name;
+                         });
+
+TEST(Parse, RejectsUnclosedDeepNestingWithoutCrashing) {
   EXPECT_THROW(yamlio::parse(std::string(100000, '[')), yamlio::Error);
 }
 

@@ -195,6 +195,28 @@ TEST(Write, RoundTripsEveryTrickyValue) {
   }
 }
 
+// `depth` arrays nested around an object, an empty one or a scalar.
+ordered_json nested_value(std::size_t depth, const ordered_json& inner) {
+  ordered_json value = inner;
+  for (std::size_t i = 0; i < depth; ++i)
+    value = ordered_json::array({std::move(value)});
+  return value;
+}
+
+TEST(Write, WritesWhatTheReaderAcceptsUpToTheNestingLimit) {
+  for (const ordered_json& deepest :
+       {nested_value(yamlio::max_depth, 1),
+        nested_value(yamlio::max_depth - 1, ordered_json::object())}) {
+    EXPECT_TRUE(yamlio::equal(yamlio::parse(yamlio::write(deepest)), deepest));
+  }
+  try {
+    yamlio::write(nested_value(yamlio::max_depth, ordered_json::object()));
+    FAIL() << "wrote " << yamlio::max_depth + 1 << " levels";
+  } catch (const yamlio::Error& e) {
+    EXPECT_STREQ(e.what(), "cannot write nesting deeper than 128 levels as YAML");
+  }
+}
+
 TEST(Write, RejectsInvalidUtf8AndBinary) {
   EXPECT_THROW(yamlio::write("bad \xff"), yamlio::Error);
   EXPECT_THROW(yamlio::write(ordered_json::object({{"\xc0\x80", 1}})), yamlio::Error);

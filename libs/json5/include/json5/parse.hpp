@@ -16,8 +16,9 @@ enum class Grammar {
   strict_json,
 };
 
-/// Arrays and objects nested deeper than this are rejected, so readers never exhaust the stack.
-inline constexpr std::size_t max_depth = 512;
+/// Arrays and objects nested deeper than this (the outermost one is level 1) are rejected, so
+/// readers never exhaust the stack. The same number bounds every reader and writer of the project.
+inline constexpr std::size_t max_depth = 128;
 
 /// Returns the single value of `text` read with `grammar`; throws ParseError when the text breaks
 /// the grammar, holds invalid UTF-8 or a lone surrogate escape, nests deeper than max_depth, or

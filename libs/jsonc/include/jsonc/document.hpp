@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,12 +12,18 @@
 
 namespace jsonc {
 
+/// Arrays and objects nested deeper than this (the outermost one is level 1) are refused by the
+/// reader and by the edits, so that every document this library prints reads back. The same
+/// number bounds every reader and writer of the project.
+inline constexpr std::size_t max_depth = 128;
+
 /// A lossless JSONC text: JSON with // and /* */ comments and trailing commas. Printing an
 /// unedited document gives its text byte for byte.
 class Document {
  public:
   /// Returns the tree of `text`; throws ParseError (one message with its position) when the text
-  /// is not JSONC or nests deeper than json5::max_depth.
+  /// is not JSONC or nests deeper than max_depth. A // comment ends at a line break (CR or LF) or
+  /// at U+2028 or U+2029, which it then includes.
   static Document parse(std::string_view text);
 
   /// Returns the root value, or nullptr when the text holds only white space and comments.
@@ -31,12 +38,13 @@ class Document {
   /// around it; without one, a property is appended after the last one, laid out like it (a first
   /// property goes on a line of its own, indented two spaces past the object's line).
   /// Throws ParseError when `value_text` is not one JSONC value, Error when the root is not an
-  /// object.
+  /// object or the value would nest the document deeper than max_depth.
   void set_property_text(std::string_view name, std::string_view value_text);
 
   /// Sets root property `name` as set_property_text does, to `value` written by render_pretty at
   /// the property's indentation and with the document's line ending. Throws Error when the root
-  /// is not an object.
+  /// is not an object, when `value` holds a number that JSON text cannot hold (NaN, Infinity) or
+  /// would nest the document deeper than max_depth; the document is then unchanged.
   void set_property(std::string_view name, const nlohmann::ordered_json& value);
 
   /// Returns the text of the document.

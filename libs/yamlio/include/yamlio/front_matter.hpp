@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "yamlio/error.hpp"
+#include "yamlio/limits.hpp"
 
 namespace yamlio {
 
@@ -20,8 +21,8 @@ struct FrontMatter {
 
 /// Splits a text into front matter and body: front matter needs a text longer than three
 /// characters whose first line is "---" and a later line "---" (both compared with trailing white
-/// space removed); the trimmed text between them is read as YAML. Throws Error (line numbers of
-/// the whole text) when that text is not valid YAML.
+/// space removed); the trimmed text between them is read as parse() reads it. Throws Error (line
+/// numbers of the whole text) when that text is not valid YAML or breaks parse()'s limits.
 FrontMatter split_front_matter(std::string_view text);
 
 }  // namespace yamlio
