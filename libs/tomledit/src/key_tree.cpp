@@ -4,6 +4,8 @@
 #include <limits>
 #include <string>
 
+#include <tomledit/document.hpp>
+
 namespace tomledit::detail {
 
 namespace {
@@ -36,16 +38,38 @@ KeyTree::NodeId KeyTree::find(NodeId parent, std::string_view name) const {
   return found == children_.end() ? missing : found->second;
 }
 
-KeyTree::NodeId KeyTree::add(NodeId parent, std::string_view name, Node node) {
+// Tables and arrays of tables are refused past the limit where their key stands; what a value
+// holds is checked where the value is read.
+void check_level(const Cursor& cursor, const KeySegment& key, std::size_t level) {
+  if (level > max_depth) {
+    cursor.fail_at(key.offset, "nesting deeper than " + std::to_string(max_depth) + " levels");
+  }
+}
+
+KeyTree::NodeId KeyTree::add(const Cursor& cursor, const KeySegment& key, NodeId parent,
+                             Node node) {
+  node.level = nodes_[parent].level + 1;
+  if (node.kind == Kind::table || node.kind == Kind::array_of_tables) {
+    check_level(cursor, key, node.level);
+  }
   auto id = static_cast<NodeId>(nodes_.size());
   nodes_.push_back(node);
-  children_.emplace(ChildKey{parent, name}, id);
+  children_.emplace(ChildKey{parent, key.name}, id);
   return id;
 }
 
-KeyTree::NodeId KeyTree::detached_inline_table() {
+KeyTree::NodeId KeyTree::add_element(const Cursor& cursor, const KeySegment& key, NodeId array) {
+  const std::uint32_t level = nodes_[array].level + 1;
+  check_level(cursor, key, level);
+  auto element = static_cast<NodeId>(nodes_.size());
+  nodes_.push_back({Kind::table, Origin::header, 0, level});
+  nodes_[array].last_element = element;
+  return element;
+}
+
+KeyTree::NodeId KeyTree::detached_inline_table(std::size_t level) {
   auto id = static_cast<NodeId>(nodes_.size());
-  nodes_.push_back({Kind::inline_table, Origin::header, 0});
+  nodes_.push_back({Kind::inline_table, Origin::header, 0, static_cast<std::uint32_t>(level)});
   return id;
 }
 
@@ -63,7 +87,7 @@ KeyTree::NodeId KeyTree::walk_header_path(const Cursor& cursor, std::span<const 
   for (std::size_t i = 0; i + 1 < path.size(); ++i) {
     NodeId child = find(table, path[i].name);
     if (child == missing) {
-      table = add(table, path[i].name, {Kind::table, Origin::implicit, 0});
+      table = add(cursor, path[i], table, {Kind::table, Origin::implicit, 0});
       continue;
     }
     const Node& node = nodes_[child];
@@ -83,7 +107,7 @@ KeyTree::NodeId KeyTree::open_table(const Cursor& cursor, std::span<const KeySeg
   NodeId parent = walk_header_path(cursor, path);
   std::size_t last = path.size() - 1;
   NodeId child = find(parent, path[last].name);
-  if (child == missing) return add(parent, path[last].name, {Kind::table, Origin::header, 0});
+  if (child == missing) return add(cursor, path[last], parent, {Kind::table, Origin::header, 0});
   Node& node = nodes_[child];
   if (node.kind == Kind::table && node.origin == Origin::implicit) {
     node.origin = Origin::header;
@@ -104,14 +128,11 @@ KeyTree::NodeId KeyTree::open_array_table(const Cursor& cursor, std::span<const 
   std::size_t last = path.size() - 1;
   NodeId array = find(parent, path[last].name);
   if (array == missing) {
-    array = add(parent, path[last].name, {Kind::array_of_tables, Origin::header, 0});
+    array = add(cursor, path[last], parent, {Kind::array_of_tables, Origin::header, 0});
   } else if (nodes_[array].kind != Kind::array_of_tables) {
     fail(cursor, path, last, "is not an array of tables");
   }
-  auto element = static_cast<NodeId>(nodes_.size());
-  nodes_.push_back({Kind::table, Origin::header, 0});
-  nodes_[array].last_element = element;
-  return element;
+  return add_element(cursor, path[last], array);
 }
 
 KeyTree::NodeId KeyTree::define(const Cursor& cursor, NodeId table,
@@ -119,7 +140,7 @@ KeyTree::NodeId KeyTree::define(const Cursor& cursor, NodeId table,
   for (std::size_t i = 0; i + 1 < path.size(); ++i) {
     NodeId child = find(table, path[i].name);
     if (child == missing) {
-      table = add(table, path[i].name, {Kind::table, Origin::dotted, 0});
+      table = add(cursor, path[i], table, {Kind::table, Origin::dotted, 0});
       continue;
     }
     Node& node = nodes_[child];
@@ -138,7 +159,7 @@ KeyTree::NodeId KeyTree::define(const Cursor& cursor, NodeId table,
   std::size_t last = path.size() - 1;
   if (find(table, path[last].name) != missing) fail(cursor, path, last, "is defined twice", "key");
   Kind node_kind = kind == ValueKind::inline_table ? Kind::inline_table : Kind::value;
-  return add(table, path[last].name, {node_kind, Origin::dotted, 0});
+  return add(cursor, path[last], table, {node_kind, Origin::dotted, 0});
 }
 
 }  // namespace tomledit::detail

@@ -36,8 +36,11 @@ class KeyTree {
   /// duplicate key or a dotted key through a value or a table with its own header.
   NodeId define(const Cursor& cursor, NodeId table, std::span<const KeySegment> path,
                 ValueKind kind);
-  /// Returns a new inline table that no key reaches (an element of an array).
-  NodeId detached_inline_table();
+  /// Returns a new inline table at nesting `level` that no key reaches (an element of an array).
+  NodeId detached_inline_table(std::size_t level);
+  /// Returns the nesting level of what the node holds when that is a table or array (the root
+  /// table is level 1, its keys' values level 2).
+  std::size_t level(NodeId node) const { return nodes_[node].level; }
 
  private:
   enum class Kind : std::uint8_t { value, inline_table, table, array_of_tables };
@@ -46,6 +49,7 @@ class KeyTree {
     Kind kind;
     Origin origin;
     NodeId last_element;
+    std::uint32_t level = 1;
   };
   struct ChildKey {
     NodeId parent;
@@ -57,7 +61,8 @@ class KeyTree {
   };
 
   NodeId find(NodeId parent, std::string_view name) const;
-  NodeId add(NodeId parent, std::string_view name, Node node);
+  NodeId add(const Cursor& cursor, const KeySegment& key, NodeId parent, Node node);
+  NodeId add_element(const Cursor& cursor, const KeySegment& key, NodeId array);
   NodeId walk_header_path(const Cursor& cursor, std::span<const KeySegment> path);
   [[noreturn]] void fail(const Cursor& cursor, std::span<const KeySegment> path, std::size_t upto,
                          const std::string& what, std::string_view noun = {}) const;

@@ -35,10 +35,9 @@ ValueKind ValueParser::kind_here() const {
   return cursor_.peek() == '{' ? ValueKind::inline_table : ValueKind::plain;
 }
 
-void ValueParser::enter() {
-  if (++depth_ > max_nesting) {
-    cursor_.fail("arrays and inline tables are nested deeper than " + std::to_string(max_nesting) +
-                 " levels");
+void ValueParser::enter(std::size_t level) {
+  if (level > max_depth) {
+    cursor_.fail("nesting deeper than " + std::to_string(max_depth) + " levels");
   }
 }
 
@@ -49,6 +48,11 @@ void ValueParser::expect_keyword(std::string_view word) {
 }
 
 void ValueParser::parse(KeyTree::NodeId node) {
+  parse_value(node, tree_.level(node));
+}
+
+// `level` is the nesting level of the value when it is an array or inline table.
+void ValueParser::parse_value(KeyTree::NodeId node, std::size_t level) {
   char first = cursor_.peek();
   if (cursor_.at_end() || at_newline(cursor_) || first == '\r') {
     cursor_.fail("expected a value, found " + cursor_.describe_here());
@@ -59,7 +63,7 @@ void ValueParser::parse(KeyTree::NodeId node) {
       scan_string(cursor_, Multiline::allowed);
       break;
     case '[':
-      parse_array();
+      parse_array(level);
       return;
     case '{':
       parse_inline_table(node);
@@ -91,15 +95,19 @@ void ValueParser::skip_array_space() {
   }
 }
 
-void ValueParser::parse_array() {
+void ValueParser::parse_array(std::size_t level) {
   std::size_t open = cursor_.pos();
-  enter();
+  enter(level);
   cursor_.advance();
   for (;;) {
     skip_array_space();
     if (cursor_.peek() == ']') break;
     if (cursor_.at_end()) cursor_.fail_at(open, "array is not closed");
-    parse(kind_here() == ValueKind::inline_table ? tree_.detached_inline_table() : 0);
+    if (kind_here() == ValueKind::inline_table) {
+      parse(tree_.detached_inline_table(level + 1));
+    } else {
+      parse_value(KeyTree::root, level + 1);
+    }
     skip_array_space();
     if (cursor_.peek() == ',') {
       cursor_.advance();
@@ -110,12 +118,11 @@ void ValueParser::parse_array() {
     cursor_.fail("expected `,` or `]` in an array, found " + cursor_.describe_here());
   }
   cursor_.advance();
-  --depth_;
 }
 
 void ValueParser::parse_inline_table(KeyTree::NodeId node) {
   std::size_t open = cursor_.pos();
-  enter();
+  enter(tree_.level(node));
   cursor_.advance();
   skip_ws(cursor_);
   while (cursor_.peek() != '}') {
@@ -141,7 +148,6 @@ void ValueParser::parse_inline_table(KeyTree::NodeId node) {
     }
   }
   cursor_.advance();
-  --depth_;
 }
 
 }  // namespace tomledit::detail

@@ -16,22 +16,22 @@ class ValueParser {
 
   /// Returns the kind of the value at the cursor, to define its key before reading it.
   ValueKind kind_here() const;
-  /// Validates the value at the cursor and moves past it; an inline table fills `node`. Fails on
-  /// a malformed value or nesting deeper than max_nesting.
+  /// Validates the value that the key `node` holds at the cursor and moves past it; an inline
+  /// table fills `node`. Fails on a malformed value or nesting deeper than max_depth.
   void parse(KeyTree::NodeId node);
 
  private:
-  void parse_array();
+  void parse_value(KeyTree::NodeId node, std::size_t level);
+  void parse_array(std::size_t level);
   void parse_inline_table(KeyTree::NodeId node);
   void skip_array_space();
-  void enter();
+  void enter(std::size_t level);
   void expect_keyword(std::string_view word);
 
   Cursor& cursor_;
   KeyTree& tree_;
   KeyReader& keys_;
   std::vector<KeySegment> path_;
-  int depth_ = 0;
 };
 
 }  // namespace tomledit::detail

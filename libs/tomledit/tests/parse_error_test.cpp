@@ -54,23 +54,40 @@ TEST(ParseError, NamesLineColumnAndFault) {
   }
 }
 
-std::string nested(const std::string& open, const std::string& close, int depth) {
+std::string nested(const std::string& open, const std::string& close, std::size_t depth) {
   std::string text = "k = ";
-  for (int i = 0; i < depth; ++i)
+  for (std::size_t i = 0; i < depth; ++i)
     text += open;
   text += "1";
-  for (int i = 0; i < depth; ++i)
+  for (std::size_t i = 0; i < depth; ++i)
     text += close;
   return text + "\n";
 }
 
+// `count` segments "a.a.a..." of a dotted key.
+std::string dotted(std::size_t count) {
+  std::string key = "a";
+  for (std::size_t i = 1; i < count; ++i)
+    key += ".a";
+  return key;
+}
+
+const std::string too_deep = "nesting deeper than " + std::to_string(max_depth) + " levels";
+
 TEST(ParseError, BoundsNesting) {
-  const std::string too_deep =
-      "arrays and inline tables are nested deeper than " + std::to_string(max_nesting) + " levels";
-  for (auto [open, close] : {std::pair{"[", "]"}, std::pair{"{a=", "}"}}) {
+  // The root table is the first level, so a top-level key's value nests one level less.
+  struct Style {
+    const char* open;
+    const char* close;
+    std::size_t deepest;  // repetitions that still fit
+  };
+  for (const Style style : {Style{"[", "]", max_depth - 1}, Style{"{a=", "}", max_depth - 1},
+                            Style{"[{a=", "}]", (max_depth - 1) / 2}}) {
+    const auto [open, close, deepest] = style;
     SCOPED_TRACE(open);
-    EXPECT_NO_THROW(Document::parse(nested(open, close, max_nesting)));
-    for (int depth : {max_nesting + 1, 100000}) {
+    EXPECT_NO_THROW(Document::parse(nested(open, close, deepest)));
+    EXPECT_THROW(Document::parse(nested(open, close, deepest + 1)), ParseError);
+    for (std::size_t depth : {max_depth, std::size_t{100000}}) {
       try {
         Document::parse(nested(open, close, depth));
         ADD_FAILURE() << "accepted depth " << depth;
@@ -78,6 +95,54 @@ TEST(ParseError, BoundsNesting) {
         EXPECT_EQ(error.fault(), too_deep);
       }
     }
+  }
+}
+
+struct DepthCase {
+  std::string name;
+  std::string text;
+  bool accepted;
+};
+
+void PrintTo(const DepthCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class KeyNesting : public testing::TestWithParam<DepthCase> {};
+
+TEST_P(KeyNesting, CountsEveryTableAndArrayLevel) {
+  try {
+    Document::parse(GetParam().text);
+    EXPECT_TRUE(GetParam().accepted) << "accepted";
+  } catch (const ParseError& error) {
+    EXPECT_FALSE(GetParam().accepted) << error.what();
+    EXPECT_EQ(error.fault(), too_deep);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KeyNesting,
+    testing::Values(
+        DepthCase{"HeaderAtTheLimit", "[" + dotted(max_depth - 1) + "]\nx = 1\n", true},
+        DepthCase{"HeaderPastTheLimit", "[" + dotted(max_depth) + "]\n", false},
+        DepthCase{"DottedKeyHoldingAScalar", dotted(max_depth) + " = 1\n", true},
+        DepthCase{"DottedKeyHoldingAnArray", dotted(max_depth) + " = []\n", false},
+        DepthCase{"ArrayUnderAHeader", "[" + dotted(max_depth - 2) + "]\nx = [1]\n", true},
+        DepthCase{"NestedArrayUnderAHeader", "[" + dotted(max_depth - 2) + "]\nx = [[1]]\n", false},
+        DepthCase{"ArrayOfTablesAtTheLimit", "[[" + dotted(max_depth - 2) + "]]\n", true},
+        DepthCase{"ArrayOfTablesPastTheLimit", "[[" + dotted(max_depth - 1) + "]]\n", false},
+        DepthCase{"DottedKeyInAnInlineTable", "k = {" + dotted(max_depth - 1) + " = {}}\n", false},
+        DepthCase{"VeryLongHeader", "[" + dotted(100000) + "]\n", false}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(ParseError, NamesTheKeyThatNestsTooDeep) {
+  try {
+    Document::parse("x = 1\n[" + dotted(max_depth) + "]\n");
+    FAIL() << "accepted";
+  } catch (const ParseError& error) {
+    EXPECT_EQ(error.fault(), too_deep);
+    EXPECT_EQ(error.line(), 2u);
+    EXPECT_EQ(error.column(), 2u * max_depth);  // the last segment
   }
 }
 

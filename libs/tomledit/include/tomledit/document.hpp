@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -9,15 +10,18 @@
 
 namespace tomledit {
 
-/// Deepest nesting of arrays and inline tables that parse() accepts.
-inline constexpr int max_nesting = 128;
+/// Deepest nesting of tables and arrays that parse() accepts: the root table is level 1, a
+/// top-level key's table or array level 2, and headers, dotted keys, arrays and inline tables
+/// each add a level. The same number bounds every reader and writer of the project.
+inline constexpr std::size_t max_depth = 128;
 
 /// A lossless TOML document: prints back byte for byte, and edits touch only the entries they
 /// name. An entry is everything that belongs to one key of the root table: its key/value lines
 /// (dotted keys included) and every table and array-of-tables header below it, with their bodies.
 class Document {
  public:
-  /// Parses a TOML 1.0 text; throws ParseError with line, column and fault when it is not valid.
+  /// Parses a TOML 1.0 text; throws ParseError with line, column and fault when it is not valid
+  /// or nests deeper than max_depth ("nesting deeper than 128 levels").
   static Document parse(std::string_view text);
 
   Document(const Document& other);
