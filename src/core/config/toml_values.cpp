@@ -2,6 +2,7 @@
 
 #include "core/config/toml_duplicate_key.hpp"
 #include "utils/error.hpp"
+#include "utils/nesting.hpp"
 
 #include <fmt/format.h>
 #include <json5/value.hpp>
@@ -24,6 +25,7 @@ std::string at_position(const toml::source_position& where) {
 }
 
 toml::table parse_toml(std::string_view text) {
+  utils::nesting::check_toml(text);
   try {
     return toml::parse(text);
   } catch (const toml::parse_error& e) {

@@ -15,7 +15,8 @@ namespace fennowick::core::config {
 
 /// The root table of `text`. Throws an `Error` holding the reader's message
 /// followed by " at line {l} column {c}"; a key defined twice in one table
-/// fails with "duplicate field `{key}`" at that key.
+/// fails with "duplicate field `{key}`" at that key; a text nesting deeper than
+/// `utils::nesting::max_depth` fails with "nesting deeper than 128 levels" and its position.
 toml::table parse_toml(std::string_view text);
 
 /// " at line {l} column {c}" for `where`.

@@ -5,6 +5,7 @@
 
 #include "unit/utils/merge_case.hpp"
 #include "utils/merge_formats.hpp"
+#include "utils/nesting.hpp"
 
 namespace fennowick::utils::merge {
 namespace {
@@ -132,6 +133,42 @@ TEST(MergeFailureWriter, UnwritableJsonIsReported) {
     const std::vector<std::string> chain = error::error_chain(e);
     EXPECT_EQ(chain.front(), "failed to serialize merged JSON");
     EXPECT_EQ(chain.size(), 2u);
+  }
+}
+
+// An existing file of each format whose deepest array stands at nesting level `depth`, the
+// root object, table or mapping being level 1, and a rendered text that adds a key to it.
+struct NestedFile {
+  const char* path;
+  std::string existing;
+  const char* rendered;
+};
+
+std::vector<NestedFile> nested_files(std::size_t depth) {
+  const std::string arrays = std::string(depth - 1, '[') + std::string(depth - 1, ']');
+  return {{"a.json", "{\"a\": " + arrays + "}", "{\"b\": 1}"},
+          {"a.jsonc", "{\"a\": " + arrays + "}", "{\"b\": 1}"},
+          {"a.toml", "a = " + arrays + "\n", "b = 1\n"},
+          {"a.yaml", "a: " + arrays + "\n", "b: 1\n"}};
+}
+
+TEST(MergeNesting, EveryFormatMergesUpToTheLimit) {
+  for (const NestedFile& file : nested_files(nesting::max_depth)) {
+    std::string merged;
+    ASSERT_NO_THROW(merged = merge_content(file.path, file.existing, file.rendered)) << file.path;
+    // The merged file reads back: merging the same again changes nothing it must not.
+    EXPECT_NO_THROW(merge_content(file.path, merged, file.rendered)) << file.path << "\n" << merged;
+  }
+}
+
+TEST(MergeNesting, EveryFormatRefusesTheSameDepthInWords) {
+  for (const std::size_t depth : {nesting::max_depth + 1, std::size_t{100000}}) {
+    for (const NestedFile& file : nested_files(depth)) {
+      const std::vector<std::string> chain = failure_of(file.path, file.existing, file.rendered);
+      ASSERT_FALSE(chain.empty()) << file.path << " merged at depth " << depth;
+      EXPECT_NE(chain.back().find("nesting deeper than 128 levels"), std::string::npos)
+          << file.path << ": " << chain.back();
+    }
   }
 }
 

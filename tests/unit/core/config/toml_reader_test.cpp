@@ -163,6 +163,17 @@ TEST(ConfigRead, SyntaxErrorsCarryTheReadersPosition) {
   EXPECT_NE(fault.find("at line 2 column"), std::string::npos) << fault;
 }
 
+TEST(ConfigRead, RefusesNestingDeeperThanTheLimitWithoutCrashing) {
+  std::string key = "a";
+  for (int i = 1; i < 100000; ++i)
+    key += ".a";
+  // The root table and [variables] are the first two levels.
+  EXPECT_EQ(read_fault("[variables]\n" + key + " = 1\n"),
+            "nesting deeper than 128 levels at line 2 column 253");
+  EXPECT_EQ(read_fault("variables = { a = " + std::string(200, '[') + std::string(200, ']') + " }"),
+            "nesting deeper than 128 levels at line 1 column 145");
+}
+
 TEST(ConfigRead, FirstFaultInTheTextIsReported) {
   EXPECT_EQ(read_fault("targets = 1\nschema = 2"),
             "invalid type: integer `1`, expected a sequence at line 1 column 11");
