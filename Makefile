@@ -3,11 +3,16 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 CMAKE_FLAGS ?=
+# `make fuzz`: seconds per target, and the longest input tried (room for inputs far larger than
+# the seeds, such as a long string repeated through YAML aliases).
+FUZZ_BUILD ?= build-fuzz
+FUZZ_TIME ?= 60
+FUZZ_MAX_LEN ?= 262144
 # Relative paths in the compiler cache, so clean checkouts elsewhere reuse it.
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: deps configure build test test-release test-asan demo bench format clean
+.PHONY: deps configure build test test-release test-asan demo bench fuzz format clean
 
 deps:
 	@bash scripts/deps.sh
@@ -33,8 +38,14 @@ bench: deps
 	cmake --build build-bench -j $(JOBS)
 	@bash bench/run.sh build-bench
 
+fuzz: deps
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+	  -DFENNOWICK_FUZZ=ON -DFENNOWICK_WITH_APP=OFF -DBUILD_TESTING=OFF $(CMAKE_FLAGS)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	@bash scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_TIME) $(FUZZ_MAX_LEN)
+
 format:
 	git ls-files '*.cpp' '*.hpp' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) build-bench
+	rm -rf $(BUILD) $(ASAN_BUILD) build-bench $(FUZZ_BUILD)
