@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace fennowick::templates::variables {
+namespace fennowick::templates::helpers {
 
 using Json = nlohmann::ordered_json;
 
@@ -59,4 +59,4 @@ void snake_case_helper(hbs::HelperCall& call);
 /// `ifDefined`, `json`, `toml`, `toml-inline`, `yaml`, `snake-case`. Never fails.
 void register_helpers(hbs::Engine& engine);
 
-}  // namespace fennowick::templates::variables
+}  // namespace fennowick::templates::helpers

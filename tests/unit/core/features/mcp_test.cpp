@@ -1,6 +1,6 @@
 #include "core/features/mcp.hpp"
 
-#include "unit/core/config/error_text.hpp"
+#include "support/errors.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 namespace fennowick::core::features::mcp {
 namespace {
 
-using test::thrown_chain;
+using test::error_chain_of;
 
 const char* const PARSE_FAILED = "failed to parse MCP config from JSON";
 
@@ -94,14 +94,14 @@ TEST(McpParse, RecordFaultsNameTheFieldAndPosition) {
        "invalid type: integer `7`, expected a string at line 3 column 31"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(thrown_chain([&] { parse_mcp_feature(c.text); }),
+    EXPECT_EQ(error_chain_of([&] { parse_mcp_feature(c.text); }),
               (std::vector<std::string>{PARSE_FAILED, c.cause}))
         << c.text;
   }
 }
 
 TEST(McpParse, SyntaxErrorCarriesTheReadersDescription) {
-  const auto chain = thrown_chain([] { parse_mcp_feature("{$schema: 's', servers: {"); });
+  const auto chain = error_chain_of([] { parse_mcp_feature("{$schema: 's', servers: {"); });
   ASSERT_EQ(chain.size(), 2U);
   EXPECT_EQ(chain[0], PARSE_FAILED);
   EXPECT_NE(chain[1].find(" at line 1 column "), std::string::npos) << chain[1];
@@ -216,7 +216,7 @@ TEST(McpPrettyJson, ReadsBackAsTheSameDocument) {
 TEST(McpPrettyJson, TextThatIsNotUtf8FailsToSerialize) {
   McpFeature document{"s", {}};
   document.servers["a"] = ServerConfig{Sse{"\xff", std::nullopt}, std::nullopt};
-  const auto chain = thrown_chain([&] { to_pretty_json(document); });
+  const auto chain = error_chain_of([&] { to_pretty_json(document); });
   ASSERT_FALSE(chain.empty());
   EXPECT_EQ(chain[0], "failed to serialize MCP config to JSON");
 }
