@@ -1,6 +1,10 @@
 #include "core/features/mcp.hpp"
 
+#include "support/captured_stderr.hpp"
 #include "support/errors.hpp"
+#include "support/fresh_process.hpp"
+#include "support/temp_dir.hpp"
+#include "utils/logs.hpp"
 
 #include <gtest/gtest.h>
 
@@ -132,22 +136,64 @@ TEST(McpParse, NullOptionalKeysAreAbsentAndUnknownSpellingsIgnored) {
             (std::vector<std::string>{"type", "command", "args"}));
 }
 
-TEST(McpOptions, OneMisfitDropsEveryOptionButKeepsTheServer) {
-  const char* const misfits[] = {
-      "disabled: 'yes', autoConnect: true",     "startupTimeoutSec: -1, autoConnect: true",
-      "toolTimeoutSec: 1.5, autoConnect: true", "enabledTools: ['a', 2], autoConnect: true",
-      "autoConnect: true, autoConnect: true",   "bearerTokenEnvVar: 5, autoConnect: true",
+// The warning lines parsing `text` writes with warnings on; run in a fresh
+// process, since the log settings are set once.
+std::string warnings_of(const test::TempDir& dir, const std::string& text) {
+  utils::logs::set_log_settings({false, utils::logs::Level::warn});
+  utils::logs::init_logging(utils::logs::Level::warn);
+  return test::captured_stderr(dir, [&] { parse_mcp_feature(text); });
+}
+
+TEST(McpOptions, OneMisfitDropsEveryOptionButKeepsTheServerWithAWarning) {
+  struct Case {
+    const char* options;
+    const char* warning;
   };
-  for (const char* options : misfits) {
-    const std::string text =
-        std::string("{$schema: 's', servers: {a: {type: 'stdio', command: 'c', args: [], ") +
-        options + "}}}";
-    const McpFeature document = parse_mcp_feature(text);
-    EXPECT_EQ(document.servers.at("a").options, std::nullopt) << options;
-    EXPECT_EQ(key_order(server_context(text, "a")),
-              (std::vector<std::string>{"type", "command", "args"}))
-        << options;
-  }
+  const std::string prefix = "[ WARN] MCP server 'a': option ";
+  const std::string suffix = ", so none of the server's options are used\n";
+  const Case misfits[] = {
+      {"disabled: 'yes', autoConnect: true",
+       "`disabled` does not fit (invalid type: string \"yes\", expected a boolean at line 1 "
+       "column 83)"},
+      {"startupTimeoutSec: -1, autoConnect: true",
+       "`startupTimeoutSec` does not fit (invalid value: integer `-1`, expected u64 at line 1 "
+       "column 89)"},
+      {"startupTimeoutSec: 30.0, autoConnect: true",
+       "`startupTimeoutSec` does not fit (invalid type: floating point `30.0`, expected u64 at "
+       "line 1 column 91)"},
+      {"toolTimeoutSec: Infinity",
+       "`toolTimeoutSec` does not fit (invalid type: floating point `inf`, expected u64 at line 1 "
+       "column 92)"},
+      {"toolTimeoutSec: 1.5, autoConnect: true",
+       "`toolTimeoutSec` does not fit (invalid type: floating point `1.5`, expected u64 at line 1 "
+       "column 87)"},
+      {"enabledTools: ['a', 2], autoConnect: true",
+       "`enabledTools` does not fit (invalid type: integer `2`, expected a string at line 1 "
+       "column 89)"},
+      {"autoConnect: true, autoConnect: true",
+       "`autoConnect` does not fit (duplicate field `autoConnect` at line 1 column 98)"},
+      {"bearerTokenEnvVar: 5, autoConnect: true",
+       "`bearerTokenEnvVar` does not fit (invalid type: integer `5`, expected a string at line 1 "
+       "column 88)"},
+  };
+  FENNOWICK_IN_FRESH_PROCESS({
+    test::TempDir dir;
+    for (const Case& c : misfits) {
+      const std::string text =
+          std::string("{$schema: 's', servers: {a: {type: 'stdio', command: 'c', args: [], ") +
+          c.options + "}}}";
+      const McpFeature document = parse_mcp_feature(text);
+      EXPECT_EQ(document.servers.at("a").options, std::nullopt) << c.options;
+      EXPECT_EQ(key_order(server_context(text, "a")),
+                (std::vector<std::string>{"type", "command", "args"}))
+          << c.options;
+      EXPECT_EQ(warnings_of(dir, text), prefix + c.warning + suffix) << c.options;
+    }
+    EXPECT_EQ(warnings_of(dir,
+                          "{$schema: 's', servers: {a: {type: 'sse', url: 'u', required: "
+                          "true, Disabled: 'yes', disabled: null}}}"),
+              "");
+  });
 }
 
 TEST(McpContext, ServerKeysFollowTypeThenOptionsThenOwnKeys) {
