@@ -3,16 +3,15 @@
 // stateless, writes its text unescaped and may run on many threads at once.
 #pragma once
 
+#include "utils/json_fwd.hpp"
+
 #include <handlebars/engine.hpp>
 #include <handlebars/helper.hpp>
-#include <nlohmann/json.hpp>
 
 #include <string>
 #include <string_view>
 
 namespace fennowick::templates::helpers {
-
-using Json = nlohmann::ordered_json;
 
 /// The value as text: null empty, booleans "true"/"false", numbers as JSON writes them,
 /// strings as they are, arrays "[" + elements joined by ", " + "]", objects "[object]".

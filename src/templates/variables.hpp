@@ -4,6 +4,7 @@
 // placeholders). Built once, then shared read-only by every thread.
 #pragma once
 
+#include "utils/json_fwd.hpp"
 #include "utils/set_once.hpp"
 
 #include <handlebars/engine.hpp>
@@ -17,8 +18,6 @@
 #include <vector>
 
 namespace fennowick::templates::variables {
-
-using Json = nlohmann::ordered_json;
 
 /// The template engine state: the base context and the engine with its helpers and
 /// registered templates. Immutable after construction; render from any thread.

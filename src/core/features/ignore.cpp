@@ -5,6 +5,7 @@
 #include "utils/path.hpp"
 
 #include <utf8proc.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 

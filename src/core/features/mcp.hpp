@@ -2,7 +2,7 @@
 // pretty JSON text of the document.
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include "utils/json_fwd.hpp"
 
 #include <cstdint>
 #include <map>
@@ -14,7 +14,6 @@
 
 namespace fennowick::core::features::mcp {
 
-using Json = nlohmann::ordered_json;
 using StringMap = std::map<std::string, std::string>;
 using StringList = std::vector<std::string>;
 

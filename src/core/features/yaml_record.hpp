@@ -4,6 +4,7 @@
 #pragma once
 
 #include "utils/error.hpp"
+#include "utils/json_fwd.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -16,8 +17,6 @@
 #include <vector>
 
 namespace fennowick::core::features::yaml_record {
-
-using Json = nlohmann::ordered_json;
 
 /// The mapping `value`; otherwise throws "invalid type: {found}, expected
 /// {expected}".

@@ -6,6 +6,7 @@
 #include "utils/path.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace fennowick::core::features::instruction {
 namespace {

@@ -7,6 +7,7 @@
 #include "utils/logs.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <string>
 #include <vector>

@@ -8,6 +8,7 @@
 #include "utils/path.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 
