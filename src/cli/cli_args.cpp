@@ -4,6 +4,7 @@
 
 #include "cli/cli_errors.hpp"
 #include "cli/cli_tree.hpp"
+#include "utils/text.hpp"
 
 namespace fennowick::cli {
 namespace {
@@ -14,12 +15,7 @@ CLI::Option* noted(CLI::App& app, CLI::Option* option, ValueKind kind) {
 }
 
 std::string joined_names(const std::vector<PossibleValue>& values) {
-  std::string names;
-  for (const PossibleValue& value : values) {
-    if (!names.empty()) names += ", ";
-    names += value.name;
-  }
-  return names;
+  return utils::text::join(values, ", ", &PossibleValue::name);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/cli_tree.hpp"
+#include "utils/text.hpp"
 
 namespace fennowick::cli {
 namespace {
@@ -21,12 +22,7 @@ struct Section {
 };
 
 std::string joined_value_names(const ArgSpec& arg) {
-  std::string names;
-  for (const PossibleValue& value : arg.values) {
-    if (!names.empty()) names += ", ";
-    names += value.name;
-  }
-  return names;
+  return utils::text::join(arg.values, ", ", &PossibleValue::name);
 }
 
 bool values_have_help(const ArgSpec& arg) {

@@ -5,8 +5,9 @@
 
 #include "cli/cli_errors.hpp"
 #include "cli/cli_help.hpp"
-#include "cli/cli_tree.hpp"
 #include "cli/cli_suggest.hpp"
+#include "cli/cli_tree.hpp"
+#include "utils/text.hpp"
 
 namespace fennowick::cli {
 namespace {
@@ -30,12 +31,7 @@ std::vector<std::string> subcommand_names(const CLI::App& app) {
 }
 
 std::string joined_names(const std::vector<std::string>& names) {
-  std::string text;
-  for (const std::string& name : names) {
-    if (!text.empty()) text += ", ";
-    text += name;
-  }
-  return text;
+  return utils::text::join(names, ", ");
 }
 
 ParseReport unrecognized_subcommand(const CLI::App& context, const std::string& word) {

@@ -15,9 +15,7 @@ std::filesystem::path cache_path(const std::filesystem::path& cache_dir, std::st
 std::optional<std::string> read_cached(const std::filesystem::path& cache_dir,
                                        std::string_view provider, std::string_view file) {
   const auto path = cache_path(cache_dir, provider, file);
-  std::error_code ec;
-  const auto status = std::filesystem::status(path, ec);
-  if (ec || !std::filesystem::exists(status)) return std::nullopt;
+  if (!utils::fs::exists(path)) return std::nullopt;
   try {
     return utils::fs::read_to_string(path);
   } catch (const std::exception& e) {

@@ -1,5 +1,7 @@
 #include "templates/helpers.hpp"
 
+#include "utils/error.hpp"
+
 #include <toml++/toml.h>
 #include <utf8proc.h>
 #include <yamlio/write.hpp>
@@ -9,10 +11,9 @@
 #include <limits>
 #include <span>
 #include <sstream>
-#include <stdexcept>
 #include <vector>
 
-namespace fennowick::templates::variables {
+namespace fennowick::templates::helpers {
 namespace {
 
 // One decoded character: its code point (-1 for a byte that is not UTF-8) and its bytes.
@@ -115,7 +116,7 @@ void emit_toml(const Json& value, Sink&& sink) {
     case Json::value_t::number_unsigned: {
       const auto number = value.get<std::uint64_t>();
       if (number > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-        throw std::runtime_error("TOML cannot represent the integer " + value.dump());
+        throw Error("TOML cannot represent the integer " + value.dump());
       }
       sink(static_cast<std::int64_t>(number));
       return;
@@ -124,9 +125,9 @@ void emit_toml(const Json& value, Sink&& sink) {
       sink(value.get<double>());
       return;
     case Json::value_t::null:
-      throw std::runtime_error("TOML cannot represent a null value");
+      throw Error("TOML cannot represent a null value");
     default:
-      throw std::runtime_error("TOML cannot represent binary data");
+      throw Error("TOML cannot represent binary data");
   }
 }
 
@@ -150,8 +151,7 @@ toml::array to_toml_array(const Json& array) {
 // The TOML document of `object`, ending with a line break unless empty.
 std::string toml_document(const Json& object, const char* helper_name) {
   if (!object.is_object()) {
-    throw std::invalid_argument(std::string("{{") + helper_name +
-                                "}} helper only supports objects");
+    throw Error(std::string("{{") + helper_name + "}} helper only supports objects");
   }
   std::ostringstream stream;
   stream << toml::toml_formatter{to_toml_table(object)};
@@ -255,8 +255,7 @@ void yaml_helper(hbs::HelperCall& call) {
 
 void snake_case_helper(hbs::HelperCall& call) {
   const Json& value = call.require_param(0);
-  if (!value.is_string())
-    throw std::invalid_argument("{{snake-case}} helper only supports strings");
+  if (!value.is_string()) throw Error("{{snake-case}} helper only supports strings");
   call.write(snake_case(value.get_ref<const std::string&>()));
 }
 
@@ -270,4 +269,4 @@ void register_helpers(hbs::Engine& engine) {
   engine.register_helper("snake-case", snake_case_helper);
 }
 
-}  // namespace fennowick::templates::variables
+}  // namespace fennowick::templates::helpers

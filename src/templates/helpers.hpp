@@ -3,16 +3,15 @@
 // stateless, writes its text unescaped and may run on many threads at once.
 #pragma once
 
+#include "utils/json_fwd.hpp"
+
 #include <handlebars/engine.hpp>
 #include <handlebars/helper.hpp>
-#include <nlohmann/json.hpp>
 
 #include <string>
 #include <string_view>
 
-namespace fennowick::templates::variables {
-
-using Json = nlohmann::ordered_json;
+namespace fennowick::templates::helpers {
 
 /// The value as text: null empty, booleans "true"/"false", numbers as JSON writes them,
 /// strings as they are, arrays "[" + elements joined by ", " + "]", objects "[object]".
@@ -59,4 +58,4 @@ void snake_case_helper(hbs::HelperCall& call);
 /// `ifDefined`, `json`, `toml`, `toml-inline`, `yaml`, `snake-case`. Never fails.
 void register_helpers(hbs::Engine& engine);
 
-}  // namespace fennowick::templates::variables
+}  // namespace fennowick::templates::helpers

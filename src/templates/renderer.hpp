@@ -4,6 +4,7 @@
 #pragma once
 
 #include "templates/variables.hpp"
+#include "utils/json_fwd.hpp"
 
 #include <filesystem>
 #include <optional>
@@ -12,8 +13,6 @@
 #include <variant>
 
 namespace fennowick::templates::renderer {
-
-using Json = nlohmann::ordered_json;
 
 /// What to render: a template registered by name, or a template text compiled for this one
 /// rendering. Both borrow their text for the duration of the call.

@@ -8,7 +8,6 @@
 #include <fmt/format.h>
 #include <dotenv/parse.hpp>
 
-#include <system_error>
 #include <unordered_map>
 
 namespace fennowick::templates::variables {
@@ -22,7 +21,7 @@ class EnvBuilder {
  public:
   void add(const std::vector<dotenv::Entry>& entries) {
     for (const dotenv::Entry& entry : entries) {
-      std::string key = to_lower(entry.key);
+      std::string key = helpers::to_lower(entry.key);
       const auto [it, inserted] = index_.try_emplace(key, object().size());
       if (inserted) {
         object().Container::emplace_back(std::move(key), entry.value);
@@ -42,9 +41,7 @@ class EnvBuilder {
 };
 
 std::vector<dotenv::Entry> read_listed_env_file(const path& file) {
-  std::error_code ec;
-  const auto status = std::filesystem::status(file, ec);
-  if (ec || !std::filesystem::exists(status)) {
+  if (!utils::fs::exists(file)) {
     throw Error(fmt::format("load env file '{}': file not found", file.string()));
   }
   try {
@@ -67,11 +64,6 @@ std::string read_template_file(const path& file) {
                       [&] { return utils::fs::read_to_string(file); });
 }
 
-bool has_metadata(const path& file) {
-  std::error_code ec;
-  return std::filesystem::exists(file, ec) && !ec;
-}
-
 Templater build_templater() {
   const path workspace = utils::path::workspace_dir();
   const path application = utils::path::application_dir();
@@ -79,10 +71,10 @@ Templater build_templater() {
   Json env = env_files ? read_env(*env_files, application) : read_env({}, application);
 
   hbs::Engine engine;
-  register_helpers(engine);
+  helpers::register_helpers(engine);
   register_template(engine, "config.toml", TemplateInput::File{application / "config.toml"});
   const path local = application / "local.config.toml";
-  if (has_metadata(local)) {
+  if (utils::fs::exists(local)) {
     register_template(engine, "local.config.toml", TemplateInput::File{local});
   } else {
     register_template(engine, "local.config.toml", TemplateInput::Inline{""});

@@ -4,12 +4,13 @@
 // placeholders). Built once, then shared read-only by every thread.
 #pragma once
 
+#include "utils/json_fwd.hpp"
+#include "utils/set_once.hpp"
+
 #include <handlebars/engine.hpp>
 #include <nlohmann/json.hpp>
 
-#include <atomic>
 #include <filesystem>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -17,35 +18,6 @@
 #include <vector>
 
 namespace fennowick::templates::variables {
-
-using Json = nlohmann::ordered_json;
-
-/// A process-wide value written at most once and then only read. Setting takes a lock;
-/// reading does not. Safe from any thread.
-template <class T>
-class SetOnce {
- public:
-  constexpr SetOnce() = default;
-  SetOnce(const SetOnce&) = delete;
-  SetOnce& operator=(const SetOnce&) = delete;
-
-  /// Stores `value` when the cell is empty; returns whether this call stored it.
-  bool set(T value) {
-    std::lock_guard lock(mutex_);
-    if (value_) return false;
-    value_.emplace(std::move(value));
-    ready_.store(true, std::memory_order_release);
-    return true;
-  }
-
-  /// The stored value, or nullptr while the cell is empty.
-  const T* get() const { return ready_.load(std::memory_order_acquire) ? &*value_ : nullptr; }
-
- private:
-  std::mutex mutex_;
-  std::optional<T> value_;
-  std::atomic<bool> ready_{false};
-};
 
 /// The template engine state: the base context and the engine with its helpers and
 /// registered templates. Immutable after construction; render from any thread.
@@ -66,11 +38,11 @@ class Templater {
 };
 
 /// The process-wide templater, filled by the first successful `init_templater`.
-inline constinit SetOnce<Templater> TEMPLATER;
+inline constinit utils::SetOnce<Templater> TEMPLATER;
 
 /// The deploy run's `--env` files in command-line order; unset or empty means the
 /// application directory's `.env`. Only read before the templater is first built.
-inline constinit SetOnce<std::vector<std::filesystem::path>> ENV_FILES;
+inline constinit utils::SetOnce<std::vector<std::filesystem::path>> ENV_FILES;
 
 /// Stores the `--env` file list; only the first call has an effect. Returns whether this
 /// call stored it.

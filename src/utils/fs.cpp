@@ -82,4 +82,10 @@ void symlink(const path& source, const path& link) {
   }
 }
 
+bool exists(const path& p) {
+  std::error_code ec;
+  const auto status = std::filesystem::status(p, ec);
+  return !ec && std::filesystem::exists(status);
+}
+
 }  // namespace fennowick::utils::fs

@@ -34,4 +34,8 @@ std::string read_bytes(const path& p);
 /// file or link at `link`; throws with context on failure.
 void symlink(const path& source, const path& link);
 
+/// Whether something is at `p` (a link counts by its target); false too when
+/// its metadata cannot be read. Never throws.
+bool exists(const path& p);
+
 }  // namespace fennowick::utils::fs

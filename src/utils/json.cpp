@@ -1,5 +1,7 @@
 #include "utils/json.hpp"
 
+#include <nlohmann/json.hpp>
+
 namespace fennowick::utils::json {
 namespace {
 

@@ -1,13 +1,11 @@
 // Deep merge of JSON values, the overlay winning.
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include "utils/json_fwd.hpp"
 
 #include <optional>
 
 namespace fennowick::utils::json {
-
-using Json = nlohmann::ordered_json;
 
 /// Objects merge key by key recursively; any other overlay replaces the
 /// base. Base keys keep their positions; new overlay keys follow in order.

@@ -1,6 +1,7 @@
 #include "utils/logs.hpp"
 
 #include "platform/platform.hpp"
+#include "utils/set_once.hpp"
 
 #include <prompt/log.hpp>
 
@@ -12,10 +13,8 @@
 namespace fennowick::utils::logs {
 namespace {
 
-// The process-wide set-once settings, published through `SETTINGS_READY`.
-LogSettings LOG_SETTINGS;
-std::atomic<bool> SETTINGS_READY{false};
-std::mutex SETTINGS_MUTEX;
+// The process-wide set-once settings.
+constinit SetOnce<LogSettings> LOG_SETTINGS;
 
 std::atomic<Level> MAX_LEVEL{Level::off};
 std::atomic<bool> LOGGER_INSTALLED{false};
@@ -134,16 +133,13 @@ Level record_level(MessageKind kind) {
 }  // namespace
 
 bool set_log_settings(LogSettings settings) {
-  std::lock_guard lock(SETTINGS_MUTEX);
-  if (SETTINGS_READY.load(std::memory_order_acquire)) return false;
-  LOG_SETTINGS = settings;
-  SETTINGS_READY.store(true, std::memory_order_release);
-  return true;
+  return LOG_SETTINGS.set(settings);
 }
 
 std::optional<LogSettings> log_settings() {
-  if (!SETTINGS_READY.load(std::memory_order_acquire)) return std::nullopt;
-  return LOG_SETTINGS;
+  const LogSettings* stored = LOG_SETTINGS.get();
+  if (stored == nullptr) return std::nullopt;
+  return *stored;
 }
 
 Level log_level(unsigned verbosity, bool quiet) {

@@ -16,15 +16,6 @@ std::optional<std::string> file_name(const std::filesystem::path& path) {
   return last;
 }
 
-// Only ASCII letters can lower-case into these names, so ASCII case folding
-// decides as well as full Unicode folding would.
-std::string ascii_lower(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
-
 }  // namespace
 
 std::optional<MergeFormat> merge_format(const std::filesystem::path& path) {
@@ -34,7 +25,9 @@ std::optional<MergeFormat> merge_format(const std::filesystem::path& path) {
   if (dot == std::string::npos || dot == 0) return std::nullopt;
   const std::string_view extension = std::string_view(*name).substr(dot + 1);
   if (!text::is_valid_utf8(extension)) return std::nullopt;
-  const std::string lower = ascii_lower(std::string(extension));
+  // Only ASCII letters can lower-case into these names, so ASCII case folding
+  // decides as well as full Unicode folding would.
+  const std::string lower = text::ascii_lower(std::string(extension));
   if (lower == "json") return MergeFormat::Json;
   if (lower == "jsonc") return MergeFormat::Jsonc;
   if (lower == "toml") return MergeFormat::Toml;

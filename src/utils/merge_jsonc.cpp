@@ -1,13 +1,12 @@
 #include <jsonc/document.hpp>
 
 #include "utils/error.hpp"
+#include "utils/json_fwd.hpp"
 #include "utils/merge.hpp"
 #include "utils/merge_formats.hpp"
 
 namespace fennowick::utils::merge {
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 // The editor takes its values as JSON; a number's text is the JSON writer's,
 // so reading it back gives the same number.

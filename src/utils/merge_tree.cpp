@@ -3,12 +3,11 @@
 #include <unordered_map>
 
 #include "utils/error.hpp"
+#include "utils/json_fwd.hpp"
 #include "utils/merge_formats.hpp"
 
 namespace fennowick::utils::merge {
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 // Sets each rendered key whose value differs (exact equality: 1 and 1.0
 // differ, objects compare in any order) and returns the positions set.

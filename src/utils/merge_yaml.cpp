@@ -6,13 +6,13 @@
 #include <unordered_map>
 
 #include "utils/error.hpp"
+#include "utils/json_fwd.hpp"
 #include "utils/merge_formats.hpp"
 #include "utils/text.hpp"
 
 namespace fennowick::utils::merge {
 namespace {
 
-using Json = nlohmann::ordered_json;
 using Members = Json::object_t::Container;
 
 // One entry of a top-level block mapping: from the start of its key's line to

@@ -1,25 +1,17 @@
 #include "utils/path.hpp"
 
+#include "utils/set_once.hpp"
 #include "utils/text.hpp"
 
 #include <fmt/format.h>
 
-#include <mutex>
 #include <system_error>
 
 namespace fennowick::utils::path {
 namespace {
 
 // The process-wide set-once cell: empty, a root, or a discovery error.
-struct WorkspaceCell {
-  std::mutex mutex;
-  std::optional<std::variant<path, std::string>> value;
-};
-
-WorkspaceCell& WORKSPACE_DIR() {
-  static WorkspaceCell cell;
-  return cell;
-}
+constinit SetOnce<std::variant<path, std::string>> WORKSPACE_DIR;
 
 }  // namespace
 
@@ -58,10 +50,7 @@ void set_workspace_dir(const path& root) {
   if (!is_dir(root / APPLICATION_DIR_NAME)) {
     throw Error(fmt::format("No `.fennowick` directory found in `{}`", root.string()));
   }
-  auto& cell = WORKSPACE_DIR();
-  std::lock_guard lock(cell.mutex);
-  if (cell.value) throw workspace_already_set_error();
-  cell.value = root;
+  if (!WORKSPACE_DIR.set(root)) throw workspace_already_set_error();
 }
 
 void set_workspace_dir_from_arg(const std::optional<path>& arg) {
@@ -73,11 +62,9 @@ void set_workspace_dir_from_arg(const std::optional<path>& arg) {
 }
 
 path workspace_dir() {
-  auto& cell = WORKSPACE_DIR();
-  std::lock_guard lock(cell.mutex);
-  if (!cell.value) cell.value = find_workspace_dir();
-  if (const auto* root = std::get_if<path>(&*cell.value)) return *root;
-  throw workspace_error(std::get<std::string>(*cell.value));
+  const auto& value = WORKSPACE_DIR.get_or_init(find_workspace_dir);
+  if (const auto* root = std::get_if<path>(&value)) return *root;
+  throw workspace_error(std::get<std::string>(value));
 }
 
 path application_dir() {

@@ -1,6 +1,7 @@
 #include "utils/term.hpp"
 
 #include "platform/platform.hpp"
+#include "utils/text.hpp"
 
 #include <atomic>
 #include <string>
@@ -23,10 +24,7 @@ bool ci_mode() {
 
 bool ci_value_enables(std::optional<std::string_view> value) {
   if (!value) return false;
-  std::string lowered(*value);
-  for (char& c : lowered) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  const std::string lowered = text::ascii_lower(std::string(*value));
   return lowered == "1" || lowered == "yes" || lowered == "true";
 }
 

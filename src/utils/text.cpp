@@ -36,4 +36,11 @@ bool is_valid_utf8(std::string_view bytes) {
   return true;
 }
 
+std::string ascii_lower(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
 }  // namespace fennowick::utils::text

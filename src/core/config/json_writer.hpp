@@ -3,15 +3,12 @@
 #pragma once
 
 #include "core/config/documents.hpp"
-
-#include <nlohmann/json.hpp>
+#include "utils/json_fwd.hpp"
 
 #include <optional>
 #include <string_view>
 
 namespace fennowick::core::config {
-
-using Json = nlohmann::ordered_json;
 
 /// Adds `key` to `object`: the present fields of `settings` in the order
 /// `template`, `target`, `disabled`, `variables`, `hash` (`{}` when none).

@@ -6,11 +6,10 @@
 #include "templates/remote.hpp"
 #include "templates/renderer.hpp"
 #include "utils/error.hpp"
+#include "utils/fs.hpp"
 #include "utils/path.hpp"
 
 #include <fmt/format.h>
-
-#include <system_error>
 
 namespace fennowick::core::config {
 namespace {
@@ -55,13 +54,6 @@ std::string render_config(const templates::variables::Templater& templater, std:
       context, [&] { return templates::renderer::render(templater, TemplateSource::Name{name}); });
 }
 
-// Whatever keeps the metadata from being read counts as no file.
-bool has_metadata(const std::filesystem::path& p) {
-  std::error_code ec;
-  const auto status = std::filesystem::status(p, ec);
-  return !ec && std::filesystem::exists(status);
-}
-
 }  // namespace
 
 std::string default_schema() {
@@ -101,7 +93,8 @@ AppConfig load_app_config(const templates::variables::Templater& templater) {
       render_config(templater, "config.toml", "unable to render global config");
   const auto local_path = utils::path::application_dir() / "local.config.toml";
   LocalConfig local = default_local_config();
-  if (has_metadata(local_path)) {
+  // Whatever keeps the metadata from being read counts as no file.
+  if (utils::fs::exists(local_path)) {
     local = parse_local_config(
         render_config(templater, "local.config.toml", "unable to render local config"));
     if (local.features) {

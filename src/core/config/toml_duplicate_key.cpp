@@ -1,5 +1,6 @@
 #include "core/config/toml_duplicate_key.hpp"
 
+#include "core/config/toml_text.hpp"
 #include "core/config/toml_values.hpp"
 
 #include <fmt/format.h>
@@ -18,11 +19,6 @@ struct Segment {
   std::size_t begin = 0;
   std::size_t end = 0;
 };
-
-bool is_bare(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
-         c == '-';
-}
 
 bool is_blank(char c) {
   return c == ' ' || c == '\t';
@@ -133,7 +129,7 @@ std::optional<Segment> segment_at(std::string_view text, std::size_t pos) {
     return segment;
   }
   std::size_t i = pos;
-  while (i < text.size() && is_bare(text[i]))
+  while (i < text.size() && is_bare_key_char(text[i]))
     ++i;
   if (i == pos) return std::nullopt;
   segment.key = std::string(text.substr(pos, i - pos));
@@ -186,7 +182,7 @@ std::optional<Segment> key_before_value(std::string_view text, std::size_t pos) 
     start = opening_quote(text, end - 1);
     if (start == npos) return std::nullopt;
   } else {
-    while (start > 0 && is_bare(text[start - 1]))
+    while (start > 0 && is_bare_key_char(text[start - 1]))
       --start;
   }
   auto segment = segment_at(text, start);

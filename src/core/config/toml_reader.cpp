@@ -22,32 +22,20 @@ ModeOverrides read_mode_overrides(const toml::node& node) {
   return overrides;
 }
 
-Features read_provider_features(const toml::node& node) {
-  Features features;
-  for (const auto& [key, value] : in_document_order(expect_table(node, "struct Features"))) {
-    if (const auto field = features_field(key->str())) {
-      settings_of(features, *field) = read_feature_settings(*value);
-    }
+Providers read_providers(const toml::node& node) {
+  Providers providers;
+  for (const auto& [key, value] : in_document_order(expect_table(node))) {
+    providers.emplace(key->str(), read_features(*value));
   }
-  return features;
+  return providers;
 }
 
-FeatureModeConfig read_mode_entry(const toml::node& node) {
-  FeatureModeConfig entry;
-  for (const auto& [key, value] :
-       in_document_order(expect_table(node, "struct FeatureModeConfig"))) {
-    const auto field = feature_mode_config_field(key->str());
-    if (!field) continue;
-    switch (*field) {
-      case FeatureModeConfigField::mode:
-        entry.mode = read_mode(*value);
-        break;
-      case FeatureModeConfigField::mode_override:
-        entry.mode_override = read_mode_overrides(*value);
-        break;
-    }
+FeatureMaps read_feature_maps(const toml::node& node) {
+  FeatureMaps maps;
+  for (const auto& [key, value] : in_document_order(expect_table(node))) {
+    maps.emplace(key->str(), read_feature_mode_config(*value));
   }
-  return entry;
+  return maps;
 }
 
 // Both documents share the keys; only the default of `features` differs.
@@ -68,13 +56,13 @@ LocalConfig read_document(std::string_view text) {
         doc.targets = read_string_set(*value);
         break;
       case AppConfigField::providers:
-        doc.providers = read_features(*value);
+        doc.providers = read_providers(*value);
         break;
       case AppConfigField::variables:
         doc.variables = read_string_map(*value);
         break;
       case AppConfigField::feature_maps:
-        doc.feature_maps = read_feature_mode_config(*value);
+        doc.feature_maps = read_feature_maps(*value);
         break;
     }
   }
@@ -95,12 +83,32 @@ void toml_deserialize_error() {
   rethrow_with_context("unable to deserialize configuration from TOML");
 }
 
-Providers read_features(const toml::node& node) {
-  Providers providers;
-  for (const auto& [key, value] : in_document_order(expect_table(node))) {
-    providers.emplace(key->str(), read_provider_features(*value));
+Features read_features(const toml::node& node) {
+  Features features;
+  for (const auto& [key, value] : in_document_order(expect_table(node, "struct Features"))) {
+    if (const auto field = features_field(key->str())) {
+      settings_of(features, *field) = read_feature_settings(*value);
+    }
   }
-  return providers;
+  return features;
+}
+
+FeatureModeConfig read_feature_mode_config(const toml::node& node) {
+  FeatureModeConfig entry;
+  for (const auto& [key, value] :
+       in_document_order(expect_table(node, "struct FeatureModeConfig"))) {
+    const auto field = feature_mode_config_field(key->str());
+    if (!field) continue;
+    switch (*field) {
+      case FeatureModeConfigField::mode:
+        entry.mode = read_mode(*value);
+        break;
+      case FeatureModeConfigField::mode_override:
+        entry.mode_override = read_mode_overrides(*value);
+        break;
+    }
+  }
+  return entry;
 }
 
 FeatureSettings read_feature_settings(const toml::node& node) {
@@ -127,14 +135,6 @@ FeatureSettings read_feature_settings(const toml::node& node) {
     }
   }
   return settings;
-}
-
-FeatureMaps read_feature_mode_config(const toml::node& node) {
-  FeatureMaps maps;
-  for (const auto& [key, value] : in_document_order(expect_table(node))) {
-    maps.emplace(key->str(), read_mode_entry(*value));
-  }
-  return maps;
 }
 
 GlobalConfig parse_global_config(std::string_view text) {

@@ -18,19 +18,18 @@ GlobalConfig parse_global_config(std::string_view text);
 /// The document of `local.config.toml`; fails like `parse_global_config`.
 LocalConfig parse_local_config(std::string_view text);
 
-/// The `providers` table: provider name -> `Features`; throws the reader's
-/// message when a value is not a table ("struct Features") or a setting is
-/// of the wrong type.
-Providers read_features(const toml::node& node);
+/// One provider's `Features` table; throws the reader's message when the
+/// value is not a table ("struct Features") or a setting is of the wrong type.
+Features read_features(const toml::node& node);
 
 /// One `FeatureSettings` table; throws the reader's message when the value
 /// is not a table ("struct FeatureSettings") or a field has the wrong type.
 FeatureSettings read_feature_settings(const toml::node& node);
 
-/// The `feature-maps` table: name -> `FeatureModeConfig`; throws the
-/// reader's message for an entry that is not a table ("struct
-/// FeatureModeConfig") or a mode other than "link" or "template".
-FeatureMaps read_feature_mode_config(const toml::node& node);
+/// One `feature-maps` entry; throws the reader's message when the value is
+/// not a table ("struct FeatureModeConfig") or a mode is other than "link" or
+/// "template".
+FeatureModeConfig read_feature_mode_config(const toml::node& node);
 
 /// Rethrows the exception being handled under "unable to deserialize
 /// configuration from TOML". Only valid inside a catch block.

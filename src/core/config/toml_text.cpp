@@ -7,16 +7,6 @@
 namespace fennowick::core::config {
 namespace {
 
-bool is_bare_key(std::string_view key) {
-  if (key.empty()) return false;
-  for (const char c : key) {
-    const bool bare = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                      c == '_' || c == '-';
-    if (!bare) return false;
-  }
-  return true;
-}
-
 void append_value(std::string& out, const toml::node& node) {
   if (const auto* text = node.as_string()) {
     append_toml_string(out, text->get());
@@ -70,6 +60,19 @@ void append_table(std::string& out, const toml::table& table, const std::string&
 }
 
 }  // namespace
+
+bool is_bare_key_char(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+         c == '-';
+}
+
+bool is_bare_key(std::string_view key) {
+  if (key.empty()) return false;
+  for (const char c : key) {
+    if (!is_bare_key_char(c)) return false;
+  }
+  return true;
+}
 
 void append_toml_key(std::string& out, std::string_view key) {
   if (is_bare_key(key)) {

@@ -15,8 +15,16 @@ namespace fennowick::core::config {
 /// a line break unless empty. Never fails.
 std::string format_toml(const toml::table& table);
 
-/// Appends `key` as a TOML key: bare when it is non-empty and made of ASCII
-/// letters, digits, `_` and `-`, else a quoted basic string.
+/// Whether `c` may stand in a TOML key without quotes: an ASCII letter or
+/// digit, `_` or `-`.
+bool is_bare_key_char(char c);
+
+/// Whether `key` can be written without quotes: non-empty and made of
+/// characters `is_bare_key_char` admits.
+bool is_bare_key(std::string_view key);
+
+/// Appends `key` as a TOML key: bare when `is_bare_key`, else a quoted basic
+/// string.
 void append_toml_key(std::string& out, std::string_view key);
 
 /// Appends `text` as a TOML basic string, escaping quotes, backslashes and

@@ -20,15 +20,13 @@ CommandMetadata read_metadata(const Json& value) {
   std::optional<std::string> name;
   std::optional<std::string> description;
   CommandMetadata metadata;
-  for_each_field(expect_mapping(value, "struct CommandMetadata"),
-                 {"name", "description", "category", "tags"},
-                 [&](std::size_t index, const Json& field) {
-                   if (index == 0) name = read_string("name", field);
-                   if (index == 1) description = read_string("description", field);
-                   if (index == 2)
-                     metadata.category = read_optional("category", field, read_string);
-                   if (index == 3) metadata.tags = read_optional("tags", field, read_string_list);
-                 });
+  read_fields(expect_mapping(value, "struct CommandMetadata"),
+              {
+                  field("name", name, read_string),
+                  field("description", description, read_string),
+                  optional_field("category", metadata.category, read_string),
+                  optional_field("tags", metadata.tags, read_string_list),
+              });
   if (!name) fail_missing_field("name");
   if (!description) fail_missing_field("description");
   metadata.name = std::move(*name);

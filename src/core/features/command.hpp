@@ -3,8 +3,7 @@
 #pragma once
 
 #include "core/features/feature_kind.hpp"
-
-#include <nlohmann/json.hpp>
+#include "utils/json_fwd.hpp"
 
 #include <optional>
 #include <string>
@@ -12,8 +11,6 @@
 #include <vector>
 
 namespace fennowick::core::features::command {
-
-using Json = nlohmann::ordered_json;
 
 /// The front matter of a command file.
 struct CommandMetadata {

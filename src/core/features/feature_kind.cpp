@@ -1,5 +1,7 @@
 #include "core/features/feature_kind.hpp"
 
+#include "utils/text.hpp"
+
 namespace fennowick::core::features {
 namespace {
 
@@ -48,12 +50,8 @@ std::string_view feature_kind_help(FeatureKind kind) {
 }
 
 std::string feature_names_joined() {
-  std::string joined;
-  for (FeatureKind kind : ALL_FEATURE_KINDS) {
-    if (!joined.empty()) joined += ", ";
-    joined += names(kind).text;
-  }
-  return joined;
+  return utils::text::join(ALL_FEATURE_KINDS, ", ",
+                           [](FeatureKind kind) { return names(kind).text; });
 }
 
 }  // namespace fennowick::core::features

@@ -5,6 +5,7 @@
 #include "utils/path.hpp"
 
 #include <utf8proc.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 
@@ -29,13 +30,6 @@ bool is_blank(std::string_view text) {
     left -= length;
   }
   return true;
-}
-
-// A missing (or unreachable) file means there is nothing to ignore.
-bool file_exists(const std::filesystem::path& file) {
-  std::error_code ec;
-  const auto status = std::filesystem::status(file, ec);
-  return !ec && std::filesystem::exists(status);
 }
 
 }  // namespace
@@ -70,7 +64,8 @@ Patterns split_patterns(std::string_view text) {
 std::vector<Patterns> load_ignore_patterns() {
   const auto file = utils::path::application_dir() / ".agentignore";
   Patterns patterns;
-  if (file_exists(file)) patterns = split_patterns(utils::fs::read_to_string(file));
+  // A missing (or unreachable) file means there is nothing to ignore.
+  if (utils::fs::exists(file)) patterns = split_patterns(utils::fs::read_to_string(file));
   std::vector<Patterns> items;
   // Every pattern is non-empty, so the joined text is blank exactly when
   // every pattern is.

@@ -1,7 +1,7 @@
 // The agent-ignore patterns: `.agentignore` in the application directory.
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include "utils/json_fwd.hpp"
 
 #include <string>
 #include <string_view>
@@ -9,7 +9,6 @@
 
 namespace fennowick::core::features::ignore {
 
-using Json = nlohmann::ordered_json;
 using Patterns = std::vector<std::string>;
 
 /// `{"ignore": {"patterns": [...]}}` in list order; never fails.

@@ -1,15 +1,13 @@
 // The global instruction: `INSTRUCTIONS.md` in the application directory.
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include "utils/json_fwd.hpp"
 
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace fennowick::core::features::instruction {
-
-using Json = nlohmann::ordered_json;
 
 /// `{"instruction": {"content": content}}`; never fails.
 Json template_context(std::string_view content);

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 namespace fennowick::core::features::json5_record {
 namespace {
 
@@ -12,7 +14,40 @@ json5::Position type_error_position(const json5::Value& value) {
   return kind == json5::Kind::array || kind == json5::Kind::object ? value.begin : value.end;
 }
 
+// Reads `members` by `fields`; `reading` points at the member being read
+// while its key is checked and its reader runs.
+void walk_fields(const json5::Value::Object& members, std::initializer_list<Field> fields,
+                 const json5::Member*& reading) {
+  std::vector<bool> seen(fields.size(), false);
+  for (const json5::Member& member : members) {
+    const auto field = std::find_if(fields.begin(), fields.end(),
+                                    [&](const Field& f) { return f.key == member.key; });
+    if (field == fields.end()) continue;
+    reading = &member;
+    const auto index = static_cast<std::size_t>(field - fields.begin());
+    if (seen[index]) fail_at("duplicate field `" + member.key + "`", member.key_end);
+    seen[index] = true;
+    field->read(member.value);
+  }
+}
+
 }  // namespace
+
+void read_fields(const json5::Value::Object& members, std::initializer_list<Field> fields) {
+  const json5::Member* reading = nullptr;
+  walk_fields(members, fields, reading);
+}
+
+std::optional<FieldFault> read_fields_or_fault(const json5::Value::Object& members,
+                                               std::initializer_list<Field> fields) {
+  const json5::Member* reading = nullptr;
+  try {
+    walk_fields(members, fields, reading);
+  } catch (const Error& e) {
+    return FieldFault{reading != nullptr ? reading->key : std::string(), e.what()};
+  }
+  return std::nullopt;
+}
 
 void fail_at(std::string_view message, json5::Position where) {
   throw Error(fmt::format("{}{}", message, json5::at_position(where)));

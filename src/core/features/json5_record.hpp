@@ -9,6 +9,7 @@
 #include <json5/value.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <optional>
@@ -61,30 +62,38 @@ std::vector<std::string> read_string_list(const json5::Value& value);
 /// Throws the invalid-type error for another value or member value.
 std::map<std::string, std::string> read_string_map(const json5::Value& value);
 
-/// Walks `members` in order: a key listed in `fields` goes to
-/// `on_field(index, member)`, any other to `on_other(member)`. A listed key
-/// given twice throws "duplicate field `{key}`" at the second key. At most
-/// 64 fields.
-template <class OnField, class OnOther>
-void for_each_field(const json5::Value::Object& members,
-                    std::initializer_list<std::string_view> fields, OnField&& on_field,
-                    OnOther&& on_other) {
-  std::uint64_t seen = 0;
-  for (const json5::Member& member : members) {
-    std::size_t index = 0;
-    for (const std::string_view field : fields) {
-      if (field == member.key) break;
-      ++index;
-    }
-    if (index == fields.size()) {
-      on_other(member);
-      continue;
-    }
-    const std::uint64_t bit = std::uint64_t{1} << index;
-    if ((seen & bit) != 0) fail_at("duplicate field `" + member.key + "`", member.key_end);
-    seen |= bit;
-    on_field(index, member);
-  }
+/// One known field of a record: its key and what reads its value.
+struct Field {
+  std::string_view key;
+  std::function<void(const json5::Value&)> read;
+};
+
+/// The field `key` read into `slot` by `read(value)`; null is read too.
+template <class T, class Read>
+Field field(std::string_view key, std::optional<T>& slot, Read read) {
+  return {key, [&slot, read](const json5::Value& value) { slot = read(value); }};
 }
+
+/// The field `key` read into `slot` by `read(value)`, null counting as absent.
+template <class T, class Read>
+Field optional_field(std::string_view key, std::optional<T>& slot, Read read) {
+  return {key, [&slot, read](const json5::Value& value) { slot = read_optional(value, read); }};
+}
+
+/// Reads `members` in document order: a member whose key is in `fields` goes
+/// to that field's reader, any other is skipped. Throws "duplicate field
+/// `{key}`" at the second of a listed key, and what a reader throws.
+void read_fields(const json5::Value::Object& members, std::initializer_list<Field> fields);
+
+/// A member `read_fields` could not read: its key and the fault's message.
+struct FieldFault {
+  std::string key;
+  std::string message;
+};
+
+/// `read_fields`, with the first fault returned instead of thrown; absent
+/// when every listed member read. Throws nothing but what is not an `Error`.
+std::optional<FieldFault> read_fields_or_fault(const json5::Value::Object& members,
+                                               std::initializer_list<Field> fields);
 
 }  // namespace fennowick::core::features::json5_record

@@ -4,6 +4,7 @@
 
 #include "core/features/feature_kind.hpp"
 #include "utils/error.hpp"
+#include "utils/json_fwd.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -11,8 +12,6 @@
 #include <string_view>
 
 namespace fennowick::core::features::markdown_item {
-
-using Json = nlohmann::ordered_json;
 
 /// The messages of one item kind.
 struct Messages {

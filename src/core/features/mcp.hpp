@@ -2,7 +2,7 @@
 // pretty JSON text of the document.
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include "utils/json_fwd.hpp"
 
 #include <cstdint>
 #include <map>
@@ -14,7 +14,6 @@
 
 namespace fennowick::core::features::mcp {
 
-using Json = nlohmann::ordered_json;
 using StringMap = std::map<std::string, std::string>;
 using StringList = std::vector<std::string>;
 
@@ -78,11 +77,16 @@ struct McpFeature {
   friend bool operator==(const McpFeature&, const McpFeature&) = default;
 };
 
+/// The log target of the parser's warnings.
+inline constexpr const char* LOG_TARGET = "fennowick::core::features::mcp";
+
 /// The `type` text of the server's variant: "stdio", "sse" or "http".
 std::string_view server_type(const ServerConfig& server);
 
 /// The document in `text` (JSON5); throws "failed to parse MCP config from
 /// JSON" over the reader's syntax error or the record fault with its position.
+/// A server with an option that does not fit loads without options, with a
+/// warning that names the server and the option.
 McpFeature parse_mcp_feature(std::string_view text);
 
 /// `{"mcp": {"$schema": ..., "servers": {name: server object}}}`; never fails.

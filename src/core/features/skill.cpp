@@ -20,48 +20,23 @@ constexpr markdown_item::Messages MESSAGES = {"failed to parse skill markdown",
                                               "failed to parse skill markdown metadata",
                                               "failed to serialize skill metadata to YAML"};
 
-void read_field(SkillMetadata& metadata, std::size_t index, const Json& field) {
-  switch (index) {
-    case 2:
-      metadata.license = read_optional("license", field, read_string);
-      break;
-    case 3:
-      metadata.compatibility = read_optional("compatibility", field, read_string);
-      break;
-    case 4:
-      metadata.metadata = read_optional("metadata", field, read_string_map);
-      break;
-    case 5:
-      metadata.allowed_tools = read_optional("allowed-tools", field, read_string);
-      break;
-    case 6:
-      metadata.disable_model_invocation =
-          read_optional("disable-model-invocation", field, read_bool);
-      break;
-    case 7:
-      metadata.user_invocable = read_optional("user-invocable", field, read_bool);
-      break;
-    default:
-      metadata.paths = read_optional("paths", field, read_string_list);
-  }
-}
-
 SkillMetadata read_metadata(const Json& value) {
   std::optional<std::string> name;
   std::optional<std::string> description;
   SkillMetadata metadata;
-  for_each_field(expect_mapping(value, "struct SkillMetadata"),
-                 {"name", "description", "license", "compatibility", "metadata", "allowed-tools",
-                  "disable-model-invocation", "user-invocable", "paths"},
-                 [&](std::size_t index, const Json& field) {
-                   if (index == 0) {
-                     name = read_string("name", field);
-                   } else if (index == 1) {
-                     description = read_string("description", field);
-                   } else {
-                     read_field(metadata, index, field);
-                   }
-                 });
+  read_fields(
+      expect_mapping(value, "struct SkillMetadata"),
+      {
+          field("name", name, read_string),
+          field("description", description, read_string),
+          optional_field("license", metadata.license, read_string),
+          optional_field("compatibility", metadata.compatibility, read_string),
+          optional_field("metadata", metadata.metadata, read_string_map),
+          optional_field("allowed-tools", metadata.allowed_tools, read_string),
+          optional_field("disable-model-invocation", metadata.disable_model_invocation, read_bool),
+          optional_field("user-invocable", metadata.user_invocable, read_bool),
+          optional_field("paths", metadata.paths, read_string_list),
+      });
   if (!name) fail_missing_field("name");
   if (!description) fail_missing_field("description");
   metadata.name = std::move(*name);

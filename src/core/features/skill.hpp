@@ -3,8 +3,7 @@
 #pragma once
 
 #include "core/features/feature_kind.hpp"
-
-#include <nlohmann/json.hpp>
+#include "utils/json_fwd.hpp"
 
 #include <map>
 #include <optional>
@@ -13,8 +12,6 @@
 #include <vector>
 
 namespace fennowick::core::features::skill {
-
-using Json = nlohmann::ordered_json;
 
 /// The front matter of a `SKILL.md`.
 struct SkillMetadata {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/features/feature_kind.hpp"
+#include "utils/json_fwd.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -10,8 +11,6 @@
 #include <string_view>
 
 namespace fennowick::core::features::traits {
-
-using Json = nlohmann::ordered_json;
 
 /// A named item: `template_context(item)`, found by argument lookup, gives
 /// its template context, whose only key is `context_key(Item::kind)`.

@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 #include <json5/value.hpp>
 
+#include <algorithm>
+
 namespace fennowick::core::features::yaml_record {
 namespace {
 
@@ -63,6 +65,14 @@ std::map<std::string, std::string> read_string_map(std::string_view key, const J
     map.emplace(it.key(), read_string(key, it.value()));
   }
   return map;
+}
+
+void read_fields(const Json& mapping, std::initializer_list<Field> fields) {
+  for (auto it = mapping.begin(); it != mapping.end(); ++it) {
+    const auto field = std::find_if(fields.begin(), fields.end(),
+                                    [&](const Field& f) { return f.key == it.key(); });
+    if (field != fields.end()) field->read(it.value());
+  }
 }
 
 }  // namespace fennowick::core::features::yaml_record

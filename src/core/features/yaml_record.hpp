@@ -4,9 +4,11 @@
 #pragma once
 
 #include "utils/error.hpp"
+#include "utils/json_fwd.hpp"
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <optional>
@@ -15,8 +17,6 @@
 #include <vector>
 
 namespace fennowick::core::features::yaml_record {
-
-using Json = nlohmann::ordered_json;
 
 /// The mapping `value`; otherwise throws "invalid type: {found}, expected
 /// {expected}".
@@ -47,21 +47,26 @@ auto read_optional(std::string_view key, const Json& value, Read&& read)
   return read(key, value);
 }
 
-/// Calls `on_field(index, value)` for each key of `mapping` listed in
-/// `fields`, in document order; other keys are skipped.
-template <class OnField>
-void for_each_field(const Json& mapping, std::initializer_list<std::string_view> fields,
-                    OnField&& on_field) {
-  for (auto it = mapping.begin(); it != mapping.end(); ++it) {
-    std::size_t index = 0;
-    for (const std::string_view field : fields) {
-      if (field == it.key()) {
-        on_field(index, it.value());
-        break;
-      }
-      ++index;
-    }
-  }
+/// One known field of a record: its key and what reads its value.
+struct Field {
+  std::string_view key;
+  std::function<void(const Json& value)> read;
+};
+
+/// The field `key` read into `slot` by `read(key, value)`; null is read too.
+template <class T, class Read>
+Field field(std::string_view key, std::optional<T>& slot, Read read) {
+  return {key, [key, &slot, read](const Json& value) { slot = read(key, value); }};
 }
+
+/// The field `key` read into `slot` by `read(key, value)`, null counting as absent.
+template <class T, class Read>
+Field optional_field(std::string_view key, std::optional<T>& slot, Read read) {
+  return {key, [key, &slot, read](const Json& value) { slot = read_optional(key, value, read); }};
+}
+
+/// Reads the keys of `mapping` listed in `fields` with their readers, in
+/// document order; other keys are skipped. Throws what a reader throws.
+void read_fields(const Json& mapping, std::initializer_list<Field> fields);
 
 }  // namespace fennowick::core::features::yaml_record

@@ -1,5 +1,6 @@
 #include "core/features/feature_kind.hpp"
 #include "core/config/feature_mode.hpp"
+#include "support/errors.hpp"
 
 #include <gtest/gtest.h>
 
@@ -35,13 +36,9 @@ TEST(FeatureMode, ParsesExactTextOnly) {
   EXPECT_EQ(config::parse_feature_mode("link"), FeatureMode::link);
   EXPECT_EQ(config::parse_feature_mode("template"), FeatureMode::template_);
   for (const char* bad : {"Link", "templates", " link", ""}) {
-    try {
-      config::parse_feature_mode(bad);
-      ADD_FAILURE() << bad;
-    } catch (const Error& e) {
-      EXPECT_EQ(e.what(),
-                "unknown variant `" + std::string(bad) + "`, expected `link` or `template`");
-    }
+    EXPECT_EQ(test::error_chain_of([&] { config::parse_feature_mode(bad); }),
+              std::vector<std::string>{"unknown variant `" + std::string(bad) +
+                                       "`, expected `link` or `template`"});
   }
 }
 

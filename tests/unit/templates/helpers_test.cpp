@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace fennowick::templates::variables {
+namespace fennowick::templates::helpers {
 namespace {
 
 hbs::Engine helper_engine() {
@@ -172,4 +172,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace fennowick::templates::variables
+}  // namespace fennowick::templates::helpers

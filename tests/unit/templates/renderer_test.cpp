@@ -25,7 +25,7 @@ const std::filesystem::path WORKSPACE = "/work/it's";
 
 Templater make_templater() {
   hbs::Engine engine;
-  variables::register_helpers(engine);
+  helpers::register_helpers(engine);
   variables::register_template(engine, "config.toml",
                                variables::TemplateInput::Inline{"root = {{ dir.workspace }}"});
   Json env = Json::object({{"app_name", "demo"}});

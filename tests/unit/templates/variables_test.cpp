@@ -73,12 +73,7 @@ TEST_F(VariablesEnv, MalformedEntryIsTheReadersOwnError) {
   const path listed = write("bad.env", "GOOD=1\n=nokey\n");
   const path fallback = write(".fennowick/.env", "=nokey\n");
   for (const path& file : {listed, fallback}) {
-    std::string reader_message;
-    try {
-      dotenv::parse_file(file);
-    } catch (const dotenv::Error& error) {
-      reader_message = error.what();
-    }
+    const std::string reader_message = test::error_message_of([&] { dotenv::parse_file(file); });
     ASSERT_FALSE(reader_message.empty());
     const std::vector<path> files =
         file == listed ? std::vector<path>{listed} : std::vector<path>{};

@@ -1,6 +1,7 @@
 #include "utils/json.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace fennowick::utils::json {
 namespace {
@@ -11,7 +12,9 @@ struct MergeCase {
   const char* expected;
 };
 
-void PrintTo(const MergeCase& c, std::ostream* os) { *os << c.base << " + " << c.overlay; }
+void PrintTo(const MergeCase& c, std::ostream* os) {
+  *os << c.base << " + " << c.overlay;
+}
 
 class DeepMerge : public ::testing::TestWithParam<MergeCase> {};
 

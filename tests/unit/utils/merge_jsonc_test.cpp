@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "unit/utils/merge_case.hpp"
+#include "utils/json_fwd.hpp"
 #include "utils/merge.hpp"
 
 namespace fennowick::utils::merge {
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 JsoncValue number(const char* text) {
   return {JsoncValue::Number{text}};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <jsonc/document.hpp>
 
+#include "support/errors.hpp"
 #include "unit/utils/merge_case.hpp"
 #include "utils/merge_formats.hpp"
 #include "utils/nesting.hpp"
@@ -13,12 +14,7 @@ namespace {
 // The error chain of a failed merge, outermost first; empty when it succeeds.
 std::vector<std::string> failure_of(const char* path, std::string_view existing,
                                     std::string_view rendered) {
-  try {
-    merge_content(path, existing, rendered);
-  } catch (const std::exception& e) {
-    return error::error_chain(e);
-  }
-  return {};
+  return test::error_chain_of([&] { merge_content(path, existing, rendered); });
 }
 
 struct FormatCase {
@@ -112,12 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(MergeFailureJsonc, UnparseableExistingCarriesTheParserMessage) {
   const std::string existing = "{\n  \"a\": 1,\n  \"b\": }\n";
-  std::string parser_message;
-  try {
-    jsonc::Document::parse(existing);
-  } catch (const jsonc::ParseError& e) {
-    parser_message = e.what();
-  }
+  const std::string parser_message =
+      test::error_message_of([&] { jsonc::Document::parse(existing); });
   ASSERT_FALSE(parser_message.empty());
   EXPECT_EQ(failure_of("a.jsonc", existing, "{\"a\": 2}"),
             std::vector<std::string>{"failed to parse existing JSONC: " + parser_message});
@@ -126,14 +118,11 @@ TEST(MergeFailureJsonc, UnparseableExistingCarriesTheParserMessage) {
 // A strict JSON reader never yields invalid UTF-8, so only a value built in
 // memory reaches the JSON writer's failure.
 TEST(MergeFailureWriter, UnwritableJsonIsReported) {
-  try {
+  const std::vector<std::string> chain = test::error_chain_of([&] {
     write_tree(json_format, "{}", nlohmann::ordered_json{{"key", "\xff"}}, {0});
-    FAIL() << "written";
-  } catch (const std::exception& e) {
-    const std::vector<std::string> chain = error::error_chain(e);
-    EXPECT_EQ(chain.front(), "failed to serialize merged JSON");
-    EXPECT_EQ(chain.size(), 2u);
-  }
+  });
+  ASSERT_EQ(chain.size(), 2u);
+  EXPECT_EQ(chain.front(), "failed to serialize merged JSON");
 }
 
 // An existing file of each format whose deepest array stands at nesting level `depth`, the

@@ -1,7 +1,7 @@
 #include "core/config/cache.hpp"
 
-#include "error_text.hpp"
 #include "support/captured_stderr.hpp"
+#include "support/errors.hpp"
 #include "support/fresh_process.hpp"
 #include "support/temp_dir.hpp"
 #include "utils/logs.hpp"
@@ -127,7 +127,7 @@ TEST(CacheFile, ShapeFaults) {
            Case{"[providers.p.mcp._]\nhash = 'h'\nhash = 'i'",
                 "duplicate field `hash` at line 3 column 1"},
        }) {
-    EXPECT_EQ(test::thrown_chain([&] { parse_cache(c.text); }), std::vector<std::string>{c.fault})
+    EXPECT_EQ(test::error_chain_of([&] { parse_cache(c.text); }), std::vector<std::string>{c.fault})
         << c.text;
   }
 }
@@ -190,7 +190,7 @@ TEST(CacheFile, NoWorkspace) {
                          "found in any parent directory"))
         << output;
     EXPECT_EQ(
-        test::thrown_chain([] { save_cache(DeployCache{}); }),
+        test::error_chain_of([] { save_cache(DeployCache{}); }),
         (std::vector<std::string>{"failed to locate application dir for cache save",
                                   "No `.fennowick` directory found in any parent directory"}));
   });
@@ -207,7 +207,7 @@ TEST(CacheFile, FailedSaveKeepsTheOldFileWhole) {
     rlimit limit;
     limit.rlim_cur = limit.rlim_max = 16;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-    const auto chain = test::thrown_chain([] { save_cache(two_records()); });
+    const auto chain = test::error_chain_of([] { save_cache(two_records()); });
     ASSERT_EQ(chain.size(), 2u);
     EXPECT_EQ(chain.front(), "failed to write cache.toml");
     EXPECT_EQ(test::read_file(ws.cache_file()), old_text);

@@ -1,7 +1,7 @@
 #include "core/config/loading.hpp"
 
 #include "core/config/queries.hpp"
-#include "error_text.hpp"
+#include "support/errors.hpp"
 #include "support/fresh_process.hpp"
 #include "support/temp_dir.hpp"
 #include "utils/path.hpp"
@@ -29,7 +29,7 @@ AppConfig load(const Workspace& ws) {
 }
 
 std::vector<std::string> load_fault(const Workspace& ws) {
-  return test::thrown_chain([&] { load(ws); });
+  return test::error_chain_of([&] { load(ws); });
 }
 
 const std::string VALID = "Valid features are: command, instruction, mcp, skill, agent-ignore";

@@ -1,6 +1,7 @@
 #include "core/config/loading.hpp"
 #include "core/config/settings_merge.hpp"
 #include "core/config/toml_reader.hpp"
+#include "support/errors.hpp"
 
 #include <gtest/gtest.h>
 
@@ -120,14 +121,12 @@ TEST(ConfigMerge, SettingsOverlayWinsWhenSet) {
 TEST(ConfigMerge, FeatureNamesAreCheckedExactly) {
   check_feature_names({"command", "instruction", "mcp", "skill", "agent-ignore"});
   for (const char* bad : {"commands", "Skill", " mcp", ""}) {
-    try {
-      check_feature_names({"mcp", bad});
-      ADD_FAILURE() << bad;
-    } catch (const Error& e) {
-      EXPECT_EQ(e.what(), "Invalid feature: " + std::string(bad) +
-                              ". Valid features are: command, instruction, mcp, skill, "
-                              "agent-ignore");
-    }
+    EXPECT_EQ(test::error_chain_of([&] {
+                check_feature_names({"mcp", bad});
+              }),
+              std::vector<std::string>{"Invalid feature: " + std::string(bad) +
+                                       ". Valid features are: command, instruction, mcp, skill, "
+                                       "agent-ignore"});
   }
 }
 

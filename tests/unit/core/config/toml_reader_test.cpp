@@ -1,23 +1,23 @@
 #include "core/config/toml_reader.hpp"
 
-#include "error_text.hpp"
+#include "support/errors.hpp"
 
 #include <gtest/gtest.h>
 
 namespace fennowick::core::config {
 namespace {
 
-using test::thrown_chain;
+using test::error_chain_of;
 
 constexpr const char* DESERIALIZE = "unable to deserialize configuration from TOML";
 
 // The reader's own message under the deserialize context, or "" when the text reads.
 std::string read_fault(const std::string& text) {
-  const auto chain = thrown_chain([&] { parse_global_config(text); });
+  const auto chain = error_chain_of([&] { parse_global_config(text); });
   if (chain.empty()) return "";
   EXPECT_EQ(chain.size(), 2u) << text;
   EXPECT_EQ(chain.front(), DESERIALIZE) << text;
-  EXPECT_EQ(chain, thrown_chain([&] { parse_local_config(text); })) << text;
+  EXPECT_EQ(chain, error_chain_of([&] { parse_local_config(text); })) << text;
   return chain.back();
 }
 

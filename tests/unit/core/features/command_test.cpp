@@ -1,18 +1,19 @@
 #include "core/features/command.hpp"
 
+#include "support/errors.hpp"
 #include "support/fresh_process.hpp"
-#include "unit/core/config/error_text.hpp"
 #include "unit/core/features/workspace.hpp"
 #include "utils/path.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 
 namespace fennowick::core::features::command {
 namespace {
 
-using test::thrown_chain;
+using test::error_chain_of;
 using Strings = std::vector<std::string>;
 
 SlashCommand command_of(std::string name, std::string content) {
@@ -42,7 +43,7 @@ TEST(CommandParse, FrontMatterAndBodyRules) {
 TEST(CommandParse, TextWithoutFrontMatterFailsWithoutCause) {
   for (const char* text : {"", "---", "# Title\n", " ---\nname: r\ndescription: d\n---\n",
                            "---\nname: r\ndescription: d\n", "---\n  \n\n---\nbody"}) {
-    EXPECT_EQ(thrown_chain([&] { parse_command_markdown(text); }),
+    EXPECT_EQ(error_chain_of([&] { parse_command_markdown(text); }),
               Strings{"failed to parse markdown metadata"})
         << text;
   }
@@ -68,11 +69,11 @@ TEST(CommandParse, FrontMatterThatDoesNotFitFails) {
   };
   for (const Case& c : cases) {
     const std::string text = std::string("---\n") + c.front_matter + "\n---\nbody";
-    EXPECT_EQ(thrown_chain([&] { parse_command_markdown(text); }),
+    EXPECT_EQ(error_chain_of([&] { parse_command_markdown(text); }),
               (Strings{"failed to parse markdown", c.cause}))
         << c.front_matter;
   }
-  const Strings chain = thrown_chain([] { parse_command_markdown("---\nname: [\n---\n"); });
+  const Strings chain = error_chain_of([] { parse_command_markdown("---\nname: [\n---\n"); });
   ASSERT_EQ(chain.size(), 2U);
   EXPECT_EQ(chain[0], "failed to parse markdown");
 }
@@ -97,7 +98,7 @@ TEST(CommandMarkdown, WritesFrontMatterThenBody) {
 }
 
 TEST(CommandMarkdown, InvalidTextFailsToSerialize) {
-  EXPECT_EQ(thrown_chain([] { command_to_markdown(command_of("\xff", "")); }).at(0),
+  EXPECT_EQ(error_chain_of([] { command_to_markdown(command_of("\xff", "")); }).at(0),
             "failed to serialize metadata to YAML");
 }
 
@@ -155,7 +156,7 @@ TEST(CommandLoad, OneBadFileFailsTheWholeLoad) {
     workspace.write("commands/bad~", c.content);
     FENNOWICK_IN_FRESH_PROCESS({
       utils::path::set_workspace_dir(workspace.root());
-      EXPECT_EQ(thrown_chain([] { load_commands(); }), c.chain);
+      EXPECT_EQ(error_chain_of([] { load_commands(); }), c.chain);
     });
   }
 }
@@ -164,8 +165,8 @@ TEST(CommandLoad, MissingDirectoryIsThePathError) {
   test::Workspace workspace;
   FENNOWICK_IN_FRESH_PROCESS({
     utils::path::set_workspace_dir(workspace.root());
-    const Strings chain = thrown_chain([] { load_commands(); });
-    EXPECT_EQ(chain, thrown_chain([] { utils::path::commands_dir(); }));
+    const Strings chain = error_chain_of([] { load_commands(); });
+    EXPECT_EQ(chain, error_chain_of([] { utils::path::commands_dir(); }));
     EXPECT_FALSE(chain.empty());
   });
 }

@@ -1,11 +1,12 @@
 #include "core/features/ignore.hpp"
 
+#include "support/errors.hpp"
 #include "support/fresh_process.hpp"
-#include "unit/core/config/error_text.hpp"
 #include "unit/core/features/workspace.hpp"
 #include "utils/path.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace fennowick::core::features::ignore {
 namespace {
@@ -75,13 +76,13 @@ TEST(IgnoreLoad, DirectoryOrInvalidTextFailsWithTheFileSystemError) {
   directory.mkdir(".agentignore");
   FENNOWICK_IN_FRESH_PROCESS({
     utils::path::set_workspace_dir(directory.root());
-    EXPECT_EQ(test::thrown_chain([] { load_ignore_patterns(); }).size(), 1U);
+    EXPECT_EQ(test::error_chain_of([] { load_ignore_patterns(); }).size(), 1U);
   });
   test::Workspace binary;
   binary.write(".agentignore", "a\n\xff\n");
   FENNOWICK_IN_FRESH_PROCESS({
     utils::path::set_workspace_dir(binary.root());
-    EXPECT_EQ(test::thrown_chain([] { load_ignore_patterns(); }),
+    EXPECT_EQ(test::error_chain_of([] { load_ignore_patterns(); }),
               std::vector<std::string>{"stream did not contain valid UTF-8"});
   });
 }

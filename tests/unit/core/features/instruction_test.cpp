@@ -1,11 +1,12 @@
 #include "core/features/instruction.hpp"
 
+#include "support/errors.hpp"
 #include "support/fresh_process.hpp"
-#include "unit/core/config/error_text.hpp"
 #include "unit/core/features/workspace.hpp"
 #include "utils/path.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace fennowick::core::features::instruction {
 namespace {
@@ -29,7 +30,7 @@ TEST(InstructionLoad, MissingFileFailsWithTheFileSystemErrorAlone) {
   test::Workspace workspace;
   FENNOWICK_IN_FRESH_PROCESS({
     utils::path::set_workspace_dir(workspace.root());
-    EXPECT_EQ(test::thrown_chain([] { load_instruction(); }),
+    EXPECT_EQ(test::error_chain_of([] { load_instruction(); }),
               std::vector<std::string>{"No such file or directory"});
   });
 }

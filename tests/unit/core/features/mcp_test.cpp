@@ -1,8 +1,13 @@
 #include "core/features/mcp.hpp"
 
-#include "unit/core/config/error_text.hpp"
+#include "support/captured_stderr.hpp"
+#include "support/errors.hpp"
+#include "support/fresh_process.hpp"
+#include "support/temp_dir.hpp"
+#include "utils/logs.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <string>
 #include <vector>
@@ -10,7 +15,7 @@
 namespace fennowick::core::features::mcp {
 namespace {
 
-using test::thrown_chain;
+using test::error_chain_of;
 
 const char* const PARSE_FAILED = "failed to parse MCP config from JSON";
 
@@ -94,14 +99,14 @@ TEST(McpParse, RecordFaultsNameTheFieldAndPosition) {
        "invalid type: integer `7`, expected a string at line 3 column 31"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(thrown_chain([&] { parse_mcp_feature(c.text); }),
+    EXPECT_EQ(error_chain_of([&] { parse_mcp_feature(c.text); }),
               (std::vector<std::string>{PARSE_FAILED, c.cause}))
         << c.text;
   }
 }
 
 TEST(McpParse, SyntaxErrorCarriesTheReadersDescription) {
-  const auto chain = thrown_chain([] { parse_mcp_feature("{$schema: 's', servers: {"); });
+  const auto chain = error_chain_of([] { parse_mcp_feature("{$schema: 's', servers: {"); });
   ASSERT_EQ(chain.size(), 2U);
   EXPECT_EQ(chain[0], PARSE_FAILED);
   EXPECT_NE(chain[1].find(" at line 1 column "), std::string::npos) << chain[1];
@@ -132,22 +137,64 @@ TEST(McpParse, NullOptionalKeysAreAbsentAndUnknownSpellingsIgnored) {
             (std::vector<std::string>{"type", "command", "args"}));
 }
 
-TEST(McpOptions, OneMisfitDropsEveryOptionButKeepsTheServer) {
-  const char* const misfits[] = {
-      "disabled: 'yes', autoConnect: true",     "startupTimeoutSec: -1, autoConnect: true",
-      "toolTimeoutSec: 1.5, autoConnect: true", "enabledTools: ['a', 2], autoConnect: true",
-      "autoConnect: true, autoConnect: true",   "bearerTokenEnvVar: 5, autoConnect: true",
+// The warning lines parsing `text` writes with warnings on; run in a fresh
+// process, since the log settings are set once.
+std::string warnings_of(const test::TempDir& dir, const std::string& text) {
+  utils::logs::set_log_settings({false, utils::logs::Level::warn});
+  utils::logs::init_logging(utils::logs::Level::warn);
+  return test::captured_stderr(dir, [&] { parse_mcp_feature(text); });
+}
+
+TEST(McpOptions, OneMisfitDropsEveryOptionButKeepsTheServerWithAWarning) {
+  struct Case {
+    const char* options;
+    const char* warning;
   };
-  for (const char* options : misfits) {
-    const std::string text =
-        std::string("{$schema: 's', servers: {a: {type: 'stdio', command: 'c', args: [], ") +
-        options + "}}}";
-    const McpFeature document = parse_mcp_feature(text);
-    EXPECT_EQ(document.servers.at("a").options, std::nullopt) << options;
-    EXPECT_EQ(key_order(server_context(text, "a")),
-              (std::vector<std::string>{"type", "command", "args"}))
-        << options;
-  }
+  const std::string prefix = "[ WARN] MCP server 'a': option ";
+  const std::string suffix = ", so none of the server's options are used\n";
+  const Case misfits[] = {
+      {"disabled: 'yes', autoConnect: true",
+       "`disabled` does not fit (invalid type: string \"yes\", expected a boolean at line 1 "
+       "column 83)"},
+      {"startupTimeoutSec: -1, autoConnect: true",
+       "`startupTimeoutSec` does not fit (invalid value: integer `-1`, expected u64 at line 1 "
+       "column 89)"},
+      {"startupTimeoutSec: 30.0, autoConnect: true",
+       "`startupTimeoutSec` does not fit (invalid type: floating point `30.0`, expected u64 at "
+       "line 1 column 91)"},
+      {"toolTimeoutSec: Infinity",
+       "`toolTimeoutSec` does not fit (invalid type: floating point `inf`, expected u64 at line 1 "
+       "column 92)"},
+      {"toolTimeoutSec: 1.5, autoConnect: true",
+       "`toolTimeoutSec` does not fit (invalid type: floating point `1.5`, expected u64 at line 1 "
+       "column 87)"},
+      {"enabledTools: ['a', 2], autoConnect: true",
+       "`enabledTools` does not fit (invalid type: integer `2`, expected a string at line 1 "
+       "column 89)"},
+      {"autoConnect: true, autoConnect: true",
+       "`autoConnect` does not fit (duplicate field `autoConnect` at line 1 column 98)"},
+      {"bearerTokenEnvVar: 5, autoConnect: true",
+       "`bearerTokenEnvVar` does not fit (invalid type: integer `5`, expected a string at line 1 "
+       "column 88)"},
+  };
+  FENNOWICK_IN_FRESH_PROCESS({
+    test::TempDir dir;
+    for (const Case& c : misfits) {
+      const std::string text =
+          std::string("{$schema: 's', servers: {a: {type: 'stdio', command: 'c', args: [], ") +
+          c.options + "}}}";
+      const McpFeature document = parse_mcp_feature(text);
+      EXPECT_EQ(document.servers.at("a").options, std::nullopt) << c.options;
+      EXPECT_EQ(key_order(server_context(text, "a")),
+                (std::vector<std::string>{"type", "command", "args"}))
+          << c.options;
+      EXPECT_EQ(warnings_of(dir, text), prefix + c.warning + suffix) << c.options;
+    }
+    EXPECT_EQ(warnings_of(dir,
+                          "{$schema: 's', servers: {a: {type: 'sse', url: 'u', required: "
+                          "true, Disabled: 'yes', disabled: null}}}"),
+              "");
+  });
 }
 
 TEST(McpContext, ServerKeysFollowTypeThenOptionsThenOwnKeys) {
@@ -216,7 +263,7 @@ TEST(McpPrettyJson, ReadsBackAsTheSameDocument) {
 TEST(McpPrettyJson, TextThatIsNotUtf8FailsToSerialize) {
   McpFeature document{"s", {}};
   document.servers["a"] = ServerConfig{Sse{"\xff", std::nullopt}, std::nullopt};
-  const auto chain = thrown_chain([&] { to_pretty_json(document); });
+  const auto chain = error_chain_of([&] { to_pretty_json(document); });
   ASSERT_FALSE(chain.empty());
   EXPECT_EQ(chain[0], "failed to serialize MCP config to JSON");
 }

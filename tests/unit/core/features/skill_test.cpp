@@ -1,20 +1,21 @@
 #include "core/features/skill.hpp"
 
 #include "support/captured_stderr.hpp"
+#include "support/errors.hpp"
 #include "support/fresh_process.hpp"
-#include "unit/core/config/error_text.hpp"
 #include "unit/core/features/workspace.hpp"
 #include "utils/logs.hpp"
 #include "utils/path.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 
 namespace fennowick::core::features::skill {
 namespace {
 
-using test::thrown_chain;
+using test::error_chain_of;
 using Strings = std::vector<std::string>;
 using StringMap = std::map<std::string, std::string>;
 
@@ -81,13 +82,13 @@ TEST(SkillParse, FrontMatterThatDoesNotFitFails) {
   };
   for (const Case& c : cases) {
     const std::string text = std::string("---\n") + c.front_matter + "\n---\nbody";
-    EXPECT_EQ(thrown_chain([&] { parse_skill_markdown(text); }),
+    EXPECT_EQ(error_chain_of([&] { parse_skill_markdown(text); }),
               (Strings{"failed to parse skill markdown", c.cause}))
         << c.front_matter;
   }
-  EXPECT_EQ(thrown_chain([] { parse_skill_markdown("---\na: [\n---\n"); }).at(0),
+  EXPECT_EQ(error_chain_of([] { parse_skill_markdown("---\na: [\n---\n"); }).at(0),
             "failed to parse skill markdown");
-  EXPECT_EQ(thrown_chain([] { parse_skill_markdown("# no front matter\n"); }),
+  EXPECT_EQ(error_chain_of([] { parse_skill_markdown("# no front matter\n"); }),
             Strings{"failed to parse skill markdown metadata"});
 }
 
@@ -112,7 +113,7 @@ TEST(SkillMarkdown, WritesKeysInOrderWithMetadataSorted) {
 }
 
 TEST(SkillMarkdown, InvalidTextFailsToSerialize) {
-  EXPECT_EQ(thrown_chain([] {
+  EXPECT_EQ(error_chain_of([] {
               skill_to_markdown(Skill{{"s", "\xff"}, ""});
             }).at(0),
             "failed to serialize skill metadata to YAML");
@@ -194,7 +195,7 @@ TEST(SkillLoad, OneBadSkillFailsTheWholeLoad) {
     workspace.write("skills/b/SKILL.md", c.content);
     FENNOWICK_IN_FRESH_PROCESS({
       utils::path::set_workspace_dir(workspace.root());
-      EXPECT_EQ(thrown_chain([] { load_skills(); }), c.chain);
+      EXPECT_EQ(error_chain_of([] { load_skills(); }), c.chain);
     });
   }
 }
@@ -204,8 +205,8 @@ TEST(SkillLoad, SkillsThatIsAFileIsThePathError) {
   workspace.write("skills", "not a directory");
   FENNOWICK_IN_FRESH_PROCESS({
     utils::path::set_workspace_dir(workspace.root());
-    const Strings chain = thrown_chain([] { load_skills(); });
-    EXPECT_EQ(chain, thrown_chain([] { utils::path::skills_dir(); }));
+    const Strings chain = error_chain_of([] { load_skills(); });
+    EXPECT_EQ(chain, error_chain_of([] { utils::path::skills_dir(); }));
     EXPECT_FALSE(chain.empty());
   });
 }

@@ -1,0 +1,36 @@
+#include "core/config/toml_text.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace fennowick::core::config {
+namespace {
+
+TEST(TomlKey, BareOnlyWhenTomlAllowsIt) {
+  struct Case {
+    std::string key;
+    bool bare;
+    const char* written;
+  };
+  const Case cases[] = {
+      {"plain", true, "plain"},
+      {"A-z_0-9", true, "A-z_0-9"},
+      {"", false, "\"\""},
+      {"with space", false, "\"with space\""},
+      {"dotted.key", false, "\"dotted.key\""},
+      {"caf\xC3\xA9", false, "\"caf\xC3\xA9\""},
+      {"quo\"te", false, "\"quo\\\"te\""},
+      {"a+b", false, "\"a+b\""},
+      {"a/b", false, "\"a/b\""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(is_bare_key(c.key), c.bare) << c.key;
+    std::string out;
+    append_toml_key(out, c.key);
+    EXPECT_EQ(out, c.written) << c.key;
+  }
+}
+
+}  // namespace
+}  // namespace fennowick::core::config
