@@ -77,6 +77,9 @@ void PtySession::start(const std::function<void()>& child, PtySize size) {
   winsize window{};
   window.ws_col = size.columns;
   window.ws_row = size.rows;
+  // A forked child would write the parent's pending output a second time.
+  std::fflush(stdout);
+  std::fflush(stderr);
   pid_ = ::forkpty(&master_, nullptr, nullptr, &window);
   if (pid_ < 0) throw std::runtime_error("forkpty failed");
   if (pid_ == 0) {
