@@ -12,13 +12,12 @@
 namespace fennowick::cli::providers {
 namespace {
 
-using ::testing::HasSubstr;
-using ::testing::Not;
 using test::InteractiveRegistry;
 using test::PtySession;
+using ::testing::HasSubstr;
+using ::testing::Not;
 
-ProviderRow row(std::string slug, std::optional<std::string> name,
-                std::optional<std::string> url) {
+ProviderRow row(std::string slug, std::optional<std::string> name, std::optional<std::string> url) {
   return {std::move(slug), std::move(name), std::move(url)};
 }
 
