@@ -1,17 +1,40 @@
 #!/usr/bin/env bash
-# Shows the most complete flow the program has: its help, and a zsh
-# completion script written into a temporary directory.
+# The main job on a sample workspace in a temporary directory: scaffold it
+# with the sample provider `mycode`, deploy it offline, show what was
+# written, and deploy again to show that nothing changes.
 set -euo pipefail
 bin=${1:?usage: demo.sh path/to/fennowick}
 bin=$(cd "$(dirname "$bin")" && pwd)/$(basename "$bin")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+cd "$work"
 
-echo "\$ fennowick --help"
-"$bin" --help
+# Every run reads from /dev/null, so the program prints plain lines and asks nothing.
+run() {
+  echo "\$ fennowick $*"
+  "$bin" "$@" </dev/null
+}
+
+run init --template advanced --features command,instruction,mcp,skill,agent-ignore --targets mycode
+echo "created in $work/.fennowick:"
+(cd .fennowick && find . -type f | sed 's|^\./|  |' | sort)
 echo
-echo "\$ fennowick gen-completions --shell zsh --to $work"
-"$bin" gen-completions --shell zsh --to "$work"
-echo "wrote: $(cd "$work" && ls)"
-echo "first lines of $work/_fennowick:"
-head -n 5 "$work/_fennowick"
+run config
+echo "\$ fennowick deploy --offline"
+if ! deploy_out=$("$bin" deploy --offline </dev/null 2>&1); then
+  if grep -q "not available in this build yet" <<<"$deploy_out"; then
+    echo "(deploy is not in this build yet: the demo ends after init)"
+    exit 0
+  fi
+  echo "$deploy_out"
+  exit 1
+fi
+echo "$deploy_out"
+echo
+echo "deployed files:"
+find . -path ./.fennowick -prune -o -type f -print -o -type l -print | sed 's|^\./|  |' | sort
+echo
+echo "\$ cat .mycode/instructions.md"
+cat .mycode/instructions.md
+echo
+run deploy --offline

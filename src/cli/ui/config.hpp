@@ -1,9 +1,39 @@
 // Terminal views of the configuration for interactive runs.
 #pragma once
 
+#include "core/config/documents.hpp"
+
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace fennowick::cli::ui::config {
+
+/// One note of a terminal view: its title and body.
+struct Section {
+  std::string title;
+  std::string body;
+
+  friend bool operator==(const Section&, const Section&) = default;
+};
+
+/// The section titles of one view: features, targets, providers, variables.
+struct SectionTitles {
+  std::string features;
+  std::string targets;
+  std::string providers;
+  std::string variables;
+};
+
+/// The notes of a view, in order: the features (only when there are any),
+/// the targets (or "(none configured)"), the provider names (only when there
+/// are any) and the variable lines "{name} = {value}" (only when there are
+/// any); lists sorted. Never fails.
+std::vector<Section> config_sections(const SectionTitles& titles,
+                                     const core::config::StringSet* features,
+                                     const std::optional<core::config::StringSet>& targets,
+                                     const std::optional<core::config::Providers>& providers,
+                                     const std::optional<core::config::StringMap>& variables);
 
 /// Shows the effective configuration.
 void show_app_config();

@@ -10,9 +10,11 @@
 
 namespace fennowick::core::config {
 
-/// The TOML text of `config`: `features` always (empty as `[]`), every other
-/// key only when present. Throws "unable to serialize configuration to TOML"
-/// over the writer's error.
+/// The TOML text of `config`, keys in the order `schema`, `features`,
+/// `targets`, `providers`, `variables`, `feature-maps` (inside a settings
+/// table `template`, `target`, `disabled`, `variables`, `hash`): `features`
+/// always (empty as `[]`), every other key only when present. Throws "unable to serialize
+/// configuration to TOML" over the writer's error.
 std::string config_to_toml(const GlobalConfig& config);
 
 /// The TOML text of `config`, each key only when present; an empty document

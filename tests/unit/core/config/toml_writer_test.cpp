@@ -73,6 +73,39 @@ TEST(ConfigWrite, AbsentKeysAreNotWritten) {
   EXPECT_TRUE(global["features"].as_array()->empty());
 }
 
+TEST(ConfigWrite, KeysComeInDeclaredOrder) {
+  const GlobalConfig config{
+      "s",
+      StringSet{"skill", "command"},
+      StringSet{"mycode"},
+      Providers{
+          {"mycode", Features{.mcp = FeatureSettings{"t", "out", true, StringMap{{"k", "v"}}, "h"},
+                              .commands = FeatureSettings{.target = "c"}}},
+          {"bare", Features{}}},
+      StringMap{{"b", "2"}, {"a", "1"}},
+      FeatureMaps{{"skill", FeatureModeConfig{FeatureMode::link,
+                                              ModeOverrides{{"x y", FeatureMode::template_}}}}}};
+  EXPECT_EQ(config_to_toml(config),
+            "schema = \"s\"\n"
+            "features = [\"command\", \"skill\"]\n"
+            "targets = [\"mycode\"]\n"
+            "\n[providers.bare]\n"
+            "\n[providers.mycode.mcp]\n"
+            "template = \"t\"\n"
+            "target = \"out\"\n"
+            "disabled = true\n"
+            "variables = { k = \"v\" }\n"
+            "hash = \"h\"\n"
+            "\n[providers.mycode.commands]\n"
+            "target = \"c\"\n"
+            "\n[variables]\n"
+            "a = \"1\"\n"
+            "b = \"2\"\n"
+            "\n[feature-maps.skill]\n"
+            "mode = \"link\"\n"
+            "mode-override = { \"x y\" = \"template\" }\n");
+}
+
 TEST(ConfigWrite, SettingsHoldOnlyTheirPresentFields) {
   toml::table table;
   write_feature_settings_toml(table, "commands", FeatureSettings{.disabled = false});

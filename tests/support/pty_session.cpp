@@ -1,0 +1,151 @@
+#include "support/pty_session.hpp"
+
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <stdexcept>
+
+namespace fennowick::test {
+namespace {
+
+// Only guards against a hung child; no test depends on how long anything takes.
+constexpr int HANG_GUARD_MS = 20000;
+
+void clean_environment() {
+  for (const char* name : {"FENNOWICK_CI", "NO_COLOR", "CI"})
+    ::unsetenv(name);
+  ::setenv("TERM", "xterm-256color", 1);
+}
+
+void write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) throw std::runtime_error("cannot type into the terminal");
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+}  // namespace
+
+PtySession::PtySession(const std::vector<std::string>& argv, const RunOptions& options,
+                       PtySize size) {
+  start(
+      [&] {
+        clean_environment();
+        for (const auto& [key, value] : options.env) {
+          value ? ::setenv(key.c_str(), value->c_str(), 1) : ::unsetenv(key.c_str());
+        }
+        if (!options.cwd.empty() && ::chdir(options.cwd.c_str()) != 0) ::_exit(126);
+        std::vector<char*> args;
+        for (const auto& arg : argv)
+          args.push_back(const_cast<char*>(arg.c_str()));
+        args.push_back(nullptr);
+        ::execv(args[0], args.data());
+        ::_exit(127);
+      },
+      size);
+}
+
+PtySession::PtySession(const std::function<int()>& body, PtySize size) {
+  start(
+      [&] {
+        clean_environment();
+        ::setenv("NO_COLOR", "1", 1);
+        int status = 99;
+        try {
+          status = body();
+        } catch (const std::exception& error) {
+          std::fprintf(stderr, "\nchild threw: %s\n", error.what());
+        }
+        std::fflush(stdout);
+        std::fflush(stderr);
+        ::_exit(status);
+      },
+      size);
+}
+
+void PtySession::start(const std::function<void()>& child, PtySize size) {
+  winsize window{};
+  window.ws_col = size.columns;
+  window.ws_row = size.rows;
+  // A forked child would write the parent's pending output a second time.
+  std::fflush(stdout);
+  std::fflush(stderr);
+  pid_ = ::forkpty(&master_, nullptr, nullptr, &window);
+  if (pid_ < 0) throw std::runtime_error("forkpty failed");
+  if (pid_ == 0) {
+    child();
+    ::_exit(127);
+  }
+}
+
+PtySession::~PtySession() {
+  if (pid_ > 0) {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  if (master_ >= 0) ::close(master_);
+}
+
+bool PtySession::read_some() {
+  pollfd fd{master_, POLLIN, 0};
+  if (::poll(&fd, 1, HANG_GUARD_MS) <= 0) return false;
+  char buffer[4096];
+  const ssize_t n = ::read(master_, buffer, sizeof buffer);
+  if (n < 0 && errno == EINTR) return true;
+  if (n <= 0) return false;  // EIO: the child closed its side
+  output_.append(buffer, static_cast<std::size_t>(n));
+  return true;
+}
+
+void PtySession::wait_for(std::string_view text) {
+  while (true) {
+    const auto at = output_.find(text, matched_);
+    if (at != std::string::npos) {
+      matched_ = at + text.size();
+      return;
+    }
+    if (!read_some()) {
+      throw std::runtime_error("the terminal never showed \"" + std::string(text) +
+                               "\"; it showed:\n" + output_);
+    }
+  }
+}
+
+void PtySession::type(std::string_view keys) {
+  write_all(master_, keys);
+}
+
+void PtySession::resize(PtySize size) {
+  winsize window{};
+  window.ws_col = size.columns;
+  window.ws_row = size.rows;
+  ::ioctl(master_, TIOCSWINSZ, &window);
+}
+
+RunResult PtySession::finish() {
+  while (read_some()) {
+  }
+  int status = 0;
+  if (::waitpid(pid_, &status, WNOHANG) == 0) {
+    ::kill(pid_, SIGKILL);  // silent for too long: hung
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  pid_ = -1;
+  RunResult result;
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  result.out = output_;
+  return result;
+}
+
+}  // namespace fennowick::test

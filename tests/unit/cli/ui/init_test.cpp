@@ -1,0 +1,126 @@
+#include "cli/ui/init.hpp"
+
+#include "support/pty_session.hpp"
+#include "unit/cli/interactive_registry.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace fennowick::cli::ui::init {
+namespace {
+
+using test::InteractiveRegistry;
+using test::PtySession;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+std::string result_line(const std::optional<std::vector<std::string>>& names) {
+  if (!names) return "RESULT: absent";
+  std::string text = "RESULT: [";
+  for (const std::string& name : *names)
+    text += name + ";";
+  return text + "]";
+}
+
+// Runs the picker in a child at a terminal; the result is printed as a line.
+std::function<int()> picker_child(const RegistrySource& source,
+                                  std::vector<std::string> current = {}) {
+  return test::interactive_child([&source, current] {
+    const auto names = select_providers(current, source);
+    std::printf("%s\n", result_line(names).c_str());
+  });
+}
+
+TEST(ProviderItems, AreSortedBySlugWithNamesInLabels) {
+  templates::remote::Registry registry;
+  registry.providers["beta"].name = "Beta Tool";
+  registry.providers["alpha"];
+  registry.providers["Zed"];
+  registry.providers["alp"];
+  const auto items = provider_items(registry);
+  std::vector<std::pair<std::string, std::string>> shown;
+  for (const auto& item : items)
+    shown.emplace_back(item.value, item.label);
+  EXPECT_EQ(shown,
+            (std::vector<std::pair<std::string, std::string>>{
+                {"Zed", "Zed"}, {"alp", "alp"}, {"alpha", "alpha"}, {"beta", "Beta Tool [beta]"}}));
+}
+
+TEST(ProviderItems, KnownNamesKeepTheirOrderAndDropTheRest) {
+  const std::vector<prompt::Item> items = {{"alpha", "alpha", ""}, {"beta", "beta", ""}};
+  EXPECT_EQ(known_provider_names({"beta", "gone", "alpha"}, items),
+            (std::vector<std::string>{"beta", "alpha"}));
+  EXPECT_TRUE(known_provider_names({"gone"}, items).empty());
+}
+
+TEST(ProviderPicker, ShowsTwelveRowsAtATimeAndScrolls) {
+  InteractiveRegistry registry;
+  std::vector<std::pair<std::string, std::string>> providers;
+  for (int i = 1; i <= 15; ++i) {
+    char slug[8];
+    std::snprintf(slug, sizeof slug, "p%02d", i);
+    providers.emplace_back(slug, i == 2 ? "Second" : "");
+  }
+  registry.serve_providers(providers);
+  PtySession session(picker_child(registry.source, {"p02", "gone"}), {80, 40});
+  session.wait_for("Fetching provider registry\u2026");
+  session.wait_for("Which providers would you like to target?");
+  session.wait_for("p12");
+  EXPECT_THAT(session.output(), HasSubstr("Second [p02]"));
+  EXPECT_THAT(session.output(), Not(HasSubstr("p13")));
+  for (int i = 0; i < 12; ++i)
+    session.type(test::KEY_DOWN);
+  session.wait_for("p13");
+  session.type(test::KEY_SPACE);
+  session.type(test::KEY_ENTER);
+  session.wait_for("RESULT: [p02;p13;]");
+  EXPECT_EQ(session.finish().status, 0);
+}
+
+TEST(ProviderPicker, AnEmptySelectionIsAListNotAbsent) {
+  InteractiveRegistry registry;
+  registry.serve_providers({{"alpha", ""}, {"beta", "Beta Tool"}});
+  PtySession session(picker_child(registry.source));
+  session.wait_for("Beta Tool [beta]");
+  session.type(test::KEY_ENTER);
+  session.wait_for("RESULT: []");
+  EXPECT_EQ(session.finish().status, 0);
+}
+
+TEST(ProviderPicker, AnEmptyRegistryAsksNothing) {
+  InteractiveRegistry registry;
+  registry.serve_providers({});
+  PtySession session(picker_child(registry.source, {"alpha"}));
+  session.wait_for("RESULT: []");
+  const auto result = session.finish();
+  EXPECT_EQ(result.status, 0);
+  EXPECT_THAT(result.out, Not(HasSubstr("Which providers")));
+}
+
+TEST(ProviderPicker, AnUnreachableRegistryIsAWarningAndNoSelection) {
+  InteractiveRegistry registry;
+  registry.go_down();
+  PtySession session(picker_child(registry.source, {"alpha"}), {240, 24});
+  session.wait_for("Could not reach registry: Failed to fetch registry from " +
+                   registry.source.url + ": ");
+  session.wait_for(
+      "Skipping provider selection \u2014 retry with a network connection to set targets.");
+  session.wait_for("RESULT: absent");
+  EXPECT_EQ(session.finish().status, 0);
+}
+
+TEST(ProviderPicker, AbortingIsAnError) {
+  InteractiveRegistry registry;
+  registry.serve_providers({{"alpha", ""}});
+  PtySession session(picker_child(registry.source));
+  session.wait_for("Which providers would you like to target?");
+  session.wait_for("alpha");
+  session.type(test::KEY_CTRL_C);
+  session.wait_for("FAILED: unable to get provider selection;");
+  EXPECT_EQ(session.finish().status, 1);
+}
+
+}  // namespace
+}  // namespace fennowick::cli::ui::init
