@@ -14,7 +14,7 @@ namespace {
 
 using core::config::AppConfig;
 using core::config::FeatureSettings;
-using core::config::Json;
+using fennowick::Json;
 
 constexpr std::string_view SPACE = " \t\n\r\f\v";
 

@@ -56,7 +56,7 @@ void print_local_config_json(const path& file);
 void print_local_config_text(const path& file);
 /// Removes `schema` from `object` by moving its last entry into that place;
 /// the other entries keep their order. Never fails.
-void remove_schema_key(core::config::Json& object);
+void remove_schema_key(Json& object);
 
 /// Edits `config.toml` interactively (see config_editor.cpp).
 void edit_global_config(const path& file);

@@ -7,7 +7,7 @@
 namespace fennowick::cli::config {
 namespace {
 
-using core::config::Json;
+using fennowick::Json;
 
 TEST(RemoveSchemaKey, MovesTheLastEntryIntoItsPlace) {
   const std::vector<std::pair<std::string, std::string>> cases = {
