@@ -1,8 +1,8 @@
 #include "core/features/mcp.hpp"
 
-#include "core/features/json5_record.hpp"
 #include "core/features/traits.hpp"
 #include "utils/error.hpp"
+#include "utils/json5_record.hpp"
 
 #include <fmt/format.h>
 #include <json5/parse.hpp>
@@ -14,7 +14,7 @@ namespace {
 
 using json5::Member;
 using json5::Value;
-using namespace json5_record;
+using namespace utils::json5_record;
 
 template <class... Visitors>
 struct Overloaded : Visitors... {
