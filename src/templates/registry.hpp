@@ -52,7 +52,7 @@ Registry fetch_registry(std::string_view url, const remote::FetchPolicy& policy)
 
 }  // namespace fennowick::templates::registry
 
-// The registry is what remote fetching starts from; its names are also at home there.
+// Code that downloads provider files reaches the registry under the remote-fetch names too.
 namespace fennowick::templates::remote {
 using registry::fetch_registry;
 using registry::parse_registry;
