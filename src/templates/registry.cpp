@@ -1,104 +1,86 @@
 #include "templates/registry.hpp"
 
 #include "utils/error.hpp"
+#include "utils/json5_record.hpp"
+#include "utils/json_skip.hpp"
 
 #include <fmt/format.h>
 #include <json5/json5.hpp>
 
-namespace fennowick::templates::remote {
+#include <algorithm>
+#include <initializer_list>
+
+namespace fennowick::templates::registry {
 namespace {
 
 using json5::Kind;
-using json5::Position;
 using json5::Value;
+using namespace utils::json5_record;
 
-[[noreturn]] void fail(std::string_view fault, Position where) {
-  throw Error(std::string(fault) + json5::at_position(where));
+constexpr std::string_view REGISTRY_FIELD = "providers";
+const std::initializer_list<std::string_view> ENTRY_FIELDS = {"path", "checksums", "name", "url"};
+
+// Whether a member is read: the registry's own field, an entry's fields, and
+// everything in the maps between and below them.
+bool is_read(std::size_t depth, std::string_view key) {
+  if (depth == 0) return key == REGISTRY_FIELD;
+  if (depth == 2)
+    return std::find(ENTRY_FIELDS.begin(), ENTRY_FIELDS.end(), key) != ENTRY_FIELDS.end();
+  return true;
 }
 
-// Where a strict reader stands when it finds a value of the wrong type: after
-// a scalar it has read, just before an array or object it has only peeked at.
-Position type_error_position(const Value& value) {
-  if (value.kind() != Kind::array && value.kind() != Kind::object) return value.end;
-  return {value.begin.line, value.begin.column - 1};
-}
-
-[[noreturn]] void fail_type(const Value& value, std::string_view expected) {
-  fail(fmt::format("invalid type: {}, expected {}", json5::unexpected(value), expected),
-       type_error_position(value));
-}
-
-const Value::Object& expect_object(const Value& value, std::string_view expected) {
-  if (value.kind() != Kind::object) fail_type(value, expected);
+// The document is read strictly: a wrong array or object is reported just
+// before its bracket, where the reader stands after peeking at it.
+const Value::Object& expect_record(const Value& value, std::string_view expected) {
+  if (value.kind() != Kind::object)
+    fail_invalid_type_at(value, expected, strict_fault_position(value));
   return value.object();
 }
 
-std::string read_string(const Value& value) {
-  if (value.kind() != Kind::string) fail_type(value, "a string");
+std::string read_text(const Value& value) {
+  if (value.kind() != Kind::string) {
+    fail_invalid_type_at(value, "a string", strict_fault_position(value));
+  }
   return value.string();
 }
 
-// Null reads as absent.
-std::optional<std::string> read_optional_string(const Value& value) {
-  if (value.kind() == Kind::null) return std::nullopt;
-  return read_string(value);
-}
-
-std::optional<std::map<std::string, std::string>> read_checksums(const Value& value) {
-  if (value.kind() == Kind::null) return std::nullopt;
+std::map<std::string, std::string> read_checksums(const Value& value) {
   std::map<std::string, std::string> checksums;
-  for (const auto& member : expect_object(value, "a map")) {
-    checksums.insert_or_assign(member.key, read_string(member.value));
+  for (const json5::Member& member : expect_record(value, "a map")) {
+    checksums.insert_or_assign(member.key, read_text(member.value));
   }
   return checksums;
 }
 
-// Marks a field as seen; a second sighting is an error at its key.
-void see_once(bool& seen, const json5::Member& member) {
-  if (seen) fail(fmt::format("duplicate field `{}`", member.key), member.key_end);
-  seen = true;
-}
-
 ProviderRegistryEntry read_entry(const Value& value) {
   ProviderRegistryEntry entry;
-  bool path = false, checksums = false, name = false, url = false;
-  for (const auto& member : expect_object(value, "struct ProviderRegistryEntry")) {
-    if (member.key == "path") {
-      see_once(path, member);
-      entry.path = read_string(member.value);
-    } else if (member.key == "checksums") {
-      see_once(checksums, member);
-      entry.checksums = read_checksums(member.value);
-    } else if (member.key == "name") {
-      see_once(name, member);
-      entry.name = read_optional_string(member.value);
-    } else if (member.key == "url") {
-      see_once(url, member);
-      entry.url = read_optional_string(member.value);
-    }
-  }
-  if (!path) fail("missing field `path`", value.end);
+  std::optional<std::string> path;
+  const auto& members = expect_record(value, "struct ProviderRegistryEntry");
+  read_fields(members, {
+                           field("path", path, read_text),
+                           optional_field("checksums", entry.checksums, read_checksums),
+                           optional_field("name", entry.name, read_text),
+                           optional_field("url", entry.url, read_text),
+                       });
+  if (!path) fail_missing_field(value, "path");
+  entry.path = std::move(*path);
   return entry;
 }
 
 std::map<std::string, ProviderRegistryEntry> read_providers(const Value& value) {
   std::map<std::string, ProviderRegistryEntry> providers;
-  for (const auto& member : expect_object(value, "a map")) {
+  for (const json5::Member& member : expect_record(value, "a map")) {
     providers.insert_or_assign(member.key, read_entry(member.value));
   }
   return providers;
 }
 
 Registry read_registry(const Value& document) {
-  Registry registry;
-  bool providers = false;
-  for (const auto& member : expect_object(document, "struct Registry")) {
-    if (member.key != "providers") continue;
-    see_once(providers, member);
-    registry.providers = read_providers(member.value);
-  }
-  if (!providers) fail("missing field `providers`", document.end);
-  return registry;
+  std::optional<std::map<std::string, ProviderRegistryEntry>> providers;
+  read_fields(expect_record(document, "struct Registry"),
+              {field(REGISTRY_FIELD, providers, read_providers)});
+  if (!providers) fail_missing_field(document, REGISTRY_FIELD);
+  return Registry{std::move(*providers)};
 }
 
 }  // namespace
@@ -111,9 +93,12 @@ std::optional<std::string> ProviderRegistryEntry::checksum(std::string_view file
 }
 
 Registry parse_registry(std::string_view text) {
+  // Values nothing reads are checked for syntax only; the blanks keep every
+  // position of the rest for the reader's messages.
+  const std::string readable = utils::json_skip::blank_skipped(text, is_read);
   json5::Value document;
   try {
-    document = json5::parse(text, json5::Grammar::strict_json);
+    document = json5::parse(readable, json5::Grammar::strict_json);
   } catch (const json5::ParseError& e) {
     throw Error(e.what());
   }
@@ -121,13 +106,13 @@ Registry parse_registry(std::string_view text) {
 }
 
 Registry fetch_registry(std::string_view url) {
-  return fetch_registry(url, registry_policy());
+  return fetch_registry(url, remote::registry_policy());
 }
 
-Registry fetch_registry(std::string_view url, const FetchPolicy& policy) {
+Registry fetch_registry(std::string_view url, const remote::FetchPolicy& policy) {
   std::string text;
   try {
-    text = fetch(url, policy);
+    text = remote::fetch(url, policy);
   } catch (const std::exception& e) {
     throw Error(fmt::format("Failed to fetch registry from {}: {}", url, e.what()));
   }
@@ -138,4 +123,4 @@ Registry fetch_registry(std::string_view url, const FetchPolicy& policy) {
   }
 }
 
-}  // namespace fennowick::templates::remote
+}  // namespace fennowick::templates::registry

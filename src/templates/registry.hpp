@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace fennowick::templates::remote {
+namespace fennowick::templates::registry {
 
 /// One provider of the registry.
 struct ProviderRegistryEntry {
@@ -39,7 +39,8 @@ struct Registry {
 /// The registry read from strict JSON `text`; throws a single-message Error
 /// (the reader's message, ending with the line and column) when the text is
 /// not JSON, lacks `providers` or an entry's `path`, repeats a field, holds a
-/// value of the wrong type or has text after the document.
+/// value of the wrong type or has text after the document. The values of
+/// unknown keys are checked for syntax only.
 Registry parse_registry(std::string_view text);
 
 /// The registry fetched from `url`; throws "Failed to fetch registry from
@@ -47,6 +48,14 @@ Registry parse_registry(std::string_view text);
 Registry fetch_registry(std::string_view url);
 
 /// `fetch_registry` downloading under `policy`.
-Registry fetch_registry(std::string_view url, const FetchPolicy& policy);
+Registry fetch_registry(std::string_view url, const remote::FetchPolicy& policy);
 
+}  // namespace fennowick::templates::registry
+
+// Code that downloads provider files reaches the registry under the remote-fetch names too.
+namespace fennowick::templates::remote {
+using registry::fetch_registry;
+using registry::parse_registry;
+using registry::ProviderRegistryEntry;
+using registry::Registry;
 }  // namespace fennowick::templates::remote

@@ -2,6 +2,7 @@
 
 #include "platform/platform.hpp"
 #include "templates/cache.hpp"
+#include "templates/proxy.hpp"
 #include "utils/error.hpp"
 #include "utils/fs.hpp"
 #include "utils/hash.hpp"
@@ -73,6 +74,14 @@ void set_ca_from_environment(CURL* curl) {
   }
 }
 
+// The proxy follows the program's own order of variables; libcurl's
+// reading of the environment is switched off by setting both options.
+void set_proxy_from_environment(CURL* curl) {
+  const proxy::ProxySettings settings = proxy::from_environment(&platform::env_var);
+  curl_easy_setopt(curl, CURLOPT_PROXY, settings.proxy ? settings.proxy->c_str() : "");
+  curl_easy_setopt(curl, CURLOPT_NOPROXY, settings.no_proxy.c_str());
+}
+
 // Errors libcurl reports once the final response's headers have arrived.
 bool is_body_error(CURLcode code) {
   return code == CURLE_WRITE_ERROR || code == CURLE_PARTIAL_FILE || code == CURLE_RECV_ERROR ||
@@ -103,7 +112,8 @@ std::string http_get(std::string_view url) {
   CURL* h = curl.get();
   curl_easy_setopt(h, CURLOPT_URL, address.c_str());
   curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
-  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  // A redirect to plain HTTP would let anyone on the way alter the download.
+  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https");
   curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(h, CURLOPT_MAXREDIRS, MAX_REDIRECTS);
   curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "gzip");
@@ -114,6 +124,7 @@ std::string http_get(std::string_view url) {
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &append_body);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &body);
   set_ca_from_environment(h);
+  set_proxy_from_environment(h);
 
   const CURLcode code = curl_easy_perform(h);
   long status = 0;

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include <string_view>
 #include <system_error>
 
 namespace fennowick::utils::path {
@@ -12,6 +13,34 @@ namespace {
 
 // The process-wide set-once cell: empty, a root, or a discovery error.
 constinit SetOnce<std::variant<path, std::string>> WORKSPACE_DIR;
+
+bool is_separator(char c) {
+  return c == '/' || c == path::preferred_separator;
+}
+
+std::size_t skip_separators(std::string_view text, std::size_t at) {
+  while (at < text.size() && is_separator(text[at]))
+    ++at;
+  return at;
+}
+
+// Matches the component `part` of a base at `at` in `text` and moves `at` past
+// it and the separators after it. Only the base is read by components: the
+// rest of `text` keeps its separators as written.
+bool take_component(std::string_view text, std::size_t& at, const path& part) {
+  const std::string_view name = part.native();
+  if (part == part.root_directory()) {
+    if (at >= text.size() || !is_separator(text[at])) return false;
+    at = skip_separators(text, at);
+    return true;
+  }
+  std::size_t end = at;
+  while (end < text.size() && !is_separator(text[end]))
+    ++end;
+  if (text.substr(at, end - at) != name) return false;
+  at = skip_separators(text, end);
+  return true;
+}
 
 }  // namespace
 
@@ -80,17 +109,16 @@ path commands_dir() {
 }
 
 std::optional<std::string> relative_path(const path& p, const path& base) {
-  auto it = p.begin();
-  for (const auto& part : base) {
-    if (it == p.end() || *it != part) return std::nullopt;
-    ++it;
+  const std::string_view text = p.native();
+  std::size_t at = 0;
+  for (const path& part : base) {
+    // A base ending in a separator yields a last, empty component.
+    if (part.empty()) continue;
+    if (!take_component(text, at, part)) return std::nullopt;
   }
-  path rest;
-  for (; it != p.end(); ++it)
-    rest /= *it;
-  std::string text = rest.string();
-  if (!text::is_valid_utf8(text)) return std::nullopt;
-  return text;
+  const std::string rest(text.substr(at));
+  if (!text::is_valid_utf8(rest)) return std::nullopt;
+  return rest;
 }
 
 }  // namespace fennowick::utils::path

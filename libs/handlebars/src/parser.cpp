@@ -30,6 +30,19 @@ bool is_literal_end(char c) {
   return c == '\0' || is_space(c) || c == '~' || c == '}' || c == ')';
 }
 
+// How a mustache is written: `{{x}}` (escaped), `{{&x}}` or `{{{x}}}` (both raw).
+enum class Stash { Double, Ampersand, Triple };
+
+// How a tag ends: `}}`, or `}}}` for a triple-stash.
+enum class Closer { Double, Triple };
+
+// Whether a block opens with `{{#` or `{{^`.
+enum class Opening { Normal, Inverted };
+
+// Where an expression stands: a tag's head, where a literal names a helper or value, or
+// a parameter or hash value.
+enum class Role { Head, Argument };
+
 class Parser {
  public:
   Parser(std::string_view text, const std::string& name) : s_(text), name_(name) {
@@ -102,7 +115,8 @@ class Parser {
   }
 
   // `~}}`, or `}~}}` for a triple-brace tag; returns whether `~` was written.
-  bool consume_close(bool triple = false) {
+  bool consume_close(Closer closer = Closer::Double) {
+    const bool triple = closer == Closer::Triple;
     skip_space();
     if (triple) {
       if (peek() != '}') unexpected("\"}}}\"");
@@ -143,24 +157,23 @@ class Parser {
   }
 
   // Text up to the next tag; `\{{` writes a literal `{{`, `\\{{` a backslash and a tag.
+  // Escaped mustaches may follow one another, so the scan goes on until a real tag.
   void parse_content(Program& program) {
-    std::size_t open = s_.find("{{", pos_);
-    if (open == std::string_view::npos) {
-      add_content(program, std::string(s_.substr(pos_)));
-      pos_ = s_.size();
-      return;
-    }
-    std::string text(s_.substr(pos_, open - pos_));
-    pos_ = open;
-    if (text.ends_with("\\\\")) {
-      text.pop_back();
-    } else if (text.ends_with('\\')) {
-      text.pop_back();
+    for (;;) {
+      std::size_t open = s_.find("{{", pos_);
+      if (open == std::string_view::npos) {
+        add_content(program, std::string(s_.substr(pos_)));
+        pos_ = s_.size();
+        return;
+      }
+      std::string text(s_.substr(pos_, open - pos_));
+      pos_ = open;
+      bool escaped = text.ends_with('\\') && !text.ends_with("\\\\");
+      if (text.ends_with('\\')) text.pop_back();
       add_content(program, std::move(text));
+      if (!escaped) return;
       add_content(program, escaped_text());
-      return;
     }
-    add_content(program, std::move(text));
   }
 
   // The text after `\`: from `{{` to the next tag or escaped tag.
@@ -200,12 +213,12 @@ class Parser {
         ++pos_;
         if (peek() == '>') {
           ++pos_;
-          parse_block(program, Block::Kind::PartialBlock, start, strip_open, false);
+          parse_block(program, Block::Kind::PartialBlock, start, strip_open, Opening::Normal);
         } else if (peek() == '*') {
           ++pos_;
-          parse_block(program, Block::Kind::Inline, start, strip_open, false);
+          parse_block(program, Block::Kind::Inline, start, strip_open, Opening::Normal);
         } else {
-          parse_block(program, Block::Kind::Section, start, strip_open, false);
+          parse_block(program, Block::Kind::Section, start, strip_open, Opening::Normal);
         }
         return {};
       case '/':
@@ -214,15 +227,15 @@ class Parser {
       case '^':
         ++pos_;
         if (at_close()) return End{EndKind::Inverse, start, {strip_open, consume_close()}, {}};
-        parse_block(program, Block::Kind::Section, start, strip_open, true);
+        parse_block(program, Block::Kind::Section, start, strip_open, Opening::Inverted);
         return {};
       case '{':
         ++pos_;
-        parse_mustache(program, start, strip_open, false, true);
+        parse_mustache(program, start, strip_open, Stash::Triple);
         return {};
       case '&':
         ++pos_;
-        parse_mustache(program, start, strip_open, false, false);
+        parse_mustache(program, start, strip_open, Stash::Ampersand);
         return {};
       case '*':
         fail(start, "decorators other than \"{{#*inline}}\" are not supported");
@@ -230,7 +243,7 @@ class Parser {
         break;
     }
     if (auto end = parse_else(start, strip_open)) return *end;
-    parse_mustache(program, start, strip_open, true, false);
+    parse_mustache(program, start, strip_open, Stash::Double);
     return {};
   }
 
@@ -245,7 +258,7 @@ class Parser {
     pos_ = p + 4;
     if (at_close()) return End{EndKind::Inverse, start, {strip_open, consume_close()}, {}};
     if (!is_space(after)) return std::nullopt;
-    return End{EndKind::Chain, start, {strip_open, false}, {}};
+    return End{EndKind::Chain, start, {.open = strip_open}, {}};
   }
 
   void parse_comment(Program& program, bool strip_open) {
@@ -276,13 +289,12 @@ class Parser {
     program.body.emplace_back(Comment{{strip_open, strip_close}});
   }
 
-  void parse_mustache(Program& program, std::size_t start, bool strip_open, bool escaped,
-                      bool triple) {
+  void parse_mustache(Program& program, std::size_t start, bool strip_open, Stash stash) {
     Mustache m;
-    m.escaped = escaped;
+    m.escaped = stash == Stash::Double;
     m.call = parse_call(start, nullptr);
     check_head(m.call, start);
-    m.strip = {strip_open, consume_close(triple)};
+    m.strip = {strip_open, consume_close(stash == Stash::Triple ? Closer::Triple : Closer::Double)};
     program.body.emplace_back(std::move(m));
   }
 
@@ -305,7 +317,7 @@ class Parser {
 
   End parse_close(std::size_t start, bool strip_open) {
     skip_space();
-    Expr head = parse_expr(true);
+    Expr head = parse_expr(Role::Head);
     if (head.kind != Expr::Kind::Path) fail(start, "a closing tag must name its block");
     return End{EndKind::Close, start, {strip_open, consume_close()}, head.path.original};
   }
@@ -354,7 +366,7 @@ class Parser {
   }
 
   void parse_block(Program& program, Block::Kind kind, std::size_t start, bool strip_open,
-                   bool inverted) {
+                   Opening opening) {
     DepthGuard guard(*this, start);
     Block block;
     block.kind = kind;
@@ -370,7 +382,7 @@ class Parser {
            "\"" + block.call.head.path.original + "\" doesn't match \"" + end.name + "\"");
     if (kind != Block::Kind::Section && block.inverse)
       fail(start, "this block cannot have an {{else}} part");
-    if (inverted) std::swap(block.program, block.inverse);
+    if (opening == Opening::Inverted) std::swap(block.program, block.inverse);
     if (kind == Block::Kind::Inline)
       program.inlines.emplace_back(block.call.params[0].literal.get<std::string>(),
                                    block.program.get());
@@ -433,7 +445,7 @@ class Parser {
     Call call;
     call.location = locate(start);
     skip_space();
-    call.head = parse_expr(true);
+    call.head = parse_expr(Role::Head);
     for (;;) {
       skip_space();
       char c = peek();
@@ -451,11 +463,11 @@ class Parser {
       }
       if (auto key = hash_key()) {
         skip_space();
-        call.hash.emplace_back(std::move(*key), parse_expr(false));
+        call.hash.emplace_back(std::move(*key), parse_expr(Role::Argument));
         continue;
       }
       if (!call.hash.empty()) unexpected("a hash argument (key=value)");
-      call.params.push_back(parse_expr(false));
+      call.params.push_back(parse_expr(Role::Argument));
     }
     return call;
   }
@@ -496,7 +508,7 @@ class Parser {
     return std::nullopt;
   }
 
-  Expr parse_expr(bool head) {
+  Expr parse_expr(Role role) {
     std::size_t start = pos_;
     char c = peek();
     if (c == '(') {
@@ -510,10 +522,10 @@ class Parser {
       ++pos_;
       return e;
     }
-    if (c == '"' || c == '\'') return literal(Json(string_literal()), head, std::nullopt);
+    if (c == '"' || c == '\'') return literal(Json(string_literal()), role, std::nullopt);
     if (auto text = keyword_or_number()) {
       Json value = literal_value(*text);
-      return literal(std::move(value), head, *text);
+      return literal(std::move(value), role, *text);
     }
     Expr e;
     e.path = parse_path();
@@ -521,9 +533,9 @@ class Parser {
   }
 
   // In a tag's head a literal names a helper or value: `{{"foo"}}` reads `foo`.
-  Expr literal(Json value, bool head, std::optional<std::string> text) {
+  Expr literal(Json value, Role role, std::optional<std::string> text) {
     Expr e;
-    if (!head) {
+    if (role == Role::Argument) {
       e.kind = Expr::Kind::Literal;
       e.literal = std::move(value);
       return e;

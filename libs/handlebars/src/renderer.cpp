@@ -8,7 +8,6 @@
 namespace hbs::detail {
 namespace {
 
-
 // Counts one level of rendering depth for the lifetime of the guard.
 class DepthGuard {
  public:
@@ -271,7 +270,12 @@ void Renderer::run(const Helper& helper, Invocation& invocation) {
 void Renderer::invoke(const Helper& helper, std::string_view name, const Call& call,
                       const Scope& scope, const Program* main, const Program* inverse,
                       Escaping escaping) {
-  Invocation invocation{*this, name, call, scope, main, inverse, {}, {}, {}, false, {}};
+  Invocation invocation{.renderer = *this,
+                        .name = name,
+                        .call = call,
+                        .scope = scope,
+                        .main = main,
+                        .inverse = inverse};
   run(helper, invocation);
   if (invocation.has_result) write(invocation.result, escaping);
 }
@@ -284,7 +288,7 @@ Value Renderer::subexpression(const Call& call, const Scope& scope) {
   if (!helper) fail(call.location, "Missing helper: \"" + name + "\"");
   std::string text;
   Redirect redirect(out_, text);
-  Invocation invocation{*this, name, call, scope, nullptr, nullptr, {}, {}, {}, false, {}};
+  Invocation invocation{.renderer = *this, .name = name, .call = call, .scope = scope};
   run(*helper, invocation);
   if (text.empty() && invocation.has_result) return Value{nullptr, std::move(invocation.result)};
   if (invocation.has_result) append_text(text, invocation.result);
@@ -305,7 +309,7 @@ Value Renderer::eval(const Expr& expr, const Scope& scope) {
   return resolve(expr.path, scope);
 }
 
-Value Renderer::resolve(const Path& path, const Scope& scope) const {
+Value Renderer::resolve(const Path& path, const Scope& scope) {
   switch (path.root) {
     case Path::Root::Data:
       return resolve_data(path, scope);
@@ -328,10 +332,11 @@ Value Renderer::resolve(const Path& path, const Scope& scope) const {
   return dig(depth->context, path.parts);
 }
 
-Value Renderer::resolve_data(const Path& path, const Scope& scope) const {
+Value Renderer::resolve_data(const Path& path, const Scope& scope) {
   if (path.parts.empty()) return {};
   const std::string& name = path.parts.front();
   if (name == "root") return dig(&root_, path.parts, 1);
+  if (name == "partial-block") return dig_value(partial_block_value(scope), path.parts, 1);
   const DataFrame* frame = scope.data;
   for (std::size_t i = 0; i < path.depth && frame; ++i)
     frame = frame->parent;
@@ -409,14 +414,14 @@ void Renderer::named_partial(const std::string& name, const Call& call, const Bl
   const PartialBlockRef* outer = current_partial_block(scope);
   if (!target) {
     if (!block) fail(call.location, "The partial \"" + name + "\" could not be found");
-    DataFrame data{scope.data, false, 0, false, false, nullptr, true, outer};
+    DataFrame data{.parent = scope.data, .sets_partial_block = true, .partial_block = outer};
     enter(block->program.get(), scope, &context.get(), {}, &data);
     return;
   }
   Depth pushed{&context.get(), scope.depth};
   const Depth* depth = &context.get() == scope.depth->context ? scope.depth : &pushed;
   PartialBlockRef ref{block ? block->program.get() : nullptr, scope, outer, template_name_};
-  DataFrame data{scope.data, false, 0, false, false, nullptr, true, &ref};
+  DataFrame data{.parent = scope.data, .sets_partial_block = true, .partial_block = &ref};
   InlineScope inlines{scope.inlines, block ? block->program.get() : nullptr};
   Scope inner{depth, nullptr, block ? &data : scope.data,
               block && !block->program->inlines.empty() ? &inlines : scope.inlines};
@@ -431,12 +436,29 @@ void Renderer::partial_block(const Call& call, const Scope& scope) {
   if (!ref || !ref->program)
     fail(call.location, "The partial \"@partial-block\" could not be found");
   Value context = partial_context(call, scope);
-  DataFrame data{scope.data, false, 0, false, false, nullptr, true, ref->outer};
-  Scope base = ref->scope;
+  render_partial_block(*ref, context.get(), scope.data);
+}
+
+Value Renderer::partial_block_value(const Scope& scope) {
+  const PartialBlockRef* ref = current_partial_block(scope);
+  if (!ref || !ref->program) return {};
+  // Read as a value, the block is rendered on its own: with no context and none of
+  // the data variables of the place that reads it.
+  static const Json kNoContext;
+  std::string text;
+  Redirect redirect(out_, text);
+  render_partial_block(*ref, kNoContext, nullptr);
+  return Value{nullptr, Json(std::move(text))};
+}
+
+void Renderer::render_partial_block(const PartialBlockRef& ref, const Json& context,
+                                    const DataFrame* data_parent) {
+  DataFrame data{.parent = data_parent, .sets_partial_block = true, .partial_block = ref.outer};
+  Scope base = ref.scope;
   base.data = &data;
   const std::string* saved_name = template_name_;
-  template_name_ = ref->template_name;
-  enter(ref->program, base, &context.get(), {}, &data);
+  template_name_ = ref.template_name;
+  enter(ref.program, base, &context, {}, &data);
   template_name_ = saved_name;
 }
 

@@ -88,13 +88,13 @@ struct Invocation {
   std::string_view name;
   const Call& call;
   const Scope& scope;
-  const Program* main;
-  const Program* inverse;
-  std::vector<Value> params;
-  std::vector<Value> hash_values;
-  std::vector<HashArg> hash;
+  const Program* main = nullptr;
+  const Program* inverse = nullptr;
+  std::vector<Value> params{};
+  std::vector<Value> hash_values{};
+  std::vector<HashArg> hash{};
   bool has_result = false;
-  Json result;
+  Json result{};
 };
 
 /// Gives the built-in helpers access to the renderer behind a HelperCall.
@@ -145,14 +145,21 @@ class Renderer {
   void named_partial(const std::string& name, const Call& call, const Block* block,
                      const Scope& scope);
   void partial_block(const Call& call, const Scope& scope);
+  /// Returns `@partial-block` as a value: the text of the block rendered without a
+  /// context, or no value outside a partial called with a block.
+  Value partial_block_value(const Scope& scope);
+  /// Renders the block of `ref` where it was written, with `context` and data
+  /// variables from `data_parent` (none when null).
+  void render_partial_block(const PartialBlockRef& ref, const Json& context,
+                            const DataFrame* data_parent);
   const Program* find_partial(std::string_view name, const Scope& scope,
                               const std::string*& template_name) const;
   std::string partial_name(const Expr& head, const Scope& scope);
   Value partial_context(const Call& call, const Scope& scope);
 
   Value eval(const Expr& expr, const Scope& scope);
-  Value resolve(const Path& path, const Scope& scope) const;
-  Value resolve_data(const Path& path, const Scope& scope) const;
+  Value resolve(const Path& path, const Scope& scope);
+  Value resolve_data(const Path& path, const Scope& scope);
   Value subexpression(const Call& call, const Scope& scope);
   void run(const Helper& helper, Invocation& invocation);
   void invoke(const Helper& helper, std::string_view name, const Call& call, const Scope& scope,

@@ -21,6 +21,13 @@ struct Strip {
 
 using Body = std::vector<Node>;
 
+// How much whitespace a strip takes: every blank and line break, or the blanks up
+// to and including one line break (a standalone tag's line).
+enum class Extent { AllSpace, OneLine };
+
+// Whether a body is the template's own, whose edges count as line edges.
+enum class Level { Root, Nested };
+
 Content* content_at(Body& body, std::ptrdiff_t i) {
   if (i < 0 || i >= static_cast<std::ptrdiff_t>(body.size())) return nullptr;
   return std::get_if<Content>(&body[static_cast<std::size_t>(i)]);
@@ -46,7 +53,8 @@ bool starts_blank_line(std::string_view text, bool allow_end) {
   return allow_end && i == text.size();
 }
 
-bool prev_whitespace(Body& body, std::ptrdiff_t i, bool is_root) {
+bool prev_whitespace(Body& body, std::ptrdiff_t i, Level level) {
+  const bool is_root = level == Level::Root;
   if (i - 1 < 0) return is_root;
   const Content* prev = content_at(body, i - 1);
   if (!prev) return false;
@@ -54,7 +62,8 @@ bool prev_whitespace(Body& body, std::ptrdiff_t i, bool is_root) {
   return ends_blank_line(prev->original, !has_sibling && is_root);
 }
 
-bool next_whitespace(Body& body, std::ptrdiff_t i, bool is_root) {
+bool next_whitespace(Body& body, std::ptrdiff_t i, Level level) {
+  const bool is_root = level == Level::Root;
   auto size = static_cast<std::ptrdiff_t>(body.size());
   if (i + 1 >= size) return is_root;
   const Content* next = content_at(body, i + 1);
@@ -64,15 +73,15 @@ bool next_whitespace(Body& body, std::ptrdiff_t i, bool is_root) {
 }
 
 bool prev_whitespace(Body& body) {
-  return prev_whitespace(body, static_cast<std::ptrdiff_t>(body.size()), false);
+  return prev_whitespace(body, static_cast<std::ptrdiff_t>(body.size()), Level::Nested);
 }
 bool next_whitespace(Body& body) {
-  return next_whitespace(body, -1, false);
+  return next_whitespace(body, -1, Level::Nested);
 }
 
-// Strips the start of the content after position `i` (-1: the first node): all
-// whitespace when `multiple`, else blanks up to and including one line break.
-void omit_right(Body& body, std::ptrdiff_t i, bool multiple) {
+// Strips the start of the content after position `i` (-1: the first node) by `extent`.
+void omit_right(Body& body, std::ptrdiff_t i, Extent extent) {
+  const bool multiple = extent == Extent::AllSpace;
   Content* c = content_at(body, i + 1);
   if (!c || (!multiple && c->right_stripped)) return;
   std::string& v = c->value;
@@ -92,7 +101,8 @@ void omit_right(Body& body, std::ptrdiff_t i, bool multiple) {
 
 // Strips the end of the content before position `i` (body size: the last node); returns
 // whether anything was removed.
-bool omit_left(Body& body, std::ptrdiff_t i, bool multiple) {
+bool omit_left(Body& body, std::ptrdiff_t i, Extent extent) {
+  const bool multiple = extent == Extent::AllSpace;
   Content* c = content_at(body, i - 1);
   if (!c || (!multiple && c->left_stripped)) return false;
   std::string& v = c->value;
@@ -110,11 +120,11 @@ bool omit_left(Body& body, std::ptrdiff_t i, bool multiple) {
   return changed;
 }
 
-void omit_right_all(Body& body, bool multiple = false) {
-  omit_right(body, -1, multiple);
+void omit_right_all(Body& body, Extent extent = Extent::OneLine) {
+  omit_right(body, -1, extent);
 }
-void omit_left_all(Body& body, bool multiple = false) {
-  omit_left(body, static_cast<std::ptrdiff_t>(body.size()), multiple);
+void omit_left_all(Body& body, Extent extent = Extent::OneLine) {
+  omit_left(body, static_cast<std::ptrdiff_t>(body.size()), extent);
 }
 
 std::string trailing_blanks(std::string_view text) {
@@ -127,23 +137,23 @@ std::string trailing_blanks(std::string_view text) {
 class WhitespaceControl {
  public:
   void program(Program& program) {
-    bool is_root = !root_seen_;
+    const Level level = root_seen_ ? Level::Nested : Level::Root;
     root_seen_ = true;
     Body& body = program.body;
     for (std::size_t k = 0; k < body.size(); ++k) {
       auto i = static_cast<std::ptrdiff_t>(k);
       std::optional<Strip> strip = node(body[k]);
       if (!strip) continue;
-      bool prev_ws = prev_whitespace(body, i, is_root);
-      bool next_ws = next_whitespace(body, i, is_root);
+      bool prev_ws = prev_whitespace(body, i, level);
+      bool next_ws = next_whitespace(body, i, level);
       bool open_standalone = strip->open_standalone && prev_ws;
       bool close_standalone = strip->close_standalone && next_ws;
       bool inline_standalone = strip->inline_standalone && prev_ws && next_ws;
-      if (strip->close) omit_right(body, i, true);
-      if (strip->open) omit_left(body, i, true);
+      if (strip->close) omit_right(body, i, Extent::AllSpace);
+      if (strip->open) omit_left(body, i, Extent::AllSpace);
       if (inline_standalone) {
-        omit_right(body, i, false);
-        if (omit_left(body, i, false)) {
+        omit_right(body, i, Extent::OneLine);
+        if (omit_left(body, i, Extent::OneLine)) {
           if (auto* partial = std::get_if<Partial>(&body[k]))
             partial->indent = trailing_blanks(std::get<Content>(body[k - 1]).original);
         }
@@ -151,11 +161,11 @@ class WhitespaceControl {
       if (open_standalone) {
         Block& b = std::get<Block>(body[k]);
         omit_right_all((b.program ? *b.program : *b.inverse).body);
-        omit_left(body, i, false);
+        omit_left(body, i, Extent::OneLine);
       }
       if (close_standalone) {
         Block& b = std::get<Block>(body[k]);
-        omit_right(body, i, false);
+        omit_right(body, i, Extent::OneLine);
         omit_left_all((b.inverse ? *b.inverse : *b.program).body);
       }
     }
@@ -165,11 +175,12 @@ class WhitespaceControl {
   bool root_seen_ = false;
 
   std::optional<Strip> node(Node& n) {
-    if (auto* m = std::get_if<Mustache>(&n)) return Strip{m->strip.open, m->strip.close};
+    if (auto* m = std::get_if<Mustache>(&n))
+      return Strip{.open = m->strip.open, .close = m->strip.close};
     if (auto* c = std::get_if<Comment>(&n))
-      return Strip{c->strip.open, c->strip.close, false, false, true};
+      return Strip{.open = c->strip.open, .close = c->strip.close, .inline_standalone = true};
     if (auto* p = std::get_if<Partial>(&n))
-      return Strip{p->strip.open, p->strip.close, false, false, true};
+      return Strip{.open = p->strip.open, .close = p->strip.close, .inline_standalone = true};
     if (auto* b = std::get_if<Block>(&n)) return block(*b);
     return std::nullopt;
   }
@@ -191,17 +202,17 @@ class WhitespaceControl {
     strip.close = b.close_strip.close;
     strip.open_standalone = next_whitespace(main.body);
     strip.close_standalone = prev_whitespace((first_inverse ? *first_inverse : main).body);
-    if (b.open_strip.close) omit_right_all(main.body, true);
+    if (b.open_strip.close) omit_right_all(main.body, Extent::AllSpace);
     if (inverse) {
-      if (b.inverse_strip.open) omit_left_all(main.body, true);
-      if (b.inverse_strip.close) omit_right_all(first_inverse->body, true);
-      if (b.close_strip.open) omit_left_all(last_inverse->body, true);
+      if (b.inverse_strip.open) omit_left_all(main.body, Extent::AllSpace);
+      if (b.inverse_strip.close) omit_right_all(first_inverse->body, Extent::AllSpace);
+      if (b.close_strip.open) omit_left_all(last_inverse->body, Extent::AllSpace);
       if (prev_whitespace(main.body) && next_whitespace(first_inverse->body)) {
         omit_left_all(main.body);
         omit_right_all(first_inverse->body);
       }
     } else if (b.close_strip.open) {
-      omit_left_all(main.body, true);
+      omit_left_all(main.body, Extent::AllSpace);
     }
     return strip;
   }

@@ -15,7 +15,14 @@ namespace {
 using hbs::Json;
 namespace fs = std::filesystem;
 
-const fs::path kConformance = FENNOWICK_CONFORMANCE_DIR;
+const fs::path kConformance = HANDLEBARS_CONFORMANCE_DIR;
+
+// The suites are fetched beside the repository in CI only; without them the
+// tests that read them are skipped with this line.
+std::string missing_suites() {
+  return "conformance suites not found in " + kConformance.string() +
+         " (set the CMake setting FENNOWICK_CONFORMANCE_DIR)";
+}
 
 // Handlebars cases ("file:line") that differ on purpose, with the reason.
 const std::map<std::string, std::string> kHandlebarsDifferences = {
@@ -130,6 +137,7 @@ void check(const std::string& id, const Json& test, const Outcome& outcome,
 }
 
 TEST(Conformance, HandlebarsSuite) {
+  if (!std::filesystem::is_directory(kConformance)) GTEST_SKIP() << missing_suites();
   Json cases = read_json(kConformance / "handlebars" / "cases.json");
   Tally tally;
   for (const Json& test : cases) {
@@ -151,6 +159,7 @@ TEST(Conformance, HandlebarsSuite) {
 }
 
 TEST(Conformance, MustacheSuite) {
+  if (!std::filesystem::is_directory(kConformance)) GTEST_SKIP() << missing_suites();
   Tally tally;
   for (const auto& entry : fs::directory_iterator(kConformance / "mustache")) {
     std::string file = entry.path().filename().string();

@@ -16,6 +16,7 @@ struct Case {
   const char* text;
   const char* data;
   const char* expected;
+  const char* partial = nullptr;  // registered as "p" when set
 };
 
 // The rules of this engine that the upstream suites do not pin down.
@@ -55,6 +56,13 @@ const Case kCases[] = {
     {"inverse section", "{{^a}}none{{/a}}", R"({"a": []})", "none"},
     {"raw block", "{{{{raw}}}}{{not parsed}}{{{{/raw}}}}", "{}", "{{not parsed}}"},
     {"escaped tag", "\\{{a}} {{a}}", R"({"a": "x"})", "{{a}} x"},
+    {"escaped tags in a row", "\\{{a}}\\{{b}}", "{}", "{{a}}{{b}}"},
+    {"escaped tag then escaped backslash", "\\{{a}}\\\\{{b}}", R"({"b": "B"})", "{{a}}\\B"},
+    {"escaped tags between text", "x\\{{a}}y\\{{b}}z", "{}", "x{{a}}y{{b}}z"},
+    {"escaped tag then tag", "\\{{a}}{{b}}", R"({"b": "B"})", "{{a}}B"},
+    {"three escaped tags", "\\{{a}}\\{{b}}\\{{c}}", "{}", "{{a}}{{b}}{{c}}"},
+    {"escaped tag in a block", "{{#if t}}\\{{a}}\\{{b}}{{/if}}", R"({"t": true})", "{{a}}{{b}}"},
+    {"escaped braces at the end", "a\\{{", "{}", "a{{"},
     {"comments", "a{{! one }}b{{!-- }} two --}}c", "{}", "abc"},
     {"whitespace control", "a  {{~b~}}  c", R"({"b": "B"})", "aBc"},
     {"standalone block lines", "x\n  {{#if a}}\n  y\n  {{/if}}\nz", R"({"a": true})", "x\n  y\nz"},
@@ -78,6 +86,20 @@ const Case kCases[] = {
     {"partial block fallback", "{{#> missing}}fallback {{v}}{{/missing}}", R"({"v": 1})",
      "fallback 1"},
     {"value called with parameters", "{{v 1}}", R"({"v": "x"})", "x"},
+    {"partial block tested by if", "{{#> p}}x{{/p}}", "{}", "yes",
+     "{{#if @partial-block}}yes{{else}}no{{/if}}"},
+    {"no partial block tested by if", "{{> p}}", "{}", "no",
+     "{{#if @partial-block}}yes{{else}}no{{/if}}"},
+    {"empty partial block is falsy", "{{#> p}}{{/p}}", "{}", "no",
+     "{{#if @partial-block}}yes{{else}}no{{/if}}"},
+    {"partial block entered by with", "{{#> p}}x{{/p}}", "{}", "w",
+     "{{#with @partial-block}}w{{/with}}"},
+    {"partial block as a value renders without context", "{{#> p v=1}}<{{v}}>{{/p}}", R"({"v": 2})",
+     "[&lt;&gt;]", "[{{@partial-block}}]"},
+    {"partial block tested without context", "{{#> p}}{{v}}{{/p}}", R"({"v": 1})", "no",
+     "{{#if @partial-block}}yes{{else}}no{{/if}}"},
+    {"partial block still rendered as a partial", "{{#> p}}x{{/p}}", "{}", "(x)",
+     "({{> @partial-block}})"},
 };
 
 void PrintTo(const Case& c, std::ostream* os) {
@@ -88,7 +110,9 @@ class RenderCase : public testing::TestWithParam<Case> {};
 
 TEST_P(RenderCase, Renders) {
   const Case& c = GetParam();
-  EXPECT_EQ(render(c.text, Json::parse(c.data)), c.expected) << c.text;
+  hbs::Engine engine;
+  if (c.partial) engine.register_template("p", c.partial);
+  EXPECT_EQ(engine.render_inline(c.text, Json::parse(c.data)), c.expected) << c.text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Engine, RenderCase, testing::ValuesIn(kCases), [](const auto& info) {

@@ -6,7 +6,9 @@
 namespace json5 {
 namespace {
 
-// Quotes a string the way Rust's Debug form does, which is what "invalid type" messages show.
+// Quotes a string for an "invalid type" message: in double quotes, with `"` and `\` escaped by a
+// backslash, line feed, carriage return, tab and NUL as \n \r \t \0, other control characters
+// and DEL as \u{hex}, everything else as it is.
 std::string debug_quoted(const std::string& text) {
   std::string out = "\"";
   for (const char c : text) {

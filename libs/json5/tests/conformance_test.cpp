@@ -15,7 +15,14 @@ namespace {
 namespace fs = std::filesystem;
 using json5::Grammar;
 
-const fs::path conformance = FENNOWICK_CONFORMANCE_DIR;
+const fs::path conformance = JSON5_CONFORMANCE_DIR;
+
+// The suites are fetched beside the repository in CI only; without them the
+// tests that read them are skipped with this line.
+std::string missing_suites() {
+  return "conformance suites not found in " + conformance.string() +
+         " (set the CMake setting FENNOWICK_CONFORMANCE_DIR)";
+}
 
 std::string read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -43,6 +50,7 @@ bool accepts(const std::string& text, Grammar grammar) {
 }
 
 TEST(Json5Suite, AcceptsAndRejectsByExtension) {
+  if (!std::filesystem::is_directory(conformance)) GTEST_SKIP() << missing_suites();
   std::size_t checked = 0;
   for (const fs::path& path : files_in(conformance / "json5")) {
     const std::string ext = path.extension().string();
@@ -64,6 +72,7 @@ TEST(Json5Suite, AcceptsAndRejectsByExtension) {
 }
 
 TEST(JsonTestSuite, AcceptsYesRejectsNoAndRecordsTheRest) {
+  if (!std::filesystem::is_directory(conformance)) GTEST_SKIP() << missing_suites();
   std::size_t yes = 0;
   std::size_t no = 0;
   for (const fs::path& path : files_in(conformance / "json" / "test_parsing")) {

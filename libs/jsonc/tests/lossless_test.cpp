@@ -13,7 +13,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path conformance = FENNOWICK_CONFORMANCE_DIR;
+const fs::path conformance = JSONC_CONFORMANCE_DIR;
+
+// The suites are fetched beside the repository in CI only; without them the
+// tests that read them are skipped with this line.
+std::string missing_suites() {
+  return "conformance suites not found in " + conformance.string() +
+         " (set the CMake setting FENNOWICK_CONFORMANCE_DIR)";
+}
 
 std::string read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -49,18 +56,21 @@ void expect_prints_back(const std::vector<fs::path>& files) {
 }
 
 TEST(Lossless, PrintsEveryAcceptedJsonTestSuiteFileBack) {
+  if (!std::filesystem::is_directory(conformance)) GTEST_SKIP() << missing_suites();
   const auto files = files_in(conformance / "json" / "test_parsing", "y_", ".json");
   EXPECT_EQ(files.size(), 95u);
   expect_prints_back(files);
 }
 
 TEST(Lossless, PrintsTheJson5SuiteJsonFilesBack) {
+  if (!std::filesystem::is_directory(conformance)) GTEST_SKIP() << missing_suites();
   const auto files = files_in(conformance / "json5", "", ".json");
   EXPECT_GT(files.size(), 20u);
   expect_prints_back(files);
 }
 
 TEST(Lossless, SurvivesEveryOtherFileOfTheSuites) {
+  if (!std::filesystem::is_directory(conformance)) GTEST_SKIP() << missing_suites();
   // Rejected or not, nothing may crash; what is accepted prints back unchanged.
   std::vector<fs::path> files = files_in(conformance / "json" / "test_parsing", "n_", ".json");
   const auto unsure = files_in(conformance / "json" / "test_parsing", "i_", ".json");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
@@ -14,6 +15,14 @@ namespace tomledit {
 namespace {
 
 const std::string suite_dir = std::string(TOMLEDIT_CONFORMANCE_DIR) + "/toml/tests/";
+const std::filesystem::path conformance = TOMLEDIT_CONFORMANCE_DIR;
+
+// The suites are fetched beside the repository in CI only; without them the
+// tests that read them are skipped with this line.
+std::string missing_suites() {
+  return "conformance suites not found in " + conformance.string() +
+         " (set the CMake setting FENNOWICK_CONFORMANCE_DIR)";
+}
 
 // Paths (relative to the suite) of the TOML 1.0 cases under `folder`.
 std::vector<std::string> suite_files(const std::string& folder) {
@@ -55,6 +64,7 @@ std::vector<ValidCase> valid_cases() {
 }
 
 TEST(Conformance, ValidFilesParseAndPrintBackUnchanged) {
+  if (!std::filesystem::is_directory(conformance)) GTEST_SKIP() << missing_suites();
   auto cases = valid_cases();
   ASSERT_GT(cases.size(), 200u);
   for (const ValidCase& valid : cases) {
@@ -70,6 +80,7 @@ TEST(Conformance, ValidFilesParseAndPrintBackUnchanged) {
 }
 
 TEST(Conformance, ValidFilesKeepTheirContentThroughEdits) {
+  if (!std::filesystem::is_directory(conformance)) GTEST_SKIP() << missing_suites();
   for (const ValidCase& valid : valid_cases()) {
     SCOPED_TRACE(valid.file);
     Document source = Document::parse(valid.text);
@@ -97,6 +108,7 @@ TEST(Conformance, ValidFilesKeepTheirContentThroughEdits) {
 }
 
 TEST(Conformance, InvalidFilesFailWithAParseError) {
+  if (!std::filesystem::is_directory(conformance)) GTEST_SKIP() << missing_suites();
   auto files = suite_files("invalid");
   ASSERT_GT(files.size(), 400u);
   std::size_t rejected = 0;

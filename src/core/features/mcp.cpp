@@ -1,7 +1,8 @@
 #include "core/features/mcp.hpp"
 
-#include "core/features/json5_record.hpp"
+#include "core/features/traits.hpp"
 #include "utils/error.hpp"
+#include "utils/json5_record.hpp"
 #include "utils/logs.hpp"
 
 #include <fmt/format.h>
@@ -14,7 +15,7 @@ namespace {
 
 using json5::Member;
 using json5::Value;
-using namespace json5_record;
+using namespace utils::json5_record;
 
 // A single misfit drops every option but keeps the server; the warning says
 // which option it was, so that a server the user turned off is not deployed

@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
-namespace fennowick::templates::remote {
+namespace fennowick::templates::registry {
 namespace {
+
+using remote::Chain;
+using remote::error_chain_of;
+using remote::LocalRegistry;
 
 using Checksums = std::map<std::string, std::string>;
 
@@ -35,6 +39,35 @@ TEST(RegistryParse, ReadsEntriesAndSkipsUnknownKeys) {
   EXPECT_EQ(registry.providers.at("alpha").checksum("mcp.hbs"), "def");
   EXPECT_EQ(registry.providers.at("alpha").checksum("skill.hbs"), std::nullopt);
   EXPECT_EQ(registry.providers.at("beta").checksum("provider.toml"), std::nullopt);
+}
+
+TEST(RegistryParse, UnknownValuesAreCheckedForSyntaxOnly) {
+  const std::string entry = R"("a": {"path": "p", "x": 1e400, "y": "\ud800"})";
+  for (const std::string& text : {
+           std::string(R"({"v": 1e400, "providers": {}})"),
+           std::string(R"({"v": "\ud800", "providers": {}})"),
+           std::string(
+               R"({"v": -1e-99999, "w": [123456789012345678901234567890], "providers": {}})"),
+           std::string(R"({"v": {"\udfff": ["\ud800\u0041", {"k": 1E+400}]}, "providers": {}})"),
+           "{\"providers\": {" + entry + "}, \"v\": \"\\ud800\"}",
+       }) {
+    EXPECT_NO_THROW(parse_registry(text)) << text;
+  }
+  const Registry registry = parse_registry("{\"providers\": {" + entry + "}}");
+  EXPECT_EQ(registry.providers.at("a").path, "p");
+}
+
+TEST(RegistryParse, PositionsAfterASkippedValueStay) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"{\"v\": \"\\ud800\u00e9\u00e9\", \"providers\": {\"a\": {}}}",
+       "missing field `path` at line 1 column 39"},
+      {"{\"v\": [1e400,\n  \"\u00e9\"],\n \"providers\": 5}",
+       "invalid type: integer `5`, expected a map at line 3 column 15"},
+      {"{\"v\": 1e400, \"providers\": {}} x", "trailing characters at line 1 column 31"},
+  };
+  for (const auto& [text, message] : cases) {
+    EXPECT_EQ(error_chain_of([&] { parse_registry(text); }), Chain{message}) << text;
+  }
 }
 
 TEST(RegistryParse, NullsAreAbsentAndEmptyProvidersIsFine) {
@@ -86,7 +119,14 @@ TEST(RegistryParse, RejectsDocumentsWithTheReadersPosition) {
 
 TEST(RegistryParse, RejectsWhatStrictJsonRejects) {
   for (const char* text : {R"({"providers": {}} x)", R"({"providers": {},})",
-                           "{\"providers\": {} // note\n}", "", R"({"providers": {})"}) {
+                           "{\"providers\": {} // note\n}", "", R"({"providers": {})",
+                           // Skipped values are still checked for syntax.
+                           R"({"v": 01, "providers": {}})", R"({"v": 1., "providers": {}})",
+                           R"({"v": "\x", "providers": {}})", R"({"v": "\u12", "providers": {}})",
+                           R"({"v": [1,], "providers": {}})",
+                           R"({"v": {"a": 1,}, "providers": {}})", R"({"v": tru, "providers": {}})",
+                           R"({"v": 'x', "providers": {}})", "{\"v\": \"a\tb\", \"providers\": {}}",
+                           R"({"providers": {"a": {"path": "p", "x": +1}}})"}) {
     const Chain chain = error_chain_of([&] { parse_registry(text); });
     ASSERT_EQ(chain.size(), 1u) << text;
     EXPECT_NE(chain[0].find(" at line "), std::string::npos) << chain[0];
@@ -121,4 +161,4 @@ TEST(RegistryFetch, FailuresAreSingleMessages) {
 }
 
 }  // namespace
-}  // namespace fennowick::templates::remote
+}  // namespace fennowick::templates::registry

@@ -1,9 +1,12 @@
 #include "templates/remote.hpp"
 
 #include "local_registry.hpp"
+#include "support/connect_proxy.hpp"
+#include "templates/proxy.hpp"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <thread>
 
@@ -120,6 +123,20 @@ TEST(RemoteFetch, FollowsAtMostTenRedirects) {
       Chain{"Remote template fetch failed for " + eleven + ": Maximum (10) redirects followed"});
 }
 
+TEST(RemoteFetch, FollowsRedirectsToHttpsOnly) {
+  LocalRegistry local;
+  local.server.serve("/x", "arrived");
+  local.server.redirect("/secure", local.server.url("/x"));
+  const std::string plain = "http://127.0.0.1:" + std::to_string(local.server.port()) + "/x";
+  local.server.redirect("/plain", plain);
+  EXPECT_EQ(fetch(local.server.url("/secure"), local.policy), "arrived");
+  const std::string url = local.server.url("/plain");
+  const Chain chain = error_chain_of([&] { fetch(url, local.policy); });
+  ASSERT_EQ(chain.size(), 1u);
+  EXPECT_TRUE(chain[0].starts_with("Remote template fetch failed for " + url + ": ")) << chain[0];
+  EXPECT_EQ(local.server.hits("/x"), 1u);
+}
+
 TEST(RemoteFetch, DecodesAGzipBody) {
   LocalRegistry local;
   std::string text;
@@ -167,6 +184,85 @@ TEST(RemoteFetch, UnreachableServerIsAClientError) {
   const Chain chain = error_chain_of([&] { fetch(url, FetchPolicy{url.substr(0, 8)}); });
   ASSERT_EQ(chain.size(), 1u);
   EXPECT_TRUE(chain[0].starts_with("Remote template fetch failed for " + url + ": ")) << chain[0];
+}
+
+// Environment that names one proxy variable per entry; every other proxy
+// variable is removed.
+test::EnvChanges proxy_env(const std::map<std::string, std::string>& set) {
+  test::EnvChanges changes;
+  for (const char* name : {"ALL_PROXY", "all_proxy", "HTTPS_PROXY", "https_proxy", "HTTP_PROXY",
+                           "http_proxy", "NO_PROXY", "no_proxy"}) {
+    const auto it = set.find(name);
+    changes[name] = it == set.end() ? std::nullopt : std::optional<std::string>(it->second);
+  }
+  return changes;
+}
+
+std::string describe(const std::map<std::string, std::string>& env) {
+  std::string text;
+  for (const auto& [name, value] : env)
+    text += name + "=" + value + " ";
+  return text;
+}
+
+TEST(RemoteProxy, ChosenFromTheEnvironmentInOrder) {
+  struct Case {
+    std::map<std::string, std::string> env;
+    proxy::ProxySettings expected;
+  };
+  const Case cases[] = {
+      {{}, {std::nullopt, ""}},
+      {{{"ALL_PROXY", "a"}, {"HTTPS_PROXY", "s"}, {"HTTP_PROXY", "h"}}, {"a", ""}},
+      {{{"all_proxy", "a"}, {"HTTPS_PROXY", "s"}}, {"a", ""}},
+      {{{"ALL_PROXY", "A"}, {"all_proxy", "a"}}, {"A", ""}},
+      {{{"https_proxy", "s"}, {"HTTP_PROXY", "h"}}, {"s", ""}},
+      {{{"HTTP_PROXY", "h"}}, {"h", ""}},
+      {{{"http_proxy", "h"}}, {"h", ""}},
+      {{{"ALL_PROXY", ""}, {"https_proxy", "s"}}, {"s", ""}},
+      {{{"NO_PROXY", "x.test"}, {"no_proxy", "y.test"}}, {std::nullopt, "x.test"}},
+      {{{"NO_PROXY", ""}, {"no_proxy", "y.test"}}, {std::nullopt, "y.test"}},
+  };
+  for (const Case& c : cases) {
+    const auto lookup = [&](std::string_view name) -> std::optional<std::string> {
+      const auto it = c.env.find(std::string(name));
+      if (it == c.env.end()) return std::nullopt;
+      return it->second;
+    };
+    EXPECT_EQ(proxy::from_environment(lookup), c.expected) << describe(c.env);
+  }
+}
+
+TEST(RemoteProxy, DownloadsGoThroughTheChosenProxy) {
+  LocalRegistry local;
+  local.server.serve("/x", "through");
+  const std::string url = local.server.url("/x");
+  const std::string target = "127.0.0.1:" + std::to_string(local.server.port());
+  test::ConnectProxy all, https, http;
+  struct Case {
+    std::map<std::string, std::string> env;
+    const test::ConnectProxy* expected;  // nullptr: a direct connection
+  };
+  const Case cases[] = {
+      {{{"ALL_PROXY", all.url()}, {"HTTPS_PROXY", https.url()}}, &all},
+      {{{"https_proxy", https.url()}, {"HTTP_PROXY", http.url()}}, &https},
+      {{{"HTTP_PROXY", http.url()}}, &http},
+      {{{"ALL_PROXY", all.url()}, {"NO_PROXY", "127.0.0.1"}}, nullptr},
+      {{{"ALL_PROXY", all.url()}, {"no_proxy", "127.0.0.1"}}, nullptr},
+      {{{"ALL_PROXY", all.url()}, {"NO_PROXY", "other.test"}, {"no_proxy", "127.0.0.1"}}, &all},
+  };
+  std::size_t direct = 0;
+  std::map<const test::ConnectProxy*, std::size_t> through;
+  for (const Case& c : cases) {
+    test::ClientEnvScope env(proxy_env(c.env));
+    EXPECT_EQ(fetch(url, local.policy), "through") << describe(c.env);
+    ++(c.expected ? through[c.expected] : direct);
+    for (const test::ConnectProxy* proxy : {&all, &https, &http}) {
+      EXPECT_EQ(proxy->targets(), std::vector<std::string>(through[proxy], target))
+          << describe(c.env);
+    }
+  }
+  EXPECT_EQ(local.server.hits("/x"), std::size(cases));
+  EXPECT_EQ(direct, 2u);
 }
 
 }  // namespace

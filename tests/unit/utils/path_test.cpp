@@ -89,11 +89,32 @@ TEST(WorkspacePath, DerivedDirectoriesMustBeDirectories) {
 }
 
 TEST(RelativePath, StripsWholeComponents) {
-  EXPECT_EQ(relative_path("/p/.mycode/x.md", "/p"), ".mycode/x.md");
-  EXPECT_EQ(relative_path("/q/x", "/p"), std::nullopt);
-  EXPECT_EQ(relative_path("/a/bc", "/a/b"), std::nullopt);
-  EXPECT_EQ(relative_path("/p", "/p"), "");
-  EXPECT_EQ(relative_path("/p/\xff", "/p"), std::nullopt);
+  struct Case {
+    const char* path;
+    const char* base;
+    std::optional<std::string> expected;
+  };
+  const Case cases[] = {
+      {"/p/.mycode/x.md", "/p", ".mycode/x.md"},
+      {"/q/x", "/p", std::nullopt},
+      {"/a/bc", "/a/b", std::nullopt},
+      {"/p", "/p", ""},
+      {"/p/\xff", "/p", std::nullopt},
+      // A base typed with a final separator, as shell completion leaves it.
+      {"/p/x", "/p/", "x"},
+      {"/p", "/p/", ""},
+      {"proj/x", "proj/", "x"},
+      // The rest keeps the separators the path holds.
+      {"/p//x//y", "/p", "x//y"},
+      {"//p///x", "/p", "x"},
+      {"/p/x/", "/p", "x/"},
+      {"p/x", "/p", std::nullopt},
+      {"/p/x", "p", std::nullopt},
+      {"/p/x", "", "/p/x"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(relative_path(c.path, c.base), c.expected) << c.path << " against " << c.base;
+  }
 }
 
 }  // namespace

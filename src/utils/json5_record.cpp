@@ -1,10 +1,10 @@
-#include "core/features/json5_record.hpp"
+#include "utils/json5_record.hpp"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 
-namespace fennowick::core::features::json5_record {
+namespace fennowick::utils::json5_record {
 namespace {
 
 // Scalars are pointed at by their last character, as a reader does that has
@@ -54,8 +54,18 @@ void fail_at(std::string_view message, json5::Position where) {
 }
 
 void fail_invalid_type(const json5::Value& value, std::string_view expected) {
-  fail_at(fmt::format("invalid type: {}, expected {}", json5::unexpected(value), expected),
-          type_error_position(value));
+  fail_invalid_type_at(value, expected, type_error_position(value));
+}
+
+void fail_invalid_type_at(const json5::Value& value, std::string_view expected,
+                          json5::Position where) {
+  fail_at(fmt::format("invalid type: {}, expected {}", json5::unexpected(value), expected), where);
+}
+
+json5::Position strict_fault_position(const json5::Value& value) {
+  const json5::Kind kind = value.kind();
+  if (kind != json5::Kind::array && kind != json5::Kind::object) return value.end;
+  return {value.begin.line, value.begin.column - 1};
 }
 
 void fail_missing_field(const json5::Value& record, std::string_view field) {
@@ -109,4 +119,4 @@ std::map<std::string, std::string> read_string_map(const json5::Value& value) {
   return map;
 }
 
-}  // namespace fennowick::core::features::json5_record
+}  // namespace fennowick::utils::json5_record

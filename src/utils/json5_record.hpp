@@ -17,13 +17,23 @@
 #include <string_view>
 #include <vector>
 
-namespace fennowick::core::features::json5_record {
+namespace fennowick::utils::json5_record {
 
 /// Throws an `Error` holding `message` followed by " at line L column C".
 [[noreturn]] void fail_at(std::string_view message, json5::Position where);
 
-/// Throws "invalid type: {found}, expected {expected}" at `value`.
+/// Throws "invalid type: {found}, expected {expected}" at `value`: at the last
+/// character of a scalar, at the opening bracket of an array or object.
 [[noreturn]] void fail_invalid_type(const json5::Value& value, std::string_view expected);
+
+/// Throws "invalid type: {found}, expected {expected}" at `where`.
+[[noreturn]] void fail_invalid_type_at(const json5::Value& value, std::string_view expected,
+                                       json5::Position where);
+
+/// Where a strict JSON reader stands when it finds `value` of the wrong kind:
+/// after a scalar it has read, just before an array or object it has only
+/// peeked at. Never fails.
+json5::Position strict_fault_position(const json5::Value& value);
 
 /// Throws "missing field `{field}`" at `record`'s closing brace.
 [[noreturn]] void fail_missing_field(const json5::Value& record, std::string_view field);
@@ -96,4 +106,4 @@ struct FieldFault {
 std::optional<FieldFault> read_fields_or_fault(const json5::Value::Object& members,
                                                std::initializer_list<Field> fields);
 
-}  // namespace fennowick::core::features::json5_record
+}  // namespace fennowick::utils::json5_record
