@@ -214,9 +214,21 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedValue{"Infinity", INFINITY, "Infinity has no JSON form"},
         RefusedValue{"NegativeInfinity", {{"x", {1, -INFINITY}}}, "-Infinity has no JSON form"},
         RefusedValue{"TooDeep", nested(jsonc::max_depth - 1, nlohmann::ordered_json::object()),
-                     "nesting deeper than 128 levels"},
-        RefusedValue{"FarTooDeep", nested(100000, 1), "nesting deeper than 128 levels"}),
+                     "nesting deeper than 128 levels"}),
     [](const auto& info) { return info.param.name; });
+
+TEST(Document, RefusesFarTooDeepValuesWithoutCrashing) {
+  // Built in place: copying a value this deep would itself exhaust the stack.
+  nlohmann::ordered_json value = nlohmann::ordered_json::array();
+  nlohmann::ordered_json* inner = &value;
+  for (int i = 0; i < 100000; ++i) {
+    inner->push_back(nlohmann::ordered_json::array());
+    inner = &inner->back();
+  }
+  Document doc = Document::parse("{}");
+  EXPECT_THROW(doc.set_property("deep", value), jsonc::Error);
+  EXPECT_EQ(doc.print(), "{}");
+}
 
 TEST(Document, SetsValuesUpToTheNestingLimit) {
   Document doc = Document::parse("{}");

@@ -22,6 +22,14 @@ std::string spell(std::span<const KeySegment> path, std::size_t count) {
   return text + "`";
 }
 
+// Tables and arrays of tables are refused past the limit where their key stands; what a value
+// holds is checked where the value is read.
+void check_level(const Cursor& cursor, const KeySegment& key, std::size_t level) {
+  if (level > max_depth) {
+    cursor.fail_at(key.offset, "nesting deeper than " + std::to_string(max_depth) + " levels");
+  }
+}
+
 }  // namespace
 
 std::size_t KeyTree::ChildHash::operator()(const ChildKey& key) const {
@@ -36,14 +44,6 @@ KeyTree::KeyTree() {
 KeyTree::NodeId KeyTree::find(NodeId parent, std::string_view name) const {
   auto found = children_.find({parent, name});
   return found == children_.end() ? missing : found->second;
-}
-
-// Tables and arrays of tables are refused past the limit where their key stands; what a value
-// holds is checked where the value is read.
-void check_level(const Cursor& cursor, const KeySegment& key, std::size_t level) {
-  if (level > max_depth) {
-    cursor.fail_at(key.offset, "nesting deeper than " + std::to_string(max_depth) + " levels");
-  }
 }
 
 KeyTree::NodeId KeyTree::add(const Cursor& cursor, const KeySegment& key, NodeId parent,
