@@ -114,14 +114,15 @@ void Spinner::error(std::string_view message) {
 
 void Spinner::finish(const std::string& block) {
   const bool animated = running_->ticker.joinable();
-  terminal::set_interrupt_text({});
   if (animated) {
     running_->ticker.request_stop();
-    running_->ticker.join();
-    output::end_live(block + "\x1b[?25h");
-  } else {
-    output::write(block);
+    running_->ticker.join();  // no tick sets the Ctrl-C text after this
   }
+  terminal::set_interrupt_text({});
+  if (animated)
+    output::end_live(block + "\x1b[?25h");
+  else
+    output::write(block);
   running_.reset();
 }
 
