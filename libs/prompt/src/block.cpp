@@ -21,6 +21,10 @@ void append_wrapped(std::string& out, std::string_view text, std::string_view fi
   }
 }
 
+std::string cut(std::string_view text, std::size_t width, const Style& style) {
+  return ellipsize(text, width, glyph(Glyph::ellipsis, style.unicode));
+}
+
 void append_bar_line(std::string& out, const Style& style) {
   out.append(bar(style)).append("\n");
 }

@@ -25,6 +25,9 @@ std::string bar(const Style& style);
 void append_wrapped(std::string& out, std::string_view text, std::string_view first,
                     const Style& style);
 
+/// The text cut to `width` columns, with the ellipsis glyph where it is cut.
+std::string cut(std::string_view text, std::size_t width, const Style& style);
+
 /// Appends the bar alone on a line.
 void append_bar_line(std::string& out, const Style& style);
 

@@ -50,6 +50,8 @@ Pair pair(Glyph which) {
       return {"╯", "+"};
     case Glyph::box_bottom_left:
       return {"├", "+"};
+    case Glyph::ellipsis:
+      return {"…", "..."};
   }
   return {"?", "?"};
 }

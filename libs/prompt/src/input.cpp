@@ -7,11 +7,23 @@
 namespace prompt {
 namespace {
 
-bool is_continuation(char c) {
-  return (static_cast<unsigned char>(c) & 0xc0) == 0x80;
+// Pasted text as one line: each line break (CR LF, CR or LF) and tab becomes a space, other
+// control characters are dropped.
+std::string one_line(std::string_view pasted) {
+  std::string out;
+  for (std::size_t i = 0; i < pasted.size(); ++i) {
+    const char c = pasted[i];
+    if (c == '\r' && i + 1 < pasted.size() && pasted[i + 1] == '\n') continue;
+    if (c == '\r' || c == '\n' || c == '\t')
+      out.push_back(' ');
+    else if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f)
+      out.push_back(c);
+  }
+  return out;
 }
 
-// A line of text being edited; `cursor` is a byte offset on a character boundary.
+// A line of text being edited; `cursor` is a byte offset on a user-perceived character's
+// boundary, so editing never splits one.
 class TextInput {
  public:
   TextInput(std::string_view message, std::string_view placeholder)
@@ -22,8 +34,10 @@ class TextInput {
       case key::Code::enter:
         return Reaction::submit;
       case key::Code::character:
-        value_.insert(cursor_, key.text);
-        cursor_ += key.text.size();
+        insert(key.text);
+        break;
+      case key::Code::paste:
+        insert(one_line(key.text));
         break;
       case key::Code::backspace:
         if (cursor_ > 0) {
@@ -57,6 +71,15 @@ class TextInput {
     return Reaction::keep;
   }
 
+  Reaction on_line(std::string_view line) {
+    value_ = one_line(line);
+    return Reaction::submit;
+  }
+
+  void add_lines(Frame& frame, const Style& style) const {
+    if (!placeholder_.empty()) add_row(frame, paint(placeholder_, Color::dim, style), style);
+  }
+
   std::string_view message() const { return message_; }
   const std::string& answer() const { return value_; }
   std::string_view warning() const { return {}; }
@@ -65,27 +88,20 @@ class TextInput {
     const std::size_t width = block::text_width(style);
     if (value_.empty()) {
       frame.cursor = Position{frame.lines.size(), block::margin};
-      add_row(frame, paint(truncate(placeholder_, width), Color::dim, style), style);
+      add_row(frame, paint(block::cut(placeholder_, width, style), Color::dim, style), style);
     } else {
       add_value_rows(frame, width, style);
     }
   }
 
  private:
-  std::size_t previous(std::size_t at) const {
-    do
-      --at;
-    while (at > 0 && is_continuation(value_[at]));
-    return at;
+  void insert(std::string_view text) {
+    value_.insert(cursor_, text);
+    cursor_ += text.size();
   }
 
-  std::size_t next(std::size_t at) const {
-    if (at >= value_.size()) return value_.size();
-    do
-      ++at;
-    while (at < value_.size() && is_continuation(value_[at]));
-    return at;
-  }
+  std::size_t previous(std::size_t at) const { return previous_grapheme(value_, at); }
+  std::size_t next(std::size_t at) const { return next_grapheme(value_, at); }
 
   // The value broken between characters into rows of `width` columns, the cursor on its cell.
   void add_value_rows(Frame& frame, std::size_t width, const Style& style) const {

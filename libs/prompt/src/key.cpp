@@ -1,12 +1,17 @@
 #include "key.hpp"
 
+#include <string_view>
+
 #include "terminal.hpp"
 
 namespace prompt::key {
 namespace {
 
-// Bytes of an escape sequence arrive together; a lone Esc is followed by nothing this long.
-constexpr int escape_wait_ms = 50;
+// Over a slow link the bytes of one sequence can arrive far apart; half a second is what line
+// editors commonly wait before they take Esc for a key of its own.
+constexpr int escape_wait_ms = 500;
+
+constexpr std::string_view paste_end = "\x1b[201~";
 
 Key of(Code code) {
   return Key{code, {}};
@@ -37,24 +42,49 @@ Key from_sequence(unsigned char final_byte, int param) {
   }
 }
 
-Key read_escape() {
+// A byte that belongs to the sequence being read: news of a resize waits for the next key.
+bool read_more(unsigned char& byte, int timeout_ms) {
+  return terminal::read_byte(byte, timeout_ms, terminal::Wake::ignore) ==
+         terminal::ReadStatus::byte;
+}
+
+// The text between the paste markers, up to the end marker or the end of input.
+Key read_paste() {
+  Key key{Code::paste, {}};
   unsigned char byte = 0;
-  if (terminal::read_byte(byte, escape_wait_ms) != terminal::ReadStatus::byte)
-    return of(Code::escape);
-  if (byte != '[' && byte != 'O') return of(Code::other);
+  while (read_more(byte, -1)) {
+    key.text.push_back(static_cast<char>(byte));
+    if (key.text.ends_with(paste_end)) {
+      key.text.resize(key.text.size() - paste_end.size());
+      break;
+    }
+  }
+  return key;
+}
+
+// The rest of a CSI or SS3 sequence after its introducer.
+Key read_sequence() {
   int param = 0;
   bool first_param = true;
   for (;;) {
-    if (terminal::read_byte(byte, escape_wait_ms) != terminal::ReadStatus::byte)
-      return of(Code::other);
+    unsigned char byte = 0;
+    if (!read_more(byte, escape_wait_ms)) return of(Code::other);
     if (byte >= '0' && byte <= '9') {
       if (first_param) param = param * 10 + (byte - '0');
     } else if (byte == ';') {
       first_param = false;
     } else if (byte >= 0x40 && byte <= 0x7e) {
+      if (byte == '~' && param == 200) return read_paste();
       return from_sequence(byte, param);
     }
   }
+}
+
+Key read_escape() {
+  unsigned char byte = 0;
+  if (!read_more(byte, escape_wait_ms)) return of(Code::escape);
+  if (byte != '[' && byte != 'O') return of(Code::other);
+  return read_sequence();
 }
 
 // Continuation bytes that follow a UTF-8 lead byte.
@@ -72,7 +102,7 @@ Key read_character(unsigned char lead) {
   if (more < 0) return of(Code::other);
   for (int i = 0; i < more; ++i) {
     unsigned char byte = 0;
-    if (terminal::read_byte(byte, -1) != terminal::ReadStatus::byte) return of(Code::end_of_input);
+    if (!read_more(byte, -1)) return of(Code::end_of_input);
     if ((byte & 0xc0) != 0x80) return of(Code::other);
     key.text.push_back(static_cast<char>(byte));
   }
@@ -83,7 +113,9 @@ Key read_character(unsigned char lead) {
 
 Key read() {
   unsigned char byte = 0;
-  if (terminal::read_byte(byte, -1) != terminal::ReadStatus::byte) return of(Code::end_of_input);
+  const terminal::ReadStatus status = terminal::read_byte(byte, -1);
+  if (status == terminal::ReadStatus::redraw) return of(Code::redraw);
+  if (status != terminal::ReadStatus::byte) return of(Code::end_of_input);
   switch (byte) {
     case '\r':
     case '\n':
@@ -106,6 +138,11 @@ Key read() {
   }
   if (byte < 0x20) return of(Code::other);
   return read_character(byte);
+}
+
+void drain_sequence() {
+  unsigned char byte = 0;
+  if (read_more(byte, escape_wait_ms) && (byte == '[' || byte == 'O')) read_sequence();
 }
 
 }  // namespace prompt::key

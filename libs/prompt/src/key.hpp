@@ -22,6 +22,8 @@ enum class Code {
   home,
   end,
   kill_line,  ///< Ctrl-U
+  paste,      ///< pasted text, in Key::text (bracketed paste)
+  redraw,     ///< not a key: the window changed size or the program continued after a stop
   other,
 };
 
@@ -32,7 +34,11 @@ struct Key {
 };
 
 /// Waits for the next key on standard input (which must be in raw mode). A lone Esc is told
-/// from the start of an escape sequence by a short wait for the next byte.
+/// from the start of an escape sequence by a wait for the next byte.
 Key read();
+
+/// Reads and drops the rest of an escape sequence that arrives after its Esc was taken for a
+/// key of its own, waiting for it as long as read() does.
+void drain_sequence();
 
 }  // namespace prompt::key

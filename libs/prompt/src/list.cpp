@@ -1,8 +1,11 @@
 #include "list.hpp"
 
+#include <prompt/glyph.hpp>
 #include <prompt/text.hpp>
 
 #include <algorithm>
+
+#include "block.hpp"
 
 namespace prompt::list {
 
@@ -12,6 +15,15 @@ std::size_t Window::follow(std::size_t cursor, std::size_t count, std::size_t ro
   if (cursor >= top_ + rows) top_ = cursor + 1 - rows;
   top_ = std::min(top_, count - rows);
   return top_;
+}
+
+std::size_t rows_shown(std::size_t count, std::size_t max_rows, std::size_t used,
+                       std::size_t height) {
+  const std::size_t limit = max_rows == 0 ? count : std::min(max_rows, count);
+  const std::size_t room = height > used + 1 ? height - used - 1 : 1;
+  if (limit == count && count <= room) return count;
+  // A window with a marker row above and below it.
+  return std::max<std::size_t>(1, std::min(limit, room > 2 ? room - 2 : 1));
 }
 
 std::size_t step(std::size_t cursor, std::size_t count, const key::Key& key) {
@@ -25,14 +37,23 @@ std::size_t step(std::size_t cursor, std::size_t count, const key::Key& key) {
 }
 
 std::string label_text(const Item& item, std::size_t width, const Style& style) {
-  std::string out(truncate(item.label, width));
-  if (item.hint.empty()) return out;
-  const std::size_t used = display_width(out);
-  if (used + 3 >= width) return out;
-  const std::string hint = "(" + item.hint + ")";
+  const std::size_t label_width = display_width(item.label);
+  const std::size_t ellipsis_width = display_width(glyph(Glyph::ellipsis, style.unicode));
+  // The hint needs a space, its parentheses and at least the ellipsis.
+  if (item.hint.empty() || label_width + 3 + ellipsis_width > width)
+    return block::cut(item.label, width, style);
+  const std::size_t room = width - label_width - 1;
+  std::string hint = "(";
+  hint.append(block::cut(item.hint, room - 2, style)).push_back(')');
+  std::string out = item.label;
   out.push_back(' ');
-  out.append(paint(truncate(hint, width - used - 1), Color::dim, style));
-  return out;
+  return out.append(paint(hint, Color::dim, style));
+}
+
+std::string number_text(std::size_t i, std::size_t count) {
+  std::string number = std::to_string(i + 1);
+  const std::size_t digits = std::to_string(count).size();
+  return std::string(digits - number.size(), ' ') + number + ". ";
 }
 
 void add_more_row(Frame& frame, const Style& style) {

@@ -7,11 +7,16 @@
 
 #include "list.hpp"
 #include "session.hpp"
+#include "typed_answer.hpp"
 
 namespace prompt {
 namespace {
 
 constexpr std::string_view nothing_chosen = "Select at least one item";
+constexpr std::string_view numbers_wanted = "Type item numbers separated by spaces, 0 for none";
+
+// Whether the cursor's item shows the pointer (not in the line mode, which has no cursor).
+enum class Pointer { shown, hidden };
 
 class MultiSelect {
  public:
@@ -30,14 +35,40 @@ class MultiSelect {
   }
 
   Reaction on_key(const key::Key& key) {
-    warn_ = false;
+    warning_ = {};
     if (key.code == key::Code::enter) return submit();
     if (key.code == key::Code::character && key.text == " " && !items_.empty())
       chosen_[cursor_] = !chosen_[cursor_];
     if (key.code == key::Code::character && key.text == "a") toggle_all();
     cursor_ = list::step(cursor_, items_.size(), key);
-    first_ = window_.follow(cursor_, items_.size(), options_.max_rows);
     return Reaction::keep;
+  }
+
+  // Typed item numbers replace the choice; "0" chooses none, an empty line keeps the marks.
+  Reaction on_line(std::string_view line) {
+    warning_ = {};
+    const std::string typed = typed_answer::normalized(line);
+    if (typed == "0") {
+      std::fill(chosen_.begin(), chosen_.end(), false);
+    } else if (!typed.empty()) {
+      const auto numbers = typed_answer::numbers(typed, items_.size());
+      if (!numbers) {
+        warning_ = numbers_wanted;
+        return Reaction::keep;
+      }
+      std::fill(chosen_.begin(), chosen_.end(), false);
+      for (std::size_t i : *numbers)
+        chosen_[i] = true;
+    }
+    return submit();
+  }
+
+  void add_lines(Frame& frame, const Style& style) const {
+    list::add_rows(
+        frame, items_, 0, items_.size(), marker_width(style),
+        [&](std::size_t i) { return marker(i, style, Pointer::hidden); }, style,
+        list::Numbering::numbered);
+    add_row(frame, paint(numbers_wanted, Color::dim, style), style);
   }
 
   std::string_view message() const { return message_; }
@@ -51,27 +82,30 @@ class MultiSelect {
     }
     return out;
   }
-  std::string_view warning() const { return warn_ ? nothing_chosen : std::string_view{}; }
+  std::string_view warning() const { return warning_; }
 
   void add_body(Frame& frame, const Style& style) const {
-    const std::size_t rows = options_.max_rows;
-    const std::size_t shown = rows == 0 ? items_.size() : std::min(rows, items_.size());
-    const std::size_t marker_width = display_width(glyph(Glyph::pointer, style.unicode)) +
-                                     display_width(glyph(Glyph::checkbox_selected, style.unicode)) +
-                                     2;
+    const std::size_t shown = list::rows_shown(items_.size(), options_.max_rows, frame.lines.size(),
+                                               Session::screen_height());
+    const std::size_t first = window_.follow(cursor_, items_.size(), shown);
     list::add_rows(
-        frame, items_, first_, shown, marker_width, [&](std::size_t i) { return marker(i, style); },
-        style);
+        frame, items_, first, shown, marker_width(style),
+        [&](std::size_t i) { return marker(i, style); }, style);
   }
 
  private:
   Reaction submit() {
     const bool none = std::find(chosen_.begin(), chosen_.end(), true) == chosen_.end();
     if (none && options_.requirement == Requirement::at_least_one) {
-      warn_ = true;
+      warning_ = nothing_chosen;
       return Reaction::keep;
     }
     return Reaction::submit;
+  }
+
+  static std::size_t marker_width(const Style& style) {
+    return display_width(glyph(Glyph::pointer, style.unicode)) +
+           display_width(glyph(Glyph::checkbox_selected, style.unicode)) + 2;
   }
 
   void toggle_all() {
@@ -79,11 +113,12 @@ class MultiSelect {
     std::fill(chosen_.begin(), chosen_.end(), !all);
   }
 
-  // Pointer (on the cursor's item) and check box of item i.
-  std::string marker(std::size_t i, const Style& style) const {
+  // Pointer (on the cursor's item, unless hidden) and check box of item i.
+  std::string marker(std::size_t i, const Style& style, Pointer shown = Pointer::shown) const {
     const std::string_view pointer = glyph(Glyph::pointer, style.unicode);
-    std::string out = i == cursor_ ? paint(pointer, Color::cyan, style)
-                                   : std::string(display_width(pointer), ' ');
+    std::string out = i == cursor_ && shown == Pointer::shown
+                          ? paint(pointer, Color::cyan, style)
+                          : std::string(display_width(pointer), ' ');
     out.push_back(' ');
     out.append(chosen_[i]
                    ? paint(glyph(Glyph::checkbox_selected, style.unicode), Color::green, style)
@@ -97,9 +132,8 @@ class MultiSelect {
   MultiSelectOptions options_;
   std::vector<bool> chosen_;
   std::size_t cursor_ = 0;
-  list::Window window_;
-  std::size_t first_ = 0;
-  bool warn_ = false;
+  mutable list::Window window_;  // where the view scrolled to, kept between draws
+  std::string_view warning_;
 };
 
 }  // namespace

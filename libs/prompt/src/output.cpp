@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "screen_rows.hpp"
 #include "terminal.hpp"
 
 namespace prompt::output {
@@ -10,20 +11,22 @@ namespace {
 struct Screen {
   std::mutex mutex;
   std::string live;
-  std::string clear;  // erases the live text, which may span lines
   bool has_live = false;
+  std::uint64_t drawn_in = 0;  // terminal::stop_count() when the live text was drawn
 };
-
-std::string clear_sequence(std::string_view live) {
-  std::string out = "\r\x1b[2K";
-  for (char c : live)
-    if (c == '\n') out.append("\x1b[A\x1b[2K");
-  return out;
-}
 
 Screen& screen() {
   static Screen instance;
   return instance;
+}
+
+// Erases the live text as the terminal shows it now (a resize may have re-wrapped it); after
+// a stop the screen no longer holds it, so only the row the cursor is on is
+// cleared.
+std::string clear_live(const Screen& s) {
+  if (!s.has_live) return {};
+  if (s.drawn_in != terminal::stop_count()) return screen_rows::clear_up(0);
+  return clear_sequence(s.live);
 }
 
 }  // namespace
@@ -35,32 +38,36 @@ void write(std::string_view block) {
     terminal::write_stderr(block);
     return;
   }
-  std::string out;
-  out.reserve(s.clear.size() + block.size() + s.live.size());
-  out.append(s.clear).append(block).append(s.live);
+  std::string out = clear_live(s);
+  out.append(block).append(s.live);
+  s.drawn_in = terminal::stop_count();
   terminal::write_stderr(out);
 }
 
 void set_live(std::string text) {
   Screen& s = screen();
   std::lock_guard lock(s.mutex);
-  std::string out = s.has_live ? s.clear : std::string();
+  std::string out = clear_live(s);
   out.append(text);
   terminal::write_stderr(out);
-  s.clear = clear_sequence(text);
   s.live = std::move(text);
   s.has_live = true;
+  s.drawn_in = terminal::stop_count();
 }
 
 void end_live(std::string_view block) {
   Screen& s = screen();
   std::lock_guard lock(s.mutex);
-  std::string out = s.has_live ? s.clear : std::string();
+  std::string out = clear_live(s);
   out.append(block);
   terminal::write_stderr(out);
   s.live.clear();
-  s.clear.clear();
   s.has_live = false;
+}
+
+std::string clear_sequence(std::string_view live) {
+  return screen_rows::clear_up(
+      screen_rows::above_end(screen_rows::split(live), terminal::columns()));
 }
 
 }  // namespace prompt::output

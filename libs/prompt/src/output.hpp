@@ -19,4 +19,7 @@ void set_live(std::string text);
 /// Removes the live text from the screen, then writes `block` in its place.
 void end_live(std::string_view block);
 
+/// The bytes that would erase `live`, drawn as the live text, from the screen now.
+std::string clear_sequence(std::string_view live);
+
 }  // namespace prompt::output

@@ -46,7 +46,10 @@ void add_row(Frame& frame, std::string_view text, const Style& style) {
 }
 
 void add_answer(Frame& frame, std::string_view text, Phase phase, const Style& style) {
-  if (text.empty()) return;
+  if (text.empty()) {
+    if (phase == Phase::submitted) add_row(frame, paint("none", Color::dim, style), style);
+    return;
+  }
   const Color color = phase == Phase::cancelled ? Color::strikethrough : Color::dim;
   for (const std::string& line : wrap(text, block::text_width(style)))
     add_row(frame, paint(line, color, style), style);
@@ -58,7 +61,7 @@ void close_frame(Frame& frame, std::string_view warning, const Style& style) {
     return;
   }
   add_prefixed(frame, paint(glyph(Glyph::warning, style.unicode), Color::yellow, style),
-               paint(truncate(warning, block::text_width(style)), Color::yellow, style));
+               paint(block::cut(warning, block::text_width(style), style), Color::yellow, style));
 }
 
 }  // namespace prompt

@@ -35,7 +35,8 @@ Frame open_frame(std::string_view message, Phase phase, const Style& style);
 void add_row(Frame& frame, std::string_view text, const Style& style);
 
 /// Adds the answer of a finished prompt: dimmed when submitted, struck through when cancelled;
-/// wrapped behind the bar. Adds nothing for empty text.
+/// wrapped behind the bar. An empty answer shows a dimmed "none" when submitted, nothing when
+/// cancelled.
 void add_answer(Frame& frame, std::string_view text, Phase phase, const Style& style);
 
 /// Closes an active frame with the end of the bar, or with a warning line when `warning` is

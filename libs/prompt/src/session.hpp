@@ -1,12 +1,15 @@
 #pragma once
 
 // One prompt on the terminal: raw mode for its lifetime, its frame redrawn in place, the
-// key loop that drives it.
+// key loop that drives it; on a terminal without cursor movement, the line mode instead.
 
 #include <prompt/error.hpp>
 #include <prompt/style.hpp>
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "key.hpp"
 #include "prompt_frame.hpp"
@@ -14,7 +17,7 @@
 
 namespace prompt {
 
-/// What a prompt does after a key.
+/// What a prompt does after a key or a typed line.
 enum class Reaction { keep, submit };
 
 /// Raw mode and the drawn frame of one prompt; the terminal mode and cursor come back when it
@@ -30,7 +33,15 @@ class Session {
   /// The style to draw with: one column narrower than the terminal, so no line wraps.
   static Style style();
 
-  /// Replaces the frame on screen by this one.
+  /// Rows of the terminal (24 when unknown).
+  static std::size_t screen_height();
+
+  /// Whether the terminal cannot move the cursor (TERM is "dumb"): prompts then print once
+  /// and read a line.
+  static bool line_mode();
+
+  /// Replaces the frame on screen by this one, erasing the rows the old one takes at the
+  /// terminal's current width.
   void draw(const Frame& frame);
 
   /// Draws the final frame and leaves the cursor on the line below it.
@@ -39,8 +50,9 @@ class Session {
  private:
   terminal::RawMode raw_;
   terminal::CursorRestore cursor_restore_;
-  std::size_t cursor_row_ = 0;
-  bool drawn_ = false;
+  Frame drawn_;
+  bool has_drawn_ = false;
+  std::uint64_t drawn_in_ = 0;  // terminal::stop_count() at the last draw
 };
 
 /// The frame of a prompt in a phase: its message, then while active its body and end (or
@@ -58,11 +70,46 @@ Frame render(const P& prompt, Phase phase) {
   return frame;
 }
 
+/// Prints the lines of the frame once, each with its line break.
+void print_lines(const Frame& frame);
+
+/// Prints the line the answer is typed on (the end of the bar), with no line break.
+void print_answer_start(const Style& style);
+
+/// Prints a warning line below a typed answer that was refused.
+void print_refusal(std::string_view warning, const Style& style);
+
+/// The line mode of run(): prints the message and `add_lines(Frame&, const Style&)` once, then
+/// reads lines until `on_line(std::string_view)` submits, printing `warning()` after each
+/// refused one. Ctrl-C and closed input cancel it (Aborted).
+template <class P>
+void run_lines(P& prompt) {
+  if (!terminal::stdin_is_terminal())
+    throw Error("cannot prompt: standard input is not a terminal");
+  terminal::LineReader reader;
+  const Style style = Session::style();
+  Frame frame = open_frame(prompt.message(), Phase::active, style);
+  prompt.add_lines(frame, style);
+  print_lines(frame);
+  for (;;) {
+    print_answer_start(style);
+    std::string line;
+    if (reader.read(line) != terminal::LineStatus::line) {
+      print_lines(Frame{{""}, {}});
+      throw Aborted();
+    }
+    if (prompt.on_line(line) == Reaction::submit) return;
+    print_refusal(prompt.warning(), style);
+  }
+}
+
 /// Runs a prompt. `P` has `message()`, `answer()` (the text shown once finished),
 /// `add_body(Frame&, const Style&)`, `warning()` (empty: none) and
-/// `Reaction on_key(const key::Key&)`. Esc, Ctrl-C and closed input cancel it (Aborted).
+/// `Reaction on_key(const key::Key&)`, and for the line mode what run_lines() needs. Esc,
+/// Ctrl-C and closed input cancel it (Aborted).
 template <class P>
 void run(P& prompt) {
+  if (Session::line_mode()) return run_lines(prompt);
   Session session;
   session.draw(render(prompt, Phase::active));
   for (;;) {
@@ -71,9 +118,10 @@ void run(P& prompt) {
     if (code == key::Code::escape || code == key::Code::interrupt ||
         code == key::Code::end_of_input) {
       session.finish(render(prompt, Phase::cancelled));
+      if (code == key::Code::escape) key::drain_sequence();
       throw Aborted();
     }
-    if (prompt.on_key(key) == Reaction::submit) {
+    if (code != key::Code::redraw && prompt.on_key(key) == Reaction::submit) {
       session.finish(render(prompt, Phase::submitted));
       return;
     }

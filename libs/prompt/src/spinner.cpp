@@ -20,13 +20,17 @@ constexpr auto frame_interval = std::chrono::milliseconds(80);
 constexpr std::array<std::string_view, 4> unicode_frames = {"◒", "◐", "◓", "◑"};
 constexpr std::array<std::string_view, 4> fallback_frames = {"•", "o", "O", "0"};
 
-// A bar line, then the frame glyph and the text on one line.
-std::string live_text(std::size_t tick, std::string_view text, const Style& style) {
+// The frame glyph and the text on one line, cut to the width.
+std::string spinner_line(std::size_t tick, std::string_view text, const Style& style) {
   const auto& frames = style.unicode ? unicode_frames : fallback_frames;
-  std::string out = block::bar(style);
-  out.append("\n").append(paint(frames[tick % frames.size()], Color::magenta, style));
-  out.append("  ").append(truncate(text, block::text_width(style) - 1));
+  std::string out = paint(frames[tick % frames.size()], Color::magenta, style);
+  out.append("  ").append(block::cut(text, block::text_width(style) - 1, style));
   return out;
+}
+
+// A bar line, then the spinner line.
+std::string live_text(std::size_t tick, std::string_view text, const Style& style) {
+  return block::bar(style) + "\n" + spinner_line(tick, text, style);
 }
 
 std::string closing_block(std::string_view message, Glyph mark, Color color) {
@@ -37,11 +41,23 @@ std::string closing_block(std::string_view message, Glyph mark, Color color) {
   return out;
 }
 
+// What Ctrl-C leaves on screen: the live text turned into a cancelled line.
+std::string cancel_text(std::string_view live, std::string_view text) {
+  return output::clear_sequence(live) + closing_block(text, Glyph::step_cancel, Color::red);
+}
+
+// Shows the live text, Ctrl-C's text set first so that it matches whatever is on screen.
+void show(std::string live, std::string_view text) {
+  terminal::set_interrupt_text(cancel_text(live, text));
+  output::set_live(std::move(live));
+}
+
 }  // namespace
 
 // The ticker thread and what it draws; alive from start() to stop() or error().
 struct Spinner::Running {
   std::string text;
+  std::optional<terminal::QuietInput> quiet;
   std::optional<terminal::CursorRestore> cursor_restore;
   std::mutex mutex;
   std::condition_variable_any wake;
@@ -53,7 +69,7 @@ struct Spinner::Running {
     for (std::size_t tick = 1;; ++tick) {
       wake.wait_for(lock, stop, frame_interval, [] { return false; });
       if (stop.stop_requested()) return;
-      output::set_live(live_text(tick, text, current_style()));
+      show(live_text(tick, text, current_style()), text);
     }
   }
 };
@@ -69,9 +85,18 @@ void Spinner::start(std::string_view text) {
   running_ = std::make_unique<Running>();
   running_->text = std::string(text);
   if (!terminal::stderr_is_terminal()) return;
+  // Keys typed meanwhile would show in the spinner's line and reach the shell afterwards.
+  running_->quiet.emplace();
+  const Style style = current_style();
+  if (!cursor_control_enabled()) {
+    // Nothing animates without cursor movement: the line is shown once.
+    output::write(block::bar(style) + "\n" + spinner_line(0, running_->text, style) + "\n");
+    terminal::set_interrupt_text(closing_block(running_->text, Glyph::step_cancel, Color::red));
+    return;
+  }
   running_->cursor_restore.emplace();
   output::write("\x1b[?25l");
-  output::set_live(live_text(0, running_->text, current_style()));
+  show(live_text(0, running_->text, style), running_->text);
   running_->ticker =
       std::jthread([r = running_.get()](std::stop_token stop) { r->tick_loop(stop); });
 }
@@ -91,11 +116,13 @@ void Spinner::finish(const std::string& block) {
   const bool animated = running_->ticker.joinable();
   if (animated) {
     running_->ticker.request_stop();
-    running_->ticker.join();
-    output::end_live(block + "\x1b[?25h");
-  } else {
-    output::write(block);
+    running_->ticker.join();  // no tick sets the Ctrl-C text after this
   }
+  terminal::set_interrupt_text({});
+  if (animated)
+    output::end_live(block + "\x1b[?25h");
+  else
+    output::write(block);
   running_.reset();
 }
 

@@ -86,6 +86,14 @@ bool unicode_enabled() {
   return unicode_enabled(process_env);
 }
 
+bool cursor_control_enabled(const EnvLookup& env) {
+  return env("TERM") != "dumb";
+}
+
+bool cursor_control_enabled() {
+  return cursor_control_enabled(process_env);
+}
+
 std::size_t terminal_width() {
   std::size_t columns = terminal::columns();
   return columns == 0 ? default_width : columns;

@@ -39,6 +39,16 @@ TEST(Log, ContinuationLinesGetTheBar) {
   EXPECT_EQ(prompt::log::format(Kind::info, "a\n\nb", plain), "│\n●  a\n│\n│  b\n");
 }
 
+TEST(Log, WrappedCauseLinesKeepTheirIndent) {
+  const Style narrow{.colors = false, .unicode = true, .width = 40};
+  EXPECT_EQ(prompt::log::format(Kind::error,
+                                "Failed to complete 'deploy' command\nCaused by:\n    failed to "
+                                "read the configuration file at its usual place",
+                                narrow),
+            "│\n■  Failed to complete 'deploy' command\n│  Caused by:\n│      failed to read "
+            "the configuration\n│      file at its usual place\n");
+}
+
 TEST(Log, WrapsToTheWidthBehindTheMargin) {
   const Style narrow{.colors = false, .unicode = true, .width = 13};
   EXPECT_EQ(prompt::log::format(Kind::warning, "alpha beta gamma delta", narrow),

@@ -11,7 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 #include "pty_child.hpp"
+#include "sample_items.hpp"
 
 namespace {
 
@@ -28,13 +33,6 @@ std::string cat(std::initializer_list<std::string_view> parts) {
   std::string out;
   for (auto p : parts)
     out.append(p);
-  return out;
-}
-
-std::string join(const std::vector<std::string>& values) {
-  std::string out;
-  for (const auto& v : values)
-    out.append(out.empty() ? "" : ",").append(v);
   return out;
 }
 
@@ -67,13 +65,74 @@ TEST(Input, EditingKeysShapeTheValue) {
   }
 }
 
+TEST(Input, EditingStepsOverWholeUserPerceivedCharacters) {
+  const std::string thumb = "👍🏽";  // a thumb and a skin tone: one character, two code points
+  const std::string accent = "e\u0301";  // e and a combining accent
+  const std::string flag = "🇩🇪";         // two regional indicators
+  const struct {
+    std::string keys;
+    std::string expected;
+  } cases[] = {
+      {cat({thumb, backspace, "\r"}), ""},
+      {cat({"a", thumb, "b", left, left, "x\r"}), "ax" + thumb + "b"},
+      {cat({"a", thumb, "b", home, right, del, "\r"}), "ab"},
+      {cat({"a", thumb, home, right, right, "!\r"}), "a" + thumb + "!"},
+      {cat({accent, left, "x\r"}), "x" + accent},
+      {cat({flag, backspace, "ok\r"}), "ok"},
+  };
+  for (const auto& c : cases) {
+    PtyChild child([] { return prompt::input("Name?"); });
+    EXPECT_EQ(drive(child, "Name?", c.keys), c.expected) << c.keys;
+  }
+}
+
+TEST(Input, PasteIsInsertedAsTextOnOneLine) {
+  PtyChild child([] {
+    const std::string name = prompt::input("Name?");
+    const bool sure = prompt::confirm("Sure?", true);
+    return name + "|" + (sure ? "yes" : "no");
+  });
+  child.wait_for("└");
+  EXPECT_NE(child.output().find("\x1b[?2004h"), std::string::npos);
+  child.type("go \x1b[200~first line\nsecond line\r\nthird\x1b[201~");
+  child.wait_for("third");
+  child.type("\r");
+  child.wait_for("Sure?");
+  child.wait_for("└");
+  child.type("\x1b[200~no\x1b[201~\r");  // a paste is no answer to a confirm
+  EXPECT_EQ(child.finish(), "go first line second line third|yes");
+  EXPECT_TRUE(child.terminal_restored());
+  EXPECT_GT(child.output().rfind("\x1b[?2004l"), child.output().rfind("\x1b[?2004h"));
+}
+
+TEST(Input, ResizeRedrawsAtTheNewWidthWithoutStaleRows) {
+  PtyChild child([] { return prompt::input("Name?"); });
+  child.wait_for("└");
+  const std::string value(50, 'v');
+  child.type(value);
+  child.wait_for(value);
+  child.wait_for("└");
+  child.resize(30, 40);
+  child.wait_for("└");  // drawn again without a key
+  // 29 usable columns: 26 behind the margin.
+  EXPECT_EQ(child.screen(),
+            "│\n◆  Name?\n│  " + std::string(26, 'v') + "\n│  " + std::string(24, 'v') + "\n└\n");
+  child.type("w");
+  child.wait_for("w");
+  child.wait_for("└");
+  EXPECT_EQ(child.screen(),
+            "│\n◆  Name?\n│  " + std::string(26, 'v') + "\n│  " + std::string(24, 'v') + "w\n└\n");
+  child.type("\r");
+  EXPECT_EQ(child.finish(), value + "w");
+}
+
 TEST(Input, PlaceholderThenSubmittedAnswer) {
   PtyChild child([] { return prompt::input("Project name?", "my-project"); });
   child.wait_for("└");
   EXPECT_EQ(child.screen(), "│\n◆  Project name?\n│  my-project\n└\n");
   child.type("\r");
   EXPECT_EQ(child.finish(), "");
-  EXPECT_EQ(child.screen(), "│\n◇  Project name?\n");
+  EXPECT_EQ(child.screen(), "│\n◇  Project name?\n│  none\n");
 
   PtyChild typed([] { return prompt::input("Project name?", "my-project"); });
   EXPECT_EQ(drive(typed, "Project name?", "fennel\r"), "fennel");
@@ -107,6 +166,7 @@ TEST(Prompts, EscAndCtrlCAbortAndRestoreTheTerminal) {
       PtyChild child(body);
       EXPECT_EQ(drive(child, "Ask", key), "aborted");
       EXPECT_EQ(child.screen().rfind("│\n■  Ask\n", 0), 0u) << child.screen();
+      EXPECT_GT(child.output().rfind("\x1b[?2004l"), child.output().rfind("\x1b[?2004h"));
     }
   }
 }
@@ -115,6 +175,36 @@ TEST(Prompts, AbortedInputShowsTheValueStruckOut) {
   PtyChild child([] { return prompt::input("Ask"); });
   EXPECT_EQ(drive(child, "Ask", "half\x1b"), "aborted");
   EXPECT_EQ(child.screen(), "│\n■  Ask\n│  half\n");
+}
+
+TEST(Prompts, SlowEscapeSequenceIsStillAKey) {
+  PtyChild child([] { return prompt::select("Flavour?", flavours); });
+  child.wait_for("└");
+  for (std::string_view byte : {"\x1b", "[", "B"}) {
+    child.type(byte);
+    std::this_thread::sleep_for(std::chrono::milliseconds(80));  // a slow link
+  }
+  child.wait_for("● Mint");
+  child.type("\r");
+  EXPECT_EQ(child.finish(), "mint");
+}
+
+TEST(Prompts, SequenceArrivingAfterACancelIsDrained) {
+  PtyChild child([] {
+    try {
+      prompt::select("Flavour?", flavours);
+    } catch (const prompt::Aborted&) {
+    }
+    return prompt::input("Next?");
+  });
+  child.wait_for("└");
+  child.type("\x1b");
+  child.wait_for("■  Flavour?");
+  child.type("[B");  // the rest of an arrow key, too late
+  child.wait_for("Next?");
+  child.wait_for("└");
+  child.type("ok\r");
+  EXPECT_EQ(child.finish(), "ok");
 }
 
 TEST(Prompts, SignalRestoresTheTerminal) {
@@ -157,6 +247,21 @@ TEST(Confirm, KeysChooseAndEnterSubmits) {
   }
 }
 
+TEST(Confirm, YAndNAnswerAtOnce) {
+  PtyChild child([] {
+    const bool first = prompt::confirm("First?", true);
+    const bool second = prompt::confirm("Second?", false);
+    return std::string(first ? "yes" : "no") + "," + (second ? "yes" : "no");
+  });
+  child.wait_for("└");
+  child.type("n");
+  child.wait_for("Second?");
+  child.wait_for("└");
+  child.type("Y");
+  EXPECT_EQ(child.finish(), "no,yes");
+  EXPECT_EQ(child.screen(), "│\n◇  First?\n│  No\n│\n◇  Second?\n│  Yes\n");
+}
+
 TEST(Confirm, Screens) {
   PtyChild child([] { return std::string(prompt::confirm("Sure?", false) ? "yes" : "no"); });
   child.wait_for("└");
@@ -165,9 +270,6 @@ TEST(Confirm, Screens) {
   child.finish();
   EXPECT_EQ(child.screen(), "│\n◇  Sure?\n│  No\n");
 }
-
-const std::vector<prompt::Item> flavours = {
-    {"vanilla", "Vanilla", ""}, {"mint", "Mint", "fresh"}, {"lemon", "Lemon", ""}};
 
 TEST(Select, CursorStartsOnTheInitialValueAndMoves) {
   const struct {
@@ -193,6 +295,24 @@ TEST(Select, Screens) {
   child.type(cat({down, "\r"}));
   EXPECT_EQ(child.finish(), "lemon");
   EXPECT_EQ(child.screen(), "│\n◇  Flavour?\n│  Lemon\n");
+}
+
+TEST(Select, LongLabelsAndHintsAreCutWithAnEllipsis) {
+  // 59 usable columns: 54 for the label and hint behind the margin and the marker.
+  const std::string long_label(60, 'L');
+  const std::string fitting_label(52, 'F');
+  const std::vector<prompt::Item> items = {
+      {"a", "Short label", "a hint far too long to fit beside the label on one row of it"},  // cut
+      {"b", long_label, "hint"},
+      {"c", fitting_label, "hint"},
+  };
+  PtyChild child([&] { return prompt::select("Pick", items); });
+  child.wait_for("└");
+  EXPECT_EQ(child.screen(),
+            "│\n◆  Pick\n│  ● Short label (a hint far too long to fit beside the l…)\n│  ○ " +
+                std::string(53, 'L') + "…\n│  ○ " + fitting_label + "\n└\n");
+  child.type("\r");
+  EXPECT_EQ(child.finish(), "a");
 }
 
 TEST(Select, RefusesAnEmptyList) {
@@ -251,6 +371,65 @@ TEST(MultiSelect, WindowFollowsTheCursorPastTheRowLimit) {
   child.type(cat({up, up, " \r"}));
   EXPECT_EQ(child.finish(), "i2,i6,i10");  // wrapped round to the last item and chose it
   EXPECT_EQ(child.screen(), "│\n◇  Tools?\n│  Item 2, Item 6, Item 10\n");
+}
+
+// Every key press must redraw the frame in place: the screen never grows past the terminal.
+void expect_fits(const PtyChild& child, std::size_t rows) {
+  const std::string screen = child.screen();
+  EXPECT_LE(static_cast<std::size_t>(std::count(screen.begin(), screen.end(), '\n')), rows)
+      << screen;
+}
+
+std::string item_rows(int from, int to, int chosen) {
+  std::string out;
+  for (int i = from; i <= to; ++i)
+    out.append(i == chosen ? "│  ● " : "│  ○ ")
+        .append("Item ")
+        .append(std::to_string(i))
+        .append("\n");
+  return out;
+}
+
+TEST(Select, ListTallerThanTheTerminalScrollsInAWindow) {
+  PtyChild child([] { return prompt::select("Pick", numbered(40)); }, 20);
+  child.wait_for("└");
+  // 20 rows: the message's two lines, the end line and two "..." rows leave 15 item rows.
+  EXPECT_EQ(child.screen(), "│\n◆  Pick\n" + item_rows(1, 15, 1) + "│  ...\n└\n");
+  child.type(up);
+  child.wait_for("Item 40");
+  child.wait_for("└");
+  EXPECT_EQ(child.screen(), "│\n◆  Pick\n│  ...\n" + item_rows(26, 40, 40) + "└\n");
+  for (int i = 0; i < 20; ++i)
+    child.type(down);
+  child.wait_for("● Item 20");
+  child.wait_for("└");
+  EXPECT_EQ(child.screen(), "│\n◆  Pick\n│  ...\n" + item_rows(6, 20, 20) + "│  ...\n└\n");
+  expect_fits(child, 20);
+  child.type("\r");
+  EXPECT_EQ(child.finish(), "i20");
+}
+
+TEST(MultiSelect, RowLimitIsCappedToTheTerminal) {
+  PtyChild child(
+      [] { return join(prompt::multiselect("Tools?", numbered(30), {}, {.max_rows = 50})); }, 12);
+  child.wait_for("└");
+  // 12 rows: 7 item rows between the "..." markers.
+  EXPECT_EQ(child.screen(),
+            "│\n◆  Tools?\n│  › ◻ Item 1\n│    ◻ Item 2\n│    ◻ Item 3\n│    ◻ "
+            "Item 4\n│    ◻ Item 5\n│    ◻ Item 6\n│    ◻ Item 7\n│  ...\n└\n");
+  for (int i = 0; i < 12; ++i)
+    child.type(down);
+  child.wait_for("› ◻ Item 13");
+  child.wait_for("└");
+  expect_fits(child, 12);
+  child.type(" \r");
+  EXPECT_EQ(child.finish(), "i13");
+}
+
+TEST(MultiSelect, EmptyChoiceShowsNone) {
+  PtyChild child([] { return join(prompt::multiselect("Tools?", numbered(2), {})); });
+  EXPECT_EQ(drive(child, "Tools?", "\r"), "");
+  EXPECT_EQ(child.screen(), "│\n◇  Tools?\n│  none\n");
 }
 
 TEST(MultiSelect, AtLeastOneRuleWarnsInsteadOfSubmitting) {

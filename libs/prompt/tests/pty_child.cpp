@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -50,12 +51,12 @@ void write_all(int fd, std::string_view bytes) {
 
 }  // namespace
 
-PtyChild::PtyChild(std::function<std::string()> body) {
+PtyChild::PtyChild(std::function<std::string()> body, std::size_t rows) {
   int pipe_fds[2];
   if (::pipe(pipe_fds) != 0) throw std::runtime_error("pipe failed");
   winsize size{};
   size.ws_col = columns;
-  size.ws_row = 40;
+  size.ws_row = static_cast<unsigned short>(rows);
   pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
   if (pid_ < 0) throw std::runtime_error("forkpty failed");
   if (pid_ == 0) {
@@ -105,6 +106,26 @@ void PtyChild::signal(int signo) {
   ::kill(pid_, signo);
 }
 
+void PtyChild::resize(std::size_t new_columns, std::size_t rows) {
+  winsize size{};
+  size.ws_col = static_cast<unsigned short>(new_columns);
+  size.ws_row = static_cast<unsigned short>(rows);
+  // What the child drew before the resize was drawn at the old width.
+  for (pollfd pfd{master_, POLLIN, 0}; ::poll(&pfd, 1, 0) > 0 && read_some();) {
+  }
+  resizes_.emplace_back(output_.size(), new_columns);
+  ::ioctl(master_, TIOCSWINSZ, &size);
+}
+
+bool PtyChild::wait_stopped() {
+  int status = 0;
+  if (::waitpid(pid_, &status, WUNTRACED) != pid_) return false;
+  if (WIFSTOPPED(status)) return true;
+  status_ = status;
+  pid_ = -1;
+  return false;
+}
+
 std::string PtyChild::finish() {
   while (read_some()) {
   }
@@ -119,7 +140,13 @@ std::string PtyChild::finish() {
 
 std::string PtyChild::screen() const {
   Screen s(columns);
-  s.feed(output_);
+  std::size_t fed = 0;
+  for (const auto& [at, width] : resizes_) {
+    s.feed(std::string_view(output_).substr(fed, at - fed));
+    s.resize(width);
+    fed = at;
+  }
+  s.feed(std::string_view(output_).substr(fed));
   return s.text();
 }
 

@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 // Runs a function in a child process whose terminal is a new pseudo-terminal, so prompts can
 // be driven by typed keys and their screen read back.
@@ -12,10 +14,10 @@ class PtyChild {
  public:
   static constexpr std::size_t columns = 60;
 
-  /// Forks; the child sets a plain UTF-8 environment without colours, runs `body` and sends
-  /// back its result ("aborted" for prompt::Aborted, "error: " and the message for another
-  /// exception).
-  explicit PtyChild(std::function<std::string()> body);
+  /// Forks; the child, on a terminal of `columns` by `rows`, sets a plain UTF-8 environment
+  /// without colours, runs `body` and sends back its result ("aborted" for prompt::Aborted,
+  /// "error: " and the message for another exception).
+  explicit PtyChild(std::function<std::string()> body, std::size_t rows = 40);
   ~PtyChild();
 
   /// Reads the child's output until `text` appears after what earlier waits matched.
@@ -24,6 +26,10 @@ class PtyChild {
   void type(std::string_view keys);
   /// Sends a signal to the child.
   void signal(int signo);
+  /// Changes the terminal's size (the child gets SIGWINCH); screen() re-wraps from here on.
+  void resize(std::size_t new_columns, std::size_t rows);
+  /// Waits until the child is stopped by a signal; false when it ended instead.
+  bool wait_stopped();
   /// Reads everything up to the child's end and waits for it; returns its result text.
   std::string finish();
 
@@ -45,4 +51,5 @@ class PtyChild {
   int status_ = 0;
   std::string output_;
   std::size_t matched_ = 0;
+  std::vector<std::pair<std::size_t, std::size_t>> resizes_;  // output size then, new width
 };

@@ -30,6 +30,7 @@ void blank(std::vector<std::string>& row, std::size_t from) {
 
 std::vector<std::string>& Screen::row() {
   if (cells_.size() <= row_) cells_.resize(row_ + 1);
+  if (wrapped_.size() < cells_.size()) wrapped_.resize(cells_.size(), false);
   auto& r = cells_[row_];
   if (r.size() < columns_) r.resize(columns_, " ");
   return r;
@@ -37,6 +38,8 @@ std::vector<std::string>& Screen::row() {
 
 void Screen::put(std::string_view character, std::size_t width) {
   if (col_ + width > columns_) {
+    row();
+    wrapped_[row_] = true;
     ++row_;
     col_ = 0;
   }
@@ -74,6 +77,7 @@ void Screen::apply_csi(std::string_view params, char final_byte) {
     case 'J': {
       auto& r = row();
       blank(r, col_);
+      wrapped_[row_] = false;
       if (cells_.size() > row_ + 1) cells_.resize(row_ + 1);
       break;
     }
@@ -106,6 +110,48 @@ void Screen::feed(std::string_view bytes) {
       const std::string_view ch = bytes.substr(i, len);
       put(ch, prompt::display_width(ch));
       i += len;
+    }
+  }
+}
+
+void Screen::resize(std::size_t columns) {
+  // Join wrapped rows into lines, noting where the cursor sits in its line.
+  std::vector<std::vector<std::string>> lines;
+  std::size_t cursor_line = 0;
+  std::size_t cursor_offset = 0;
+  bool continues = false;
+  for (std::size_t r = 0; r < std::max(cells_.size(), row_ + 1); ++r) {
+    if (!continues) lines.emplace_back();
+    if (r == row_) {
+      cursor_line = lines.size() - 1;
+      cursor_offset = lines.back().size() + col_;
+    }
+    std::vector<std::string> cells = r < cells_.size() ? cells_[r] : std::vector<std::string>();
+    continues = r < wrapped_.size() && wrapped_[r];
+    if (!continues)
+      while (!cells.empty() && cells.back() == " ")
+        cells.pop_back();
+    lines.back().insert(lines.back().end(), cells.begin(), cells.end());
+  }
+  columns_ = columns;
+  cells_.clear();
+  wrapped_.clear();
+  for (std::size_t l = 0; l < lines.size(); ++l) {
+    const auto& line = lines[l];
+    const std::size_t first_row = cells_.size();
+    const std::size_t count = std::max<std::size_t>(1, (line.size() + columns - 1) / columns);
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::size_t from = i * columns;
+      const std::size_t to = std::min(line.size(), from + columns);
+      std::vector<std::string> cells(line.begin() + static_cast<std::ptrdiff_t>(from),
+                                     line.begin() + static_cast<std::ptrdiff_t>(to));
+      cells.resize(columns, " ");
+      cells_.push_back(std::move(cells));
+      wrapped_.push_back(i + 1 < count);
+    }
+    if (l == cursor_line) {
+      row_ = first_row + cursor_offset / columns;
+      col_ = cursor_offset % columns;
     }
   }
 }

@@ -13,6 +13,10 @@ class Screen {
   /// Applies the bytes; colour and mode sequences are ignored.
   void feed(std::string_view bytes);
 
+  /// Changes the width, re-wrapping rows that the old width wrapped (the cursor moves with the
+  /// text), as terminals that reflow do.
+  void resize(std::size_t columns);
+
   /// The visible rows, trailing blanks of each row and trailing empty rows removed.
   std::string text() const;
 
@@ -23,6 +27,7 @@ class Screen {
 
   std::size_t columns_;
   std::vector<std::vector<std::string>> cells_;  // one UTF-8 character (or "") per cell
+  std::vector<bool> wrapped_;                    // the row continues on the next one
   std::size_t row_ = 0;
   std::size_t col_ = 0;
 };

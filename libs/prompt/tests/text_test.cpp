@@ -29,6 +29,8 @@ TEST(Text, WrapsAtSpacesToTheWidth) {
       {"first\nsecond line", 6, {"first", "second", "line"}},
       {"a\r\n\nb", 5, {"a", "", "b"}},
       {"    indented", 20, {"    indented"}},
+      {"    indented words wrap here", 16, {"    indented", "    words wrap", "    here"}},
+      {"   ab cdefgh", 5, {"   ab", "cdefg", "h"}},  // an indent over half the width is dropped
       {"日本語 日本語", 7, {"日本語", "日本語"}},
       {"日本語", 4, {"日本", "語"}},
   };
@@ -40,6 +42,26 @@ TEST(Text, TruncateKeepsWholeCharacters) {
   EXPECT_EQ(prompt::truncate("日本語", 5), "日本");
   EXPECT_EQ(prompt::truncate("abc", 5), "abc");
   EXPECT_EQ(prompt::truncate("abc", 0), "");
+}
+
+TEST(Text, EllipsizeMarksWhereTextIsCut) {
+  EXPECT_EQ(prompt::ellipsize("abcdef", 6, "…"), "abcdef");
+  EXPECT_EQ(prompt::ellipsize("abcdefg", 6, "…"), "abcde…");
+  EXPECT_EQ(prompt::ellipsize("日本語", 5, "…"), "日本…");
+  EXPECT_EQ(prompt::ellipsize("日本語", 4, "…"), "日…");
+  EXPECT_EQ(prompt::ellipsize("abcdefg", 6, "..."), "abc...");
+  EXPECT_EQ(prompt::ellipsize("abcdefg", 2, "..."), "ab");
+}
+
+TEST(Text, GraphemeStepsKeepClustersWhole) {
+  const std::string text = "a👍🏽e\u0301";
+  EXPECT_EQ(prompt::next_grapheme(text, 0), 1u);
+  EXPECT_EQ(prompt::next_grapheme(text, 1), 9u);  // thumb (4 bytes) and skin tone (4 bytes)
+  EXPECT_EQ(prompt::next_grapheme(text, 9), text.size());
+  EXPECT_EQ(prompt::previous_grapheme(text, text.size()), 9u);
+  EXPECT_EQ(prompt::previous_grapheme(text, 9), 1u);
+  EXPECT_EQ(prompt::previous_grapheme(text, 1), 0u);
+  EXPECT_EQ(prompt::truncate(text, 3), "a");  // the cluster takes four columns
 }
 
 }  // namespace

@@ -26,6 +26,7 @@ enum class Glyph {
   box_top_right,
   box_bottom_right,
   box_bottom_left,
+  ellipsis,
 };
 
 /// Which set of glyphs a terminal can show.

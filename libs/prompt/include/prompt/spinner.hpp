@@ -7,8 +7,11 @@
 namespace prompt {
 
 /// A line with an animated glyph, redrawn by a ticker thread while work goes on; log lines
-/// written meanwhile appear above it. Off a terminal nothing animates and only the closing line
-/// is written. Start and stop it from one thread.
+/// written meanwhile appear above it. Keys typed while it runs are neither echoed nor kept;
+/// Ctrl-C leaves its line as a cancelled one and ends the program; Ctrl-Z gives the terminal
+/// back until the program continues. Off a terminal nothing animates and only the closing line
+/// is written; without cursor movement (TERM=dumb) its line is written once. Start and stop it
+/// from one thread.
 class Spinner {
  public:
   Spinner();

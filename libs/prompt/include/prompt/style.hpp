@@ -29,6 +29,12 @@ bool unicode_enabled(const EnvLookup& env);
 /// unicode_enabled() for the process environment.
 bool unicode_enabled();
 
+/// Whether the terminal can move the cursor and redraw in place: false when TERM is "dumb".
+bool cursor_control_enabled(const EnvLookup& env);
+
+/// cursor_control_enabled() for the process environment.
+bool cursor_control_enabled();
+
 /// Columns of the controlling terminal (/dev/tty, so redirected output does not matter); 80
 /// when there is none or its size cannot be read.
 std::size_t terminal_width();
