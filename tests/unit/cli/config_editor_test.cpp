@@ -92,8 +92,8 @@ enum class Which { global, local };
 
 // Runs an editor on `file` in a child at a terminal.
 std::function<int()> editor_child(Which which, const std::filesystem::path& file,
-                                  const RegistrySource& source) {
-  return test::interactive_child([=] {
+                                  const test::RegistryHandoff& handoff) {
+  return test::interactive_child(handoff, [=](const RegistrySource& source) {
     which == Which::global ? config::edit_global_config(file, source)
                            : config::edit_local_config(file, source);
   });
@@ -107,14 +107,16 @@ void submit_features(PtySession& session, std::string_view title, std::string_vi
 }
 
 TEST(ConfigEditor, LocalEditKeepsTheUsersOwnProvider) {
-  InteractiveRegistry registry;
-  registry.serve_providers({{"alpha", "Alpha Tool"}, {"beta", ""}});
+  test::RegistryHandoff handoff;
   test::TempDir dir;
   const std::string config = init_files::config_text(
       std::vector{core::features::FeatureKind::command}, std::vector<std::string>{"alpha"});
   const auto file = dir.write(".fennowick/local.config.toml",
                               init_files::local_config_text(InitTemplate::advanced, config));
-  PtySession session(editor_child(Which::local, file, registry.source), {120, 40});
+  PtySession session(editor_child(Which::local, file, handoff), {120, 40});
+  InteractiveRegistry registry;
+  registry.serve_providers({{"alpha", "Alpha Tool"}, {"beta", ""}});
+  handoff.publish(registry);
   session.wait_for("Edit Local Configuration");
   submit_features(session, "Select override features", "");
   session.wait_for("Which providers would you like to target?");
@@ -138,11 +140,13 @@ TEST(ConfigEditor, LocalEditKeepsTheUsersOwnProvider) {
 }
 
 TEST(ConfigEditor, MissingGlobalFileGetsTheDefaultSchema) {
-  InteractiveRegistry registry;
-  registry.serve_providers({{"alpha", ""}});
+  test::RegistryHandoff handoff;
   test::TempDir dir;
   const auto file = dir.path() / "nested/config.toml";
-  PtySession session(editor_child(Which::global, file, registry.source), {120, 40});
+  PtySession session(editor_child(Which::global, file, handoff), {120, 40});
+  InteractiveRegistry registry;
+  registry.serve_providers({{"alpha", ""}});
+  handoff.publish(registry);
   session.wait_for("Edit Global Configuration");
   // Nothing starts chosen: pick command and mcp.
   submit_features(session, "Select active features",
@@ -163,15 +167,17 @@ TEST(ConfigEditor, MissingGlobalFileGetsTheDefaultSchema) {
 TEST(ConfigEditor, EmptyChoicesInBothEditors) {
   for (const Which which : {Which::global, Which::local}) {
     SCOPED_TRACE(which == Which::global ? "global" : "local");
-    InteractiveRegistry registry;
-    registry.serve_providers({{"alpha", ""}});
+    test::RegistryHandoff handoff;
     test::TempDir dir;
     const auto file = dir.write("config.toml",
                                 "# gone after the edit\nfeatures = [\"skill\", \"nonsense\"]\n"
                                 "targets = [\"alpha\"]\n[providers.alpha.skills]\ntarget = \"x\"\n"
                                 "[variables]\nk = \"{{ v }}\"\n[feature-maps.skill]\nmode = "
                                 "\"template\"\n");
-    PtySession session(editor_child(which, file, registry.source), {120, 40});
+    PtySession session(editor_child(which, file, handoff), {120, 40});
+    InteractiveRegistry registry;
+    registry.serve_providers({{"alpha", ""}});
+    handoff.publish(registry);
     // skill starts chosen (the fourth item); "nonsense" is not offered.
     submit_features(session, "Select",
                     std::string(test::KEY_DOWN) + std::string(test::KEY_DOWN) +
@@ -189,13 +195,15 @@ TEST(ConfigEditor, EmptyChoicesInBothEditors) {
 }
 
 TEST(ConfigEditor, AnUnreachableRegistryKeepsTargetsAndProviders) {
-  InteractiveRegistry registry;
-  registry.go_down();
+  test::RegistryHandoff handoff;
   test::TempDir dir;
   const auto file = dir.write("config.toml",
                               "features = []\ntargets = [\"alpha\"]\n"
                               "[providers.alpha.mcp]\ntarget = \"x\"\n");
-  PtySession session(editor_child(Which::global, file, registry.source), {160, 40});
+  PtySession session(editor_child(Which::global, file, handoff), {160, 40});
+  InteractiveRegistry registry;
+  registry.go_down();
+  handoff.publish(registry);
   submit_features(session, "Select active features", std::string(test::KEY_SPACE));
   session.wait_for("Could not reach registry: ");
   session.wait_for("Skipping provider selection");
@@ -207,12 +215,14 @@ TEST(ConfigEditor, AnUnreachableRegistryKeepsTargetsAndProviders) {
 }
 
 TEST(ConfigEditor, AbortingLeavesTheFileAlone) {
-  InteractiveRegistry registry;
-  registry.serve_providers({{"alpha", ""}});
+  test::RegistryHandoff handoff;
   test::TempDir dir;
   const std::string original = "# mine\nfeatures = [\"skill\"]\n";
   const auto file = dir.write("config.toml", original);
-  PtySession session(editor_child(Which::global, file, registry.source));
+  PtySession session(editor_child(Which::global, file, handoff));
+  InteractiveRegistry registry;
+  registry.serve_providers({{"alpha", ""}});
+  handoff.publish(registry);
   session.wait_for("Select active features");
   session.wait_for("agent-ignore");
   session.type(test::KEY_CTRL_C);
@@ -222,10 +232,12 @@ TEST(ConfigEditor, AbortingLeavesTheFileAlone) {
 }
 
 TEST(ConfigEditor, AnInvalidFileIsTheReadersError) {
-  InteractiveRegistry registry;
+  test::RegistryHandoff handoff;
   test::TempDir dir;
   const auto file = dir.write("local.config.toml", "features = [\n");
-  PtySession session(editor_child(Which::local, file, registry.source));
+  PtySession session(editor_child(Which::local, file, handoff));
+  InteractiveRegistry registry;
+  handoff.publish(registry);
   session.wait_for("FAILED: ");
   EXPECT_EQ(session.finish().status, 1);
   EXPECT_EQ(test::read_file(file), "features = [\n");

@@ -68,8 +68,8 @@ TEST(InitFeatureKinds, PromptAnswersMapToKinds) {
 }
 
 // `init` at a terminal in a child, into `dir`, with only the targets open.
-std::function<int()> init_child(const RegistrySource& source, std::filesystem::path dir) {
-  return test::interactive_child([&source, dir] {
+std::function<int()> init_child(const test::RegistryHandoff& handoff, std::filesystem::path dir) {
+  return test::interactive_child(handoff, [dir](const RegistrySource& source) {
     InitOptions options;
     options.dir = dir;
     options.features = std::vector<FeatureKind>{};
@@ -85,13 +85,15 @@ std::string targets_line(const std::filesystem::path& dir) {
 }
 
 TEST(InitWithPicker, ThePickerChoosesTheTargets) {
-  InteractiveRegistry registry;
+  test::RegistryHandoff handoff;
   std::vector<std::pair<std::string, std::string>> providers;
   for (char c = 'a'; c <= 'n'; ++c)
     providers.emplace_back(std::string("tool-") + c, "");
-  registry.serve_providers(providers);
   test::TempDir dir;
-  PtySession session(init_child(registry.source, dir.path() / "ws"), {120, 40});
+  PtySession session(init_child(handoff, dir.path() / "ws"), {120, 40});
+  InteractiveRegistry registry;
+  registry.serve_providers(providers);
+  handoff.publish(registry);
   session.wait_for("Which providers would you like to target?");
   session.wait_for("tool-l");
   session.type(std::string(test::KEY_SPACE));
@@ -106,10 +108,12 @@ TEST(InitWithPicker, ThePickerChoosesTheTargets) {
 }
 
 TEST(InitWithPicker, AnUnreachableRegistryLeavesNoTargets) {
+  test::RegistryHandoff handoff;
+  test::TempDir dir;
+  PtySession session(init_child(handoff, dir.path()), {160, 40});
   InteractiveRegistry registry;
   registry.go_down();
-  test::TempDir dir;
-  PtySession session(init_child(registry.source, dir.path()), {160, 40});
+  handoff.publish(registry);
   session.wait_for("Could not reach registry: ");
   session.wait_for("Skipping provider selection");
   session.wait_for("Selected provider targets: []");

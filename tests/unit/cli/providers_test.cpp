@@ -64,15 +64,15 @@ TEST(ProviderRows, PickedMessage) {
 enum class Run { plain, interactive };
 
 // `providers` in a child; a plain run is CI mode, as in a pipe.
-std::function<int()> providers_child(const RegistrySource& source, ProvidersLsOptions options,
-                                     bool quiet, Run run) {
-  return [=] {
+std::function<int()> providers_child(const test::RegistryHandoff& handoff,
+                                     ProvidersLsOptions options, bool quiet, Run run) {
+  return [=, &handoff] {
     utils::term::set_ci_mode(run == Run::plain);
     const auto level = quiet ? utils::logs::Level::error : utils::logs::Level::debug;
     utils::logs::set_log_settings({run == Run::interactive, level});
     if (run == Run::plain) utils::logs::init_logging(level);
     try {
-      list_providers(options, quiet, source);
+      list_providers(options, quiet, handoff.receive());
     } catch (const std::exception& error) {
       std::printf("FAILED:");
       for (const std::string& message : utils::error::error_chain(error))
@@ -89,21 +89,39 @@ std::string without_cr(std::string text) {
   return text;
 }
 
-std::string run_plain(const InteractiveRegistry& registry, ProvidersLsOptions options,
-                      bool quiet = false) {
-  PtySession session(providers_child(registry.source, options, quiet, Run::plain), {200, 24});
-  const auto result = session.finish();
+const std::string TWO_PROVIDERS =
+    R"({"providers": {"b": {"path": "b", "name": "Bee", "url": "https://b"}, "a": {"path": "a"}}})";
+
+// Runs `providers` against a registry serving `document` (empty: down).
+struct ProvidersRun {
+  test::RegistryHandoff handoff;
+  PtySession session;
+  InteractiveRegistry registry;
+
+  ProvidersRun(const std::string& document, ProvidersLsOptions options, bool quiet, Run run)
+      : session(providers_child(handoff, options, quiet, run), {200, 30}) {
+    if (document.empty()) {
+      registry.go_down();
+    } else {
+      registry.server.serve("/v1/templates/registry.json", document);
+    }
+    handoff.publish(registry);
+  }
+};
+
+std::string run_plain(const std::string& document, ProvidersLsOptions options, bool quiet = false) {
+  ProvidersRun run(document, options, quiet, Run::plain);
+  const auto result = run.session.finish();
   EXPECT_EQ(result.status, 0) << result.out;
   return without_cr(result.out);
 }
 
 TEST(ProvidersCommand, PlainLinesAfterTheDebugMessages) {
-  InteractiveRegistry registry;
-  registry.server.serve("/v1/templates/registry.json",
-                        R"({"providers": {"b": {"path": "b", "name": "Bee", "url": "https://b"},
-                                          "a": {"path": "a"}}})");
-  const std::string out = run_plain(registry, {});
-  const std::string debug = "Fetching provider registry from " + registry.source.url + "\n";
+  ProvidersRun run(TWO_PROVIDERS, {}, false, Run::plain);
+  const auto result = run.session.finish();
+  ASSERT_EQ(result.status, 0) << result.out;
+  const std::string out = without_cr(result.out);
+  const std::string debug = "Fetching provider registry from " + run.registry.source.url + "\n";
   const auto first = out.find(debug);
   ASSERT_NE(first, std::string::npos) << out;
   EXPECT_NE(out.find(debug, first + 1), std::string::npos) << "reported twice";
@@ -111,64 +129,52 @@ TEST(ProvidersCommand, PlainLinesAfterTheDebugMessages) {
 }
 
 TEST(ProvidersCommand, JsonAndQuiet) {
-  InteractiveRegistry registry;
-  registry.serve_providers({{"a", ""}});
-  EXPECT_THAT(run_plain(registry, {.json = true}),
+  const std::string one = R"({"providers": {"a": {"path": "a"}}})";
+  EXPECT_THAT(run_plain(one, {.json = true}),
               HasSubstr("[\n  {\n    \"slug\": \"a\",\n    \"name\": null,\n    \"url\": null\n  "
                         "}\n]\n"));
-  EXPECT_EQ(run_plain(registry, {.json = true}, true), "");
-  EXPECT_EQ(run_plain(registry, {}, true), "");
+  EXPECT_EQ(run_plain(one, {.json = true}, true), "");
+  EXPECT_EQ(run_plain(one, {}, true), "");
 }
 
 TEST(ProvidersCommand, AnEmptyRegistry) {
-  InteractiveRegistry registry;
-  registry.serve_providers({});
-  EXPECT_THAT(run_plain(registry, {}), HasSubstr("No providers found.\n"));
-  EXPECT_THAT(run_plain(registry, {.json = true}), HasSubstr("\n[]\n"));
-  EXPECT_EQ(run_plain(registry, {.json = true}, true), "");
+  const std::string none = R"({"providers": {}})";
+  EXPECT_THAT(run_plain(none, {}), HasSubstr("No providers found.\n"));
+  EXPECT_THAT(run_plain(none, {.json = true}), HasSubstr("\n[]\n"));
+  EXPECT_EQ(run_plain(none, {.json = true}, true), "");
 }
 
 TEST(ProvidersCommand, AFailedFetchIsAnError) {
-  InteractiveRegistry registry;
-  registry.go_down();
-  PtySession session(providers_child(registry.source, {}, false, Run::plain), {200, 24});
-  session.wait_for("FAILED: unable to load provider registry; Failed to fetch registry from " +
-                   registry.source.url + ";");
-  EXPECT_EQ(session.finish().status, 1);
+  ProvidersRun run("", {}, false, Run::plain);
+  run.session.wait_for("FAILED: unable to load provider registry; Failed to fetch registry from " +
+                       run.registry.source.url + ";");
+  EXPECT_EQ(run.session.finish().status, 1);
 }
 
 TEST(ProvidersCommand, InteractiveListShowsThePickInTheClosingLine) {
-  InteractiveRegistry registry;
-  registry.server.serve("/v1/templates/registry.json",
-                        R"({"providers": {"b": {"path": "b", "name": "Bee", "url": "https://b"},
-                                          "a": {"path": "a"}}})");
-  PtySession session(providers_child(registry.source, {}, true, Run::interactive), {120, 30});
-  session.wait_for("Fetching providers\u2026");
-  session.wait_for("Providers");
-  session.wait_for("b");
-  session.type(std::string(test::KEY_DOWN) + std::string(test::KEY_ENTER));
-  session.wait_for("Bee (https://b)");
-  EXPECT_EQ(session.finish().status, 0);
+  ProvidersRun run(TWO_PROVIDERS, {}, true, Run::interactive);
+  run.session.wait_for("Fetching providers\u2026");
+  run.session.wait_for("Providers");
+  run.session.wait_for("b");
+  run.session.type(std::string(test::KEY_DOWN) + std::string(test::KEY_ENTER));
+  run.session.wait_for("Bee (https://b)");
+  EXPECT_EQ(run.session.finish().status, 0);
 }
 
 TEST(ProvidersCommand, InteractiveFailureEndsTheSpinnerWithTheError) {
-  InteractiveRegistry registry;
-  registry.go_down();
-  PtySession session(providers_child(registry.source, {}, false, Run::interactive), {200, 30});
-  session.wait_for("Could not reach registry: Failed to fetch registry from " +
-                   registry.source.url);
-  session.wait_for("FAILED: unable to load provider registry;");
-  const auto result = session.finish();
+  ProvidersRun run("", {}, false, Run::interactive);
+  run.session.wait_for("Could not reach registry: Failed to fetch registry from " +
+                       run.registry.source.url);
+  run.session.wait_for("FAILED: unable to load provider registry;");
+  const auto result = run.session.finish();
   EXPECT_EQ(result.status, 1);
   EXPECT_THAT(result.out, Not(HasSubstr("Providers\r\n")));
 }
 
 TEST(ProvidersCommand, JsonAtATerminalHasNoSpinner) {
-  InteractiveRegistry registry;
-  registry.serve_providers({{"a", ""}});
-  PtySession session(providers_child(registry.source, {.json = true}, false, Run::interactive),
-                     {120, 30});
-  const auto result = session.finish();
+  ProvidersRun run(R"({"providers": {"a": {"path": "a"}}})", {.json = true}, false,
+                   Run::interactive);
+  const auto result = run.session.finish();
   EXPECT_EQ(result.status, 0);
   EXPECT_THAT(result.out, Not(HasSubstr("Fetching providers")));
   EXPECT_THAT(without_cr(result.out), HasSubstr("\"slug\": \"a\""));

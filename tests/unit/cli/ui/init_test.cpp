@@ -25,9 +25,9 @@ std::string result_line(const std::optional<std::vector<std::string>>& names) {
 }
 
 // Runs the picker in a child at a terminal; the result is printed as a line.
-std::function<int()> picker_child(const RegistrySource& source,
+std::function<int()> picker_child(const test::RegistryHandoff& handoff,
                                   std::vector<std::string> current = {}) {
-  return test::interactive_child([&source, current] {
+  return test::interactive_child(handoff, [current](const RegistrySource& source) {
     const auto names = select_providers(current, source);
     std::printf("%s\n", result_line(names).c_str());
   });
@@ -56,15 +56,17 @@ TEST(ProviderItems, KnownNamesKeepTheirOrderAndDropTheRest) {
 }
 
 TEST(ProviderPicker, ShowsTwelveRowsAtATimeAndScrolls) {
-  InteractiveRegistry registry;
+  test::RegistryHandoff handoff;
   std::vector<std::pair<std::string, std::string>> providers;
   for (int i = 1; i <= 15; ++i) {
     char slug[8];
     std::snprintf(slug, sizeof slug, "p%02d", i);
     providers.emplace_back(slug, i == 2 ? "Second" : "");
   }
+  PtySession session(picker_child(handoff, {"p02", "gone"}), {80, 40});
+  InteractiveRegistry registry;
   registry.serve_providers(providers);
-  PtySession session(picker_child(registry.source, {"p02", "gone"}), {80, 40});
+  handoff.publish(registry);
   session.wait_for("Fetching provider registry\u2026");
   session.wait_for("Which providers would you like to target?");
   session.wait_for("p12");
@@ -80,9 +82,11 @@ TEST(ProviderPicker, ShowsTwelveRowsAtATimeAndScrolls) {
 }
 
 TEST(ProviderPicker, AnEmptySelectionIsAListNotAbsent) {
+  test::RegistryHandoff handoff;
+  PtySession session(picker_child(handoff));
   InteractiveRegistry registry;
   registry.serve_providers({{"alpha", ""}, {"beta", "Beta Tool"}});
-  PtySession session(picker_child(registry.source));
+  handoff.publish(registry);
   session.wait_for("Beta Tool [beta]");
   session.type(test::KEY_ENTER);
   session.wait_for("RESULT: []");
@@ -90,9 +94,11 @@ TEST(ProviderPicker, AnEmptySelectionIsAListNotAbsent) {
 }
 
 TEST(ProviderPicker, AnEmptyRegistryAsksNothing) {
+  test::RegistryHandoff handoff;
+  PtySession session(picker_child(handoff, {"alpha"}));
   InteractiveRegistry registry;
   registry.serve_providers({});
-  PtySession session(picker_child(registry.source, {"alpha"}));
+  handoff.publish(registry);
   session.wait_for("RESULT: []");
   const auto result = session.finish();
   EXPECT_EQ(result.status, 0);
@@ -100,9 +106,11 @@ TEST(ProviderPicker, AnEmptyRegistryAsksNothing) {
 }
 
 TEST(ProviderPicker, AnUnreachableRegistryIsAWarningAndNoSelection) {
+  test::RegistryHandoff handoff;
+  PtySession session(picker_child(handoff, {"alpha"}), {240, 24});
   InteractiveRegistry registry;
   registry.go_down();
-  PtySession session(picker_child(registry.source, {"alpha"}), {240, 24});
+  handoff.publish(registry);
   session.wait_for("Could not reach registry: Failed to fetch registry from " +
                    registry.source.url + ": ");
   session.wait_for(
@@ -112,9 +120,11 @@ TEST(ProviderPicker, AnUnreachableRegistryIsAWarningAndNoSelection) {
 }
 
 TEST(ProviderPicker, AbortingIsAnError) {
+  test::RegistryHandoff handoff;
+  PtySession session(picker_child(handoff));
   InteractiveRegistry registry;
   registry.serve_providers({{"alpha", ""}});
-  PtySession session(picker_child(registry.source));
+  handoff.publish(registry);
   session.wait_for("Which providers would you like to target?");
   session.wait_for("alpha");
   session.type(test::KEY_CTRL_C);
