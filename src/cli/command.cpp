@@ -9,10 +9,10 @@
 #include <string_view>
 
 #include "build_config.hpp"
-#include "cli/cli_args.hpp"
-#include "cli/cli_errors.hpp"
-#include "cli/cli_help.hpp"
-#include "cli/cli_parse.hpp"
+#include "cli/args.hpp"
+#include "cli/help.hpp"
+#include "cli/parse.hpp"
+#include "cli/parse_errors.hpp"
 
 namespace fennowick::cli {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "cli/cli_completion_scripts.hpp"
+#include "cli/completion/scripts.hpp"
 
 namespace fennowick::cli::completions {
 namespace {

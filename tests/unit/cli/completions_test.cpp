@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/cli_tree.hpp"
 #include "cli/command.hpp"
+#include "cli/tree.hpp"
 
 namespace fennowick::cli::completions {
 namespace {

@@ -1,4 +1,4 @@
-#include "cli/cli_suggest.hpp"
+#include "cli/suggest.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Zsh: `_arguments` specs per command, nested through `->state` for the
 // commands below, and a `_describe` function per command list.
-#include "cli/cli_completion_scripts.hpp"
+#include "cli/completion/scripts.hpp"
 
 namespace fennowick::cli::completions {
 namespace {

@@ -1,4 +1,4 @@
-#include "cli/cli_arg_notes.hpp"
+#include "cli/arg_notes.hpp"
 
 #include <memory>
 #include <stdexcept>

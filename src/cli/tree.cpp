@@ -1,4 +1,4 @@
-#include "cli/cli_tree.hpp"
+#include "cli/tree.hpp"
 
 #include <algorithm>
 

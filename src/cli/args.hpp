@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/cli_arg_notes.hpp"
+#include "cli/arg_notes.hpp"
 
 namespace fennowick::cli {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/cli_tree.hpp"
+#include "cli/tree.hpp"
 
 namespace fennowick::cli::completions {
 

@@ -1,12 +1,12 @@
-#include "cli/cli_parse.hpp"
+#include "cli/parse.hpp"
 
 #include <string_view>
 #include <vector>
 
-#include "cli/cli_errors.hpp"
-#include "cli/cli_help.hpp"
-#include "cli/cli_tree.hpp"
-#include "cli/cli_suggest.hpp"
+#include "cli/help.hpp"
+#include "cli/parse_errors.hpp"
+#include "cli/suggest.hpp"
+#include "cli/tree.hpp"
 
 namespace fennowick::cli {
 namespace {

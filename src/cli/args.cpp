@@ -1,9 +1,9 @@
-#include "cli/cli_args.hpp"
+#include "cli/args.hpp"
 
 #include <utility>
 
-#include "cli/cli_errors.hpp"
-#include "cli/cli_tree.hpp"
+#include "cli/parse_errors.hpp"
+#include "cli/tree.hpp"
 
 namespace fennowick::cli {
 namespace {

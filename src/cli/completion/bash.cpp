@@ -2,7 +2,7 @@
 // command, then offers that command's options, subcommands or values.
 #include <cctype>
 
-#include "cli/cli_completion_scripts.hpp"
+#include "cli/completion/scripts.hpp"
 
 namespace fennowick::cli::completions {
 namespace {

@@ -1,7 +1,7 @@
 // PowerShell: a native argument completer that walks the words before the
 // cursor to find the command, then offers the values of the option just
 // typed or the command's own candidates.
-#include "cli/cli_completion_scripts.hpp"
+#include "cli/completion/scripts.hpp"
 
 namespace fennowick::cli::completions {
 namespace {

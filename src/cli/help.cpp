@@ -1,10 +1,10 @@
-#include "cli/cli_help.hpp"
+#include "cli/help.hpp"
 
 #include <algorithm>
 #include <memory>
 #include <vector>
 
-#include "cli/cli_tree.hpp"
+#include "cli/tree.hpp"
 
 namespace fennowick::cli {
 namespace {

@@ -1,6 +1,6 @@
 // Fish: one `complete` line per option, subcommand and value list, each
 // under the condition that the words typed so far lead to its command.
-#include "cli/cli_completion_scripts.hpp"
+#include "cli/completion/scripts.hpp"
 
 namespace fennowick::cli::completions {
 namespace {
