@@ -1,9 +1,12 @@
 #include "cli/args.hpp"
 
+#include <CLI/App.hpp>
+
 #include <utility>
 
+#include "cli/arg_notes.hpp"
+#include "cli/describe.hpp"
 #include "cli/parse_errors.hpp"
-#include "cli/tree.hpp"
 
 namespace fennowick::cli {
 namespace {

@@ -4,12 +4,11 @@
 // exactly and are listed in help, errors and completion scripts.
 #pragma once
 
-#include <CLI/CLI.hpp>
-
 #include <string>
 #include <vector>
 
-#include "cli/arg_notes.hpp"
+#include "cli/parser_fwd.hpp"
+#include "cli/tree.hpp"
 
 namespace fennowick::cli {
 

@@ -1,17 +1,20 @@
 #include "cli/command.hpp"
 
+// The one file that creates CLI11 commands: creating one needs the whole
+// library (its formatter and configuration reader), every other file of
+// the command line only reads or fills commands.
+#include <CLI/CLI.hpp>
+
 #include <algorithm>
 #include <array>
-#include <cstdlib>
-#include <iostream>
 #include <limits>
 #include <optional>
 #include <string_view>
 
 #include "build_config.hpp"
 #include "cli/args.hpp"
+#include "cli/describe.hpp"
 #include "cli/help.hpp"
-#include "cli/parse.hpp"
 #include "cli/parse_errors.hpp"
 
 namespace fennowick::cli {
@@ -278,6 +281,16 @@ constexpr std::array<Entry<CommandsSubcommand>, 3> COMMAND_ACTIONS = {{
      [](const CLI::App& app) -> CommandsSubcommand { return parse_sub_ls_options(app); }},
 }};
 
+// The `help [COMMAND]...` command of `parent`, after its other subcommands.
+void add_help_command(CLI::App& parent) {
+  CLI::App* help = parent.add_subcommand(
+      std::string(HELP_COMMAND), "Print this message or the help of the given subcommand(s)");
+  help->add_option("COMMAND", "Print help for the subcommand(s)")
+      ->expected(0, -1)
+      ->allow_extra_args()
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+}
+
 template <class Result, std::size_t N>
 void build_entries(CLI::App& parent, const std::array<Entry<Result>, N>& entries) {
   for (const Entry<Result>& entry : entries)
@@ -321,12 +334,6 @@ constexpr std::array<Entry<CliCommand>, 8> COMMANDS = {{
     {"config", "Inspect or edit the workspace configuration", build_config,
      [](const CLI::App& app) -> CliCommand { return parse_config_options(app); }},
 }};
-
-[[noreturn]] void print_and_exit(const ParseReport& report) {
-  std::ostream& stream = report.stream == Stream::out ? std::cout : std::cerr;
-  stream << report.text << std::flush;
-  std::exit(report.status);
-}
 
 }  // namespace
 
@@ -444,21 +451,22 @@ std::vector<fs::path> take_env_arg(const CLI::App& deploy) {
   return paths;
 }
 
-Options parse_command_line(int argc, const char* const* argv) {
+CommandLine parse_command_line(int argc, const char* const* argv) {
   std::unique_ptr<CLI::App> top = build_cli_command();
-  std::optional<ParseReport> report = parse_arguments(*top, argc, argv);
-  if (!report) {
-    try {
-      return parse_options(*top);
-    } catch (const CLI::ParseError& error) {
-      report = error_report(*build_cli_command(), error);
-    }
+  if (std::optional<ParseReport> report = parse_arguments(*top, argc, argv)) return *report;
+  try {
+    return parse_options(*top);
+  } catch (const CLI::ParseError& error) {
+    return error_report(*build_cli_command(), error);
   }
-  print_and_exit(*report);
 }
 
 std::string help_text() {
   return help_page(*build_cli_command());
+}
+
+CommandNode command_tree() {
+  return describe(*build_cli_command(), Depth::whole_tree);
 }
 
 }  // namespace fennowick::cli

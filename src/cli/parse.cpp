@@ -1,15 +1,20 @@
 #include "cli/parse.hpp"
 
+#include <CLI/App.hpp>
+
 #include <string_view>
 #include <vector>
 
+#include "cli/arg_notes.hpp"
+#include "cli/describe.hpp"
 #include "cli/help.hpp"
 #include "cli/parse_errors.hpp"
 #include "cli/suggest.hpp"
-#include "cli/tree.hpp"
 
 namespace fennowick::cli {
 namespace {
+
+using utils::logs::Stream;
 
 constexpr int ERROR_STATUS = 2;
 
@@ -50,7 +55,7 @@ ParseReport unexpected_argument(const CLI::App& context, const std::string& word
   if (word.rfind("--", 0) == 0) {
     const std::string name = word.substr(2, word.find('=') - 2);
     std::vector<std::string> long_names;
-    for (const ArgSpec& arg : describe(context, Depth::this_level).args) {
+    for (const ArgNode& arg : describe(context, Depth::this_level).args) {
       if (!arg.long_name.empty()) long_names.push_back(arg.long_name);
     }
     std::string tip;

@@ -4,7 +4,7 @@
 
 #include "cli/completion/scripts.hpp"
 
-namespace fennowick::cli::completions {
+namespace fennowick::cli::completion {
 namespace {
 
 std::string function_name(const std::string& bin) {
@@ -14,9 +14,9 @@ std::string function_name(const std::string& bin) {
   return name;
 }
 
-std::vector<std::string> all_option_words(const CommandSpec& spec) {
+std::vector<std::string> all_option_words(const CommandNode& command) {
   std::vector<std::string> words;
-  for (const ArgSpec& arg : spec.args) {
+  for (const ArgNode& arg : command.args) {
     if (arg.positional) continue;
     for (std::string& word : option_words(arg))
       words.push_back(std::move(word));
@@ -24,7 +24,7 @@ std::vector<std::string> all_option_words(const CommandSpec& spec) {
   return words;
 }
 
-std::vector<std::string> value_names(const ArgSpec& arg) {
+std::vector<std::string> value_names(const ArgNode& arg) {
   std::vector<std::string> names;
   for (const PossibleValue& value : arg.values)
     names.push_back(value.name);
@@ -32,7 +32,7 @@ std::vector<std::string> value_names(const ArgSpec& arg) {
 }
 
 // The case label "cmd:-s"|"cmd:--shell" for an option of the command `cmd`.
-std::string option_label(const std::string& cmd, const ArgSpec& arg) {
+std::string option_label(const std::string& cmd, const ArgNode& arg) {
   std::vector<std::string> labels;
   for (const std::string& word : option_words(arg))
     labels.push_back("\"" + cmd + ":" + word + "\"");
@@ -47,13 +47,13 @@ std::string words_reply(const std::vector<std::string>& words) {
 }
 
 // What to offer for a value of `arg`.
-std::string value_reply(const ArgSpec& arg) {
+std::string value_reply(const ArgNode& arg) {
   if (!arg.values.empty()) return words_reply(value_names(arg));
   if (arg.kind == ValueKind::path) return FILES;
   return ":";
 }
 
-void append_walk(const std::vector<CommandNode>& nodes, std::string& out) {
+void append_walk(const std::vector<CommandAtPath>& nodes, std::string& out) {
   out +=
       "    for (( i = 1; i < COMP_CWORD; i++ )); do\n"
       "        word=\"${COMP_WORDS[i]}\"\n"
@@ -66,13 +66,13 @@ void append_walk(const std::vector<CommandNode>& nodes, std::string& out) {
       "            continue\n"
       "        fi\n"
       "        case \"${cmd}:${word}\" in\n";
-  for (const CommandNode& node : nodes) {
+  for (const CommandAtPath& node : nodes) {
     const std::string cmd = join(node.path, " ");
-    for (const CommandSpec& sub : node.spec->subcommands) {
+    for (const CommandNode& sub : node.command->subcommands) {
       out +=
           "            \"" + cmd + ":" + sub.name + "\") cmd=\"" + cmd + " " + sub.name + "\" ;;\n";
     }
-    for (const ArgSpec& arg : node.spec->args) {
+    for (const ArgNode& arg : node.command->args) {
       if (!arg.positional && arg.takes_value())
         out += "            " + option_label(cmd, arg) + ") skip=1 ;;\n";
     }
@@ -82,11 +82,11 @@ void append_walk(const std::vector<CommandNode>& nodes, std::string& out) {
       "    done\n\n";
 }
 
-void append_option_values(const std::vector<CommandNode>& nodes, std::string& out) {
+void append_option_values(const std::vector<CommandAtPath>& nodes, std::string& out) {
   out += "    case \"${cmd}:${prev}\" in\n";
-  for (const CommandNode& node : nodes) {
+  for (const CommandAtPath& node : nodes) {
     const std::string cmd = join(node.path, " ");
-    for (const ArgSpec& arg : node.spec->args) {
+    for (const ArgNode& arg : node.command->args) {
       if (arg.positional || !arg.takes_value()) continue;
       out += "        " + option_label(cmd, arg) + ")\n            " + value_reply(arg) +
              "\n            return 0 ;;\n";
@@ -96,11 +96,11 @@ void append_option_values(const std::vector<CommandNode>& nodes, std::string& ou
 }
 
 // Offered for a word that does not start with a dash.
-std::string word_reply(const CommandSpec& spec) {
+std::string word_reply(const CommandNode& command) {
   std::vector<std::string> words;
-  for (const CommandSpec& sub : spec.subcommands)
+  for (const CommandNode& sub : command.subcommands)
     words.push_back(sub.name);
-  const ArgSpec* positional = first_positional(spec);
+  const ArgNode* positional = first_positional(command);
   if (positional != nullptr) {
     if (positional->kind == ValueKind::path && positional->values.empty()) return FILES;
     for (const PossibleValue& value : positional->values)
@@ -109,14 +109,14 @@ std::string word_reply(const CommandSpec& spec) {
   return words.empty() ? ":" : words_reply(words);
 }
 
-void append_commands(const std::vector<CommandNode>& nodes, std::string& out) {
+void append_commands(const std::vector<CommandAtPath>& nodes, std::string& out) {
   out += "    case \"${cmd}\" in\n";
-  for (const CommandNode& node : nodes) {
+  for (const CommandAtPath& node : nodes) {
     out += "        \"" + join(node.path, " ") + "\")\n";
     out += "            if [[ \"${cur}\" == -* ]]; then\n";
-    out += "                " + words_reply(all_option_words(*node.spec)) + "\n";
+    out += "                " + words_reply(all_option_words(*node.command)) + "\n";
     out += "            else\n";
-    out += "                " + word_reply(*node.spec) + "\n";
+    out += "                " + word_reply(*node.command) + "\n";
     out += "            fi ;;\n";
   }
   out += "    esac\n";
@@ -124,8 +124,8 @@ void append_commands(const std::vector<CommandNode>& nodes, std::string& out) {
 
 }  // namespace
 
-std::string bash_script(const CommandSpec& top) {
-  const std::vector<CommandNode> nodes = command_nodes(top);
+std::string bash_script(const CommandNode& top) {
+  const std::vector<CommandAtPath> nodes = commands_by_path(top);
   const std::string function = function_name(top.name);
   std::string out;
   out += function + "() {\n";
@@ -153,4 +153,4 @@ std::string bash_script(const CommandSpec& top) {
   return out;
 }
 
-}  // namespace fennowick::cli::completions
+}  // namespace fennowick::cli::completion

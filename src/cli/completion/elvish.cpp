@@ -3,7 +3,7 @@
 // command's own candidates.
 #include "cli/completion/scripts.hpp"
 
-namespace fennowick::cli::completions {
+namespace fennowick::cli::completion {
 namespace {
 
 std::string cand(const std::string& text, const std::string& description) {
@@ -11,7 +11,7 @@ std::string cand(const std::string& text, const std::string& description) {
          single_quoted_doubling(description) + "\n";
 }
 
-std::string value_candidates(const ArgSpec& arg) {
+std::string value_candidates(const ArgNode& arg) {
   std::string out;
   for (const PossibleValue& value : arg.values) {
     out += cand(value.name, value.help.empty() ? value.name : value.help);
@@ -22,13 +22,13 @@ std::string value_candidates(const ArgSpec& arg) {
   return out;
 }
 
-void append_tables(const std::vector<CommandNode>& nodes, std::string& out) {
+void append_tables(const std::vector<CommandAtPath>& nodes, std::string& out) {
   out += "    var commands = [\n";
-  for (const CommandNode& node : nodes)
+  for (const CommandAtPath& node : nodes)
     out += "        &" + single_quoted_doubling(join(node.path, ";")) + "=$true\n";
   out += "    ]\n    var value-options = [\n";
-  for (const CommandNode& node : nodes) {
-    for (const ArgSpec& arg : node.spec->args) {
+  for (const CommandAtPath& node : nodes) {
+    for (const ArgNode& arg : node.command->args) {
       if (arg.positional || !arg.takes_value()) continue;
       for (const std::string& word : option_words(arg)) {
         out += "        &" + single_quoted_doubling(join(node.path, ";") + ";" + word) + "={\n" +
@@ -39,11 +39,11 @@ void append_tables(const std::vector<CommandNode>& nodes, std::string& out) {
   out += "    ]\n";
 }
 
-void append_candidates(const std::vector<CommandNode>& nodes, std::string& out) {
+void append_candidates(const std::vector<CommandAtPath>& nodes, std::string& out) {
   out += "    var completions = [\n";
-  for (const CommandNode& node : nodes) {
+  for (const CommandAtPath& node : nodes) {
     out += "        &" + single_quoted_doubling(join(node.path, ";")) + "={\n";
-    for (const ArgSpec& arg : node.spec->args) {
+    for (const ArgNode& arg : node.command->args) {
       if (arg.positional) {
         out += value_candidates(arg);
         continue;
@@ -51,7 +51,7 @@ void append_candidates(const std::vector<CommandNode>& nodes, std::string& out) 
       for (const std::string& word : option_words(arg))
         out += cand(word, arg.help);
     }
-    for (const CommandSpec& sub : node.spec->subcommands)
+    for (const CommandNode& sub : node.command->subcommands)
       out += cand(sub.name, sub.about);
     out += "        }\n";
   }
@@ -60,8 +60,8 @@ void append_candidates(const std::vector<CommandNode>& nodes, std::string& out) 
 
 }  // namespace
 
-std::string elvish_script(const CommandSpec& top) {
-  const std::vector<CommandNode> nodes = command_nodes(top);
+std::string elvish_script(const CommandNode& top) {
+  const std::vector<CommandAtPath> nodes = commands_by_path(top);
   std::string out =
       "set edit:completion:arg-completer[" + single_quoted_doubling(top.name) + "] = {|@words|\n";
   out +=
@@ -91,4 +91,4 @@ std::string elvish_script(const CommandSpec& top) {
   return out;
 }
 
-}  // namespace fennowick::cli::completions
+}  // namespace fennowick::cli::completion

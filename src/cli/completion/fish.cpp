@@ -2,7 +2,7 @@
 // under the condition that the words typed so far lead to its command.
 #include "cli/completion/scripts.hpp"
 
-namespace fennowick::cli::completions {
+namespace fennowick::cli::completion {
 namespace {
 
 // Text inside a single-quoted fish word.
@@ -35,22 +35,22 @@ std::string candidates(const std::vector<PossibleValue>& values) {
   return single_quoted(join(words, " "));
 }
 
-std::string condition(const CommandNode& node) {
+std::string condition(const CommandAtPath& node) {
   if (node.path.size() == 1) return "__fish_use_subcommand";
   std::vector<std::string> tests;
   for (std::size_t i = 1; i < node.path.size(); ++i) {
     tests.push_back("__fish_seen_subcommand_from " + node.path[i]);
   }
-  if (!node.spec->subcommands.empty()) {
+  if (!node.command->subcommands.empty()) {
     std::vector<std::string> names;
-    for (const CommandSpec& sub : node.spec->subcommands)
+    for (const CommandNode& sub : node.command->subcommands)
       names.push_back(sub.name);
     tests.push_back("not __fish_seen_subcommand_from " + join(names, " "));
   }
   return join(tests, "; and ");
 }
 
-std::string option_line(const std::string& prefix, const ArgSpec& arg) {
+std::string option_line(const std::string& prefix, const ArgNode& arg) {
   std::string line = prefix;
   if (!arg.short_name.empty()) line += " -s " + arg.short_name;
   if (!arg.long_name.empty()) line += " -l " + arg.long_name;
@@ -66,28 +66,28 @@ std::string option_line(const std::string& prefix, const ArgSpec& arg) {
   return line + "\n";
 }
 
-void append_node(const CommandNode& node, const std::string& bin, std::string& out) {
+void append_node(const CommandAtPath& node, const std::string& bin, std::string& out) {
   const std::string prefix = "complete -c " + bin + " -n " + single_quoted(condition(node));
-  const ArgSpec* positional = first_positional(*node.spec);
+  const ArgNode* positional = first_positional(*node.command);
   if (positional == nullptr || positional->kind != ValueKind::path) out += prefix + " -f\n";
-  for (const ArgSpec& arg : node.spec->args) {
+  for (const ArgNode& arg : node.command->args) {
     if (!arg.positional) out += option_line(prefix, arg);
   }
   if (positional != nullptr && !positional->values.empty()) {
     out += prefix + " -f -a " + candidates(positional->values) + "\n";
   }
-  for (const CommandSpec& sub : node.spec->subcommands) {
+  for (const CommandNode& sub : node.command->subcommands) {
     out += prefix + " -f -a " + single_quoted(sub.name) + " -d " + single_quoted(sub.about) + "\n";
   }
 }
 
 }  // namespace
 
-std::string fish_script(const CommandSpec& top) {
+std::string fish_script(const CommandNode& top) {
   std::string out;
-  for (const CommandNode& node : command_nodes(top))
+  for (const CommandAtPath& node : commands_by_path(top))
     append_node(node, top.name, out);
   return out;
 }
 
-}  // namespace fennowick::cli::completions
+}  // namespace fennowick::cli::completion

@@ -1,4 +1,4 @@
-// The per-shell writers behind `completions::write_completions`, each
+// The per-shell writers behind `completions::completion_script`, each
 // working on the plain description of the whole tree.
 #pragma once
 
@@ -8,34 +8,34 @@
 
 #include "cli/tree.hpp"
 
-namespace fennowick::cli::completions {
+namespace fennowick::cli::completion {
 
 /// One command of the tree and the names leading to it, the top's first.
-struct CommandNode {
+struct CommandAtPath {
   std::vector<std::string> path;
-  const CommandSpec* spec = nullptr;
+  const CommandNode* command = nullptr;
 };
 
 /// Every command of `top`, depth first, each parent before its children.
-std::vector<CommandNode> command_nodes(const CommandSpec& top);
+std::vector<CommandAtPath> commands_by_path(const CommandNode& top);
 
 /// `parts` joined with `separator`.
 std::string join(const std::vector<std::string>& parts, std::string_view separator);
 
 /// The words that name an option: "-f", "--force" (those it has).
-std::vector<std::string> option_words(const ArgSpec& arg);
+std::vector<std::string> option_words(const ArgNode& arg);
 
 /// `text` in single quotes, a quote inside written twice (elvish, PowerShell).
 std::string single_quoted_doubling(std::string_view text);
 
-/// The first positional of `spec`, or null.
-const ArgSpec* first_positional(const CommandSpec& spec);
+/// The first positional of `command`, or null.
+const ArgNode* first_positional(const CommandNode& command);
 
 /// The script text for each shell; `top` names the completed command.
-std::string bash_script(const CommandSpec& top);
-std::string elvish_script(const CommandSpec& top);
-std::string fish_script(const CommandSpec& top);
-std::string powershell_script(const CommandSpec& top);
-std::string zsh_script(const CommandSpec& top);
+std::string bash_script(const CommandNode& top);
+std::string elvish_script(const CommandNode& top);
+std::string fish_script(const CommandNode& top);
+std::string powershell_script(const CommandNode& top);
+std::string zsh_script(const CommandNode& top);
 
-}  // namespace fennowick::cli::completions
+}  // namespace fennowick::cli::completion

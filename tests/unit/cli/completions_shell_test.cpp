@@ -9,6 +9,7 @@
 
 #include "cli/command.hpp"
 #include "cli/completions.hpp"
+#include "cli/runner.hpp"
 #include "support/process.hpp"
 #include "support/temp_dir.hpp"
 
@@ -21,11 +22,9 @@ using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 
 std::string script(CompletionShell shell) {
-  std::unique_ptr<CLI::App> app = build_cli_command();
-  set_bin_name(*app, "fennowick");
-  std::ostringstream out;
-  write_completions(shell, *app, out);
-  return out.str();
+  CommandNode tree = command_tree();
+  runner::set_bin_name(tree, "fennowick");
+  return completion_script(shell, tree);
 }
 
 // Runs `shell_argv` with HOME and the XDG folders inside `dir`, so no

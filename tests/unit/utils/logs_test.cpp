@@ -41,8 +41,8 @@ TEST(CiMode, TurnsInteractiveOff) {
 TEST(LogSettings, SetOnce) {
   FENNOWICK_IN_FRESH_PROCESS({
     EXPECT_EQ(log_settings(), std::nullopt);
-    EXPECT_TRUE(set_log_settings({true, Level::debug}));
-    EXPECT_FALSE(set_log_settings({false, Level::error}));
+    EXPECT_TRUE(init({true, Level::debug}));
+    EXPECT_FALSE(init({false, Level::error}));
     ASSERT_TRUE(log_settings().has_value());
     EXPECT_TRUE(log_settings()->interactive);
     EXPECT_EQ(log_settings()->level, Level::debug);
@@ -53,8 +53,7 @@ TEST(TerminalLogger, LayoutAndFilters) {
   test::TempDir dir;
   FENNOWICK_IN_FRESH_PROCESS({
     const std::string out = test::captured_stderr(dir, [] {
-      set_log_settings({false, Level::debug});
-      init_logging(Level::debug);
+      init({false, Level::debug});
       warning("fennowick::cli::deploy", "careful");
       success("fennowick::cli::deploy", "done");
       log(Level::info, "httplib", "not ours");
@@ -72,8 +71,7 @@ TEST(TerminalLogger, QuietShowsOnlyErrors) {
   test::TempDir dir;
   FENNOWICK_IN_FRESH_PROCESS({
     const std::string out = test::captured_stderr(dir, [] {
-      set_log_settings({false, Level::error});
-      init_logging(Level::error);
+      init({false, Level::error});
       warning("fennowick::cli::deploy", "hidden");
       log(Level::error, "fennowick::utils::error", "Failed to x\nCaused by:\n    y");
     });
