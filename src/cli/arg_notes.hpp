@@ -20,6 +20,7 @@ namespace fennowick::cli {
 struct ArgNote {
   std::vector<PossibleValue> values;  ///< empty: any value is accepted
   ValueKind kind = ValueKind::text;
+  bool comma_list = false;  ///< each value is split at every comma
 };
 
 /// A CLI11 formatter that also carries the notes of the tree's arguments.

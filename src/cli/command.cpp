@@ -197,7 +197,7 @@ std::optional<fs::path> path_value(const CLI::App& app, const std::string& name)
 std::optional<std::vector<std::string>> values(const CLI::App& app, const std::string& name) {
   const CLI::Option* option = app.get_option(name);
   if (option->count() == 0) return std::nullopt;
-  return option->results();
+  return option_values(app, *option);
 }
 
 std::string required_value(const CLI::App& app, const std::string& name) {

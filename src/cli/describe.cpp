@@ -51,11 +51,11 @@ ArgNode describe_arg(const CLI::App& app, const CLI::Option& option) {
   arg.help = option.get_description();
   arg.required = option.get_required();
   arg.repeatable = is_repeatable(option);
-  arg.comma_list = option.get_delimiter() == ',';
   if (!option.get_default_str().empty()) arg.default_value = option.get_default_str();
   if (const ArgNote* note = arg_notes(app).find(option)) {
     arg.values = note->values;
     arg.kind = note->kind;
+    arg.comma_list = note->comma_list;
   }
   return arg;
 }

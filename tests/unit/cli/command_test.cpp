@@ -86,6 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{{"init"}, with(InitOptions{})},
         ParseCase{{"init", "--targets", "a,b", "--targets", "c"},
                   with(InitOptions{.targets = std::vector<std::string>{"a", "b", "c"}})},
+        ParseCase{{"init", "--targets", "a,,b", "--targets", ","},
+                  with(InitOptions{.targets = std::vector<std::string>{"a", "", "b", "", ""}})},
         ParseCase{{"--ci", "init", "ws", "-f", "--template", "starter"},
                   with(InitOptions{.dir = "ws", .force = true, .template_ = InitTemplate::starter},
                        0, false, true)},
@@ -95,6 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{{"deploy", "--env", "one.env", "--env", "two.env"},
                   with(DeployOptions{.env = {"one.env", "two.env"}})},
         ParseCase{{"deploy", "--env", "a,b.env"}, with(DeployOptions{.env = {"a,b.env"}})},
+        ParseCase{{"deploy", "--env=--x", "--env", "-"}, with(DeployOptions{.env = {"--x", "-"}})},
+        ParseCase{{"deploy", "--", "-f"}, with(DeployOptions{.dir = "-f"})},
         ParseCase{{"deploy", "--gitignore"}, with(DeployOptions{.gitignore = true})},
         ParseCase{{"deploy", "--no-gitignore"}, with(DeployOptions{.no_gitignore = true})},
         ParseCase{
@@ -111,6 +115,12 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{
             {"skills", "ls", "--cwd", "w", "--content", "--json", "--skill", "s", "--command", "c"},
             with(SkillsSubcommand{SubLsOptions{{"w"}, true, true, "c", "s"}})},
+        ParseCase{{"skills", "new", "x", "--description=-x", "-l-y", "-f"},
+                  with(SkillsSubcommand{AddSkillOptions{
+                      .name = "x", .description = "-x", .license = "-y", .force = true}})},
+        ParseCase{{"skills", "new", "x", "-fd", "z"},
+                  with(SkillsSubcommand{
+                      AddSkillOptions{.name = "x", .description = "z", .force = true}})},
         ParseCase{{"commands", "new", "demo", "-t", "a, b", "-c", "cat"},
                   with(CommandsSubcommand{
                       AddCommandOptions{.name = "demo", .category = "cat", .tags = "a, b"}})},
@@ -147,6 +157,19 @@ INSTANTIATE_TEST_SUITE_P(
                   "instruction, mcp, skill, agent-ignore"},
         ErrorCase{{"init", "--features", "command,bogus"}, "invalid value 'bogus'"},
         ErrorCase{{"init", "--template"}, "a value is required for '--template <TEMPLATE>'"},
+        ErrorCase{{"skills", "new", "x", "-d", "--force"},
+                  "a value is required for '--description <DESCRIPTION>' but none was supplied"},
+        ErrorCase{{"skills", "new", "x", "-fd", "-v"}, "a value is required for '--description"},
+        ErrorCase{{"deploy", "--env", "--force"}, "a value is required for '--env <ENV>'"},
+        ErrorCase{{"config", "--cwd", "--json"}, "a value is required for '--cwd <PATH>'"},
+        ErrorCase{{"init", "--features", "--force"}, "a value is required for '--features"},
+        ErrorCase{{"init", "--features", "command,,skill"},
+                  "invalid value '' for '--features <FEATURES>'.*possible values: command"},
+        ErrorCase{{"init", "--features", "skill,"}, "invalid value '' for '--features"},
+        ErrorCase{{"--", "deploy", "--force"},
+                  "unexpected argument 'deploy' found.*Usage: fennowick \\[OPTIONS\\]"},
+        ErrorCase{{"skills", "--", "new", "x"}, "unexpected argument 'new' found"},
+        ErrorCase{{"deploy", "--", "a", "b"}, "unexpected argument 'b' found"},
         ErrorCase{{"init", "--template", "starter", "--template", "blank"},
                   "'--template <TEMPLATE>' cannot be used multiple times"},
         ErrorCase{{"deploy", "--gitignore", "--no-gitignore"},
@@ -185,6 +208,21 @@ TEST(CliParseErrors, ErrorReportsHaveUsageAndGoToStandardErrorOnly) {
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.stream, Stream::err);
   EXPECT_THAT(run.text, HasSubstr("\nUsage: fennowick [OPTIONS] [COMMAND]\n"));
+}
+
+TEST(CliParseErrors, SuggestionsNeverRepeatTheRejectedWord) {
+  struct Rejected {
+    std::vector<std::string> args;
+    std::string word;
+  };
+  for (const Rejected& rejected :
+       {Rejected{{"skills", "--", "new", "x"}, "new"},
+        Rejected{{"help", "skills", "skills"}, "skills"}, Rejected{{"--", "deploy"}, "deploy"}}) {
+    const ParseReport run = report(rejected.args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_THAT(run.text, HasSubstr("'" + rejected.word + "'"));
+    EXPECT_THAT(run.text, ::testing::Not(HasSubstr("exists: '" + rejected.word + "'"))) << run.text;
+  }
 }
 
 TEST(CliParseErrors, SuggestionsOnlyForSimilarNames) {

@@ -41,8 +41,11 @@ TEST(CiMode, TurnsInteractiveOff) {
 TEST(LogSettings, SetOnce) {
   FENNOWICK_IN_FRESH_PROCESS({
     EXPECT_EQ(log_settings(), std::nullopt);
+    EXPECT_EQ(max_level(), Level::off);
     EXPECT_TRUE(init({true, Level::debug}));
     EXPECT_FALSE(init({false, Level::error}));
+    // An interactive run shows messages through the prompt kit only.
+    EXPECT_EQ(max_level(), Level::off);
     ASSERT_TRUE(log_settings().has_value());
     EXPECT_TRUE(log_settings()->interactive);
     EXPECT_EQ(log_settings()->level, Level::debug);
@@ -74,8 +77,9 @@ TEST(TerminalLogger, QuietShowsOnlyErrors) {
       init({false, Level::error});
       warning("fennowick::cli::deploy", "hidden");
       log(Level::error, "fennowick::utils::error", "Failed to x\nCaused by:\n    y");
+      fatal("Failed to z\nCaused by:");
     });
-    EXPECT_EQ(out, "[ERROR] Failed to x\nCaused by:\n    y\n");
+    EXPECT_EQ(out, "[ERROR] Failed to x\nCaused by:\n    y\n[ERROR] Failed to z\nCaused by:\n");
   });
 }
 
