@@ -74,7 +74,7 @@ void add_deploy_pair(CLI::App& app, const std::string& deploy_help,
 
 void build_init(CLI::App& app) {
   add_positional(app, "PATH", "Workspace root directory to initialise (default: current directory)",
-                 ValueKind::path, Presence::optional);
+                 ValueKind::directory, Presence::optional);
   CLI::Option* features = add_repeated_value(app, "--features", "FEATURES", "Features to scaffold",
                                              ValueKind::text, Split::at_commas);
   add_value_list(app, *features,
@@ -94,12 +94,12 @@ void build_gen_completions(CLI::App& app) {
           ->required();
   add_value_list(app, *shell, possible_values(COMPLETION_SHELLS, completion_shell_possible_value));
   add_single_value(app, "--to", "TO", "Set the out directory for writing completions file",
-                   ValueKind::path);
+                   ValueKind::directory);
 }
 
 void build_deploy(CLI::App& app) {
-  add_positional(app, "PATH", "Workspace root directory containing `.fennowick/`", ValueKind::path,
-                 Presence::optional);
+  add_positional(app, "PATH", "Workspace root directory containing `.fennowick/`",
+                 ValueKind::directory, Presence::optional);
   add_flag(app, "-f,--force", "Force overwrite all target files regardless of cache state");
   add_flag(app, "--no-cache", "re-render without hash lookup and write all target files");
   CLI::Option* gitignore =
@@ -110,7 +110,7 @@ void build_deploy(CLI::App& app) {
   add_repeated_value(app, "--env", "ENV",
                      "Custom `.env` file(s) to load; later files override earlier ones when "
                      "duplicate keys exist",
-                     ValueKind::path, Split::none);
+                     ValueKind::file, Split::none);
 }
 
 void build_skills_new(CLI::App& app) {
@@ -156,8 +156,8 @@ void build_providers(CLI::App& app) {
 }
 
 void build_undeploy(CLI::App& app) {
-  add_positional(app, "PATH", "Workspace root directory containing `.fennowick/`", ValueKind::path,
-                 Presence::optional);
+  add_positional(app, "PATH", "Workspace root directory containing `.fennowick/`",
+                 ValueKind::directory, Presence::optional);
   add_flag(app, "-f,--force",
            "Skip confirmation prompt and delete user-edited files without asking");
   add_flag(app, "--dry-run",
@@ -362,7 +362,7 @@ void build_subcommands(CLI::App& top) {
 
 void build_workspace_dir_args(CLI::App& app) {
   add_single_value(app, "--cwd", "PATH", "Workspace root directory containing `.fennowick/`",
-                   ValueKind::path);
+                   ValueKind::directory);
 }
 
 void build_sub_ls_args(CLI::App& app) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "cli/arg_notes.hpp"
+#include "cli/help.hpp"
 
 namespace fennowick::cli {
 namespace {
@@ -34,6 +35,19 @@ std::vector<ArgNode> describe_args(const CLI::App& app) {
   if (app.get_help_ptr() != nullptr) args.push_back(describe_arg(app, *app.get_help_ptr()));
   if (app.get_version_ptr() != nullptr) args.push_back(describe_arg(app, *app.get_version_ptr()));
   return args;
+}
+
+// The positional of `help` takes the names of the commands beside it.
+void name_help_targets(CommandNode& command) {
+  std::vector<std::string> names;
+  for (const CommandNode& sub : command.subcommands)
+    names.push_back(sub.name);
+  for (CommandNode& sub : command.subcommands) {
+    if (sub.name != HELP_COMMAND) continue;
+    for (ArgNode& arg : sub.args) {
+      if (arg.positional) arg.command_names = names;
+    }
+  }
 }
 
 }  // namespace
@@ -76,6 +90,7 @@ CommandNode describe(const CLI::App& app, Depth depth) {
       command.subcommands.push_back(std::move(summary));
     }
   }
+  if (depth == Depth::whole_tree) name_help_targets(command);
   return command;
 }
 

@@ -16,7 +16,7 @@ struct PossibleValue {
 };
 
 /// What kind of value an argument takes, for completion scripts.
-enum class ValueKind { text, path };
+enum class ValueKind { text, file, directory };
 
 /// One option or positional argument.
 struct ArgNode {
@@ -31,6 +31,9 @@ struct ArgNode {
   std::optional<std::string> default_value;
   std::vector<PossibleValue> values;
   ValueKind kind = ValueKind::text;
+  /// For completion only: command names the argument takes (those of the
+  /// command above `help`).
+  std::vector<std::string> command_names;
 
   /// Whether the argument takes a value (options with a value, positionals).
   bool takes_value() const { return !value_name.empty(); }

@@ -26,7 +26,7 @@ std::vector<std::string> all_option_words(const CommandNode& command) {
 
 std::vector<std::string> value_names(const ArgNode& arg) {
   std::vector<std::string> names;
-  for (const PossibleValue& value : arg.values)
+  for (const PossibleValue& value : offered_values(arg))
     names.push_back(value.name);
   return names;
 }
@@ -41,15 +41,26 @@ std::string option_label(const std::string& cmd, const ArgNode& arg) {
 
 constexpr const char* FILES =
     "compopt -o filenames 2>/dev/null; mapfile -t COMPREPLY < <(compgen -f -- \"${cur}\")";
+constexpr const char* DIRECTORIES =
+    "compopt -o filenames 2>/dev/null; mapfile -t COMPREPLY < <(compgen -d -- \"${cur}\")";
 
 std::string words_reply(const std::vector<std::string>& words) {
   return "mapfile -t COMPREPLY < <(compgen -W \"" + join(words, " ") + "\" -- \"${cur}\")";
 }
 
+// Completes the piece after the last comma, keeping the pieces before it.
+std::string comma_list_reply(const std::vector<std::string>& words) {
+  return "mapfile -t COMPREPLY < <(compgen -P \"${cur%\"${cur##*,}\"}\" -W \"" + join(words, " ") +
+         "\" -- \"${cur##*,}\")";
+}
+
 // What to offer for a value of `arg`.
 std::string value_reply(const ArgNode& arg) {
-  if (!arg.values.empty()) return words_reply(value_names(arg));
-  if (arg.kind == ValueKind::path) return FILES;
+  if (!offered_values(arg).empty()) {
+    return arg.comma_list ? comma_list_reply(value_names(arg)) : words_reply(value_names(arg));
+  }
+  if (arg.kind == ValueKind::file) return FILES;
+  if (arg.kind == ValueKind::directory) return DIRECTORIES;
   return ":";
 }
 
@@ -102,9 +113,9 @@ std::string word_reply(const CommandNode& command) {
     words.push_back(sub.name);
   const ArgNode* positional = first_positional(command);
   if (positional != nullptr) {
-    if (positional->kind == ValueKind::path && positional->values.empty()) return FILES;
-    for (const PossibleValue& value : positional->values)
-      words.push_back(value.name);
+    if (offered_values(*positional).empty()) return value_reply(*positional);
+    for (std::string& name : value_names(*positional))
+      words.push_back(std::move(name));
   }
   return words.empty() ? ":" : words_reply(words);
 }

@@ -6,18 +6,28 @@
 namespace fennowick::cli::completion {
 namespace {
 
-std::string cand(const std::string& text, const std::string& description) {
-  return "            cand " + single_quoted_doubling(text) + " " +
+// A candidate whose text is `prefix` (an elvish expression, may be empty)
+// followed by `text`.
+std::string cand(const std::string& text, const std::string& description,
+                 const std::string& prefix = "") {
+  return "            cand " + prefix + single_quoted_doubling(text) + " " +
          single_quoted_doubling(description) + "\n";
 }
 
 std::string value_candidates(const ArgNode& arg) {
+  const std::vector<PossibleValue> values = offered_values(arg);
   std::string out;
-  for (const PossibleValue& value : arg.values) {
-    out += cand(value.name, value.help.empty() ? value.name : value.help);
+  // A comma list completes its last piece; the pieces before it stay.
+  if (arg.comma_list) out += "            var head = (re:replace '[^,]*$' '' $words[-1])\n";
+  for (const PossibleValue& value : values) {
+    out += cand(value.name, value.help.empty() ? value.name : value.help,
+                arg.comma_list ? "$head" : "");
   }
-  if (arg.values.empty() && arg.kind == ValueKind::path) {
+  if (values.empty() && arg.kind == ValueKind::file) {
     out += "            edit:complete-filename $words[-1]\n";
+  }
+  if (values.empty() && arg.kind == ValueKind::directory) {
+    out += "            put $words[-1]*[type:dir][nomatch-ok]\n";
   }
   return out;
 }
@@ -62,8 +72,8 @@ void append_candidates(const std::vector<CommandAtPath>& nodes, std::string& out
 
 std::string elvish_script(const CommandNode& top) {
   const std::vector<CommandAtPath> nodes = commands_by_path(top);
-  std::string out =
-      "set edit:completion:arg-completer[" + single_quoted_doubling(top.name) + "] = {|@words|\n";
+  std::string out = "use re\n\nset edit:completion:arg-completer[" +
+                    single_quoted_doubling(top.name) + "] = {|@words|\n";
   out +=
       "    fn cand {|text desc|\n"
       "        edit:complex-candidate $text &display=$text' '$desc\n"

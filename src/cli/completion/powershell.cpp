@@ -32,7 +32,7 @@ void append_tables(const std::vector<CommandAtPath>& nodes, std::string& out) {
 
 std::string value_results(const ArgNode& arg) {
   std::string out;
-  for (const PossibleValue& value : arg.values)
+  for (const PossibleValue& value : offered_values(arg))
     out += result(value.name, "ParameterValue", value.help);
   return out;
 }
@@ -41,7 +41,7 @@ void append_value_switch(const std::vector<CommandAtPath>& nodes, std::string& o
   out += "    if ($skip) {\n        $completions = @(switch ($command + ';' + $previous) {\n";
   for (const CommandAtPath& node : nodes) {
     for (const ArgNode& arg : node.command->args) {
-      if (arg.positional || arg.values.empty()) continue;
+      if (arg.positional || offered_values(arg).empty()) continue;
       for (const std::string& word : option_words(arg)) {
         out += "            " + single_quoted_doubling(join(node.path, ";") + ";" + word) + " {\n";
         out += value_results(arg) + "                break\n            }\n";

@@ -46,6 +46,13 @@ std::string single_quoted_doubling(std::string_view text) {
   return out + "'";
 }
 
+std::vector<PossibleValue> offered_values(const ArgNode& arg) {
+  std::vector<PossibleValue> values = arg.values;
+  for (const std::string& name : arg.command_names)
+    values.push_back({name, ""});
+  return values;
+}
+
 const ArgNode* first_positional(const CommandNode& command) {
   for (const ArgNode& arg : command.args) {
     if (arg.positional) return &arg;

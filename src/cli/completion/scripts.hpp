@@ -28,6 +28,10 @@ std::vector<std::string> option_words(const ArgNode& arg);
 /// `text` in single quotes, a quote inside written twice (elvish, PowerShell).
 std::string single_quoted_doubling(std::string_view text);
 
+/// The values a script offers for `arg`: its value list, then the command
+/// names it takes (without help texts).
+std::vector<PossibleValue> offered_values(const ArgNode& arg);
+
 /// The first positional of `command`, or null.
 const ArgNode* first_positional(const CommandNode& command);
 

@@ -40,20 +40,44 @@ std::string double_quoted(std::string_view text) {
   return single_quoted(out);
 }
 
+// A word of a `_values` call: a value and its description in brackets.
+std::string values_word(const PossibleValue& value) {
+  std::string word;
+  for (char c : value.name + "[" + value.help) {
+    if (c == '\\' || c == ':' || (c == ']' && !word.empty())) word += '\\';
+    word += c;
+  }
+  return "'" + word + "]'";
+}
+
+// `_values` completes a comma list piece by piece.
+std::string comma_list_action(const ArgNode& arg, const std::vector<PossibleValue>& values) {
+  std::string action = "_values -s , '" + arg.value_name + "'";
+  for (const PossibleValue& value : values) {
+    action += ' ';
+    action += values_word(value);
+  }
+  return single_quoted(action);
+}
+
 std::string value_action(const ArgNode& arg) {
-  if (!arg.values.empty()) {
+  const std::vector<PossibleValue> values = offered_values(arg);
+  if (!values.empty() && arg.comma_list) return comma_list_action(arg, values);
+  if (!values.empty()) {
     bool described = false;
-    for (const PossibleValue& value : arg.values)
+    for (const PossibleValue& value : values)
       described = described || !value.help.empty();
     std::string action = described ? "((" : "(";
-    for (std::size_t i = 0; i < arg.values.size(); ++i) {
+    for (std::size_t i = 0; i < values.size(); ++i) {
       if (i > 0) action += ' ';
-      action += spec_text(arg.values[i].name);
-      if (described) action += "\\:\"" + double_quoted(arg.values[i].help) + "\"";
+      action += spec_text(values[i].name);
+      if (described) action += "\\:\"" + double_quoted(values[i].help) + "\"";
     }
     return action + (described ? "))" : ")");
   }
-  return arg.kind == ValueKind::path ? "_files" : " ";
+  if (arg.kind == ValueKind::file) return "_files";
+  if (arg.kind == ValueKind::directory) return "_files -/";
+  return " ";
 }
 
 std::string option_spec(const ArgNode& arg, const std::string& name, bool long_form) {

@@ -85,6 +85,21 @@ TEST(CompletionScript, CompletesTheCommandNameOfTheTree) {
   }
 }
 
+TEST(CompletionScript, ZshCompletesCommaListsDirectoriesAndHelpTargets) {
+  const std::string text = script(CompletionShell::zsh);
+  for (const char* spec :
+       {":TO:_files -/' \\\n",
+        "--cwd=[Workspace root directory containing `.fennowick/`]:PATH:_files -/'",
+        "'::PATH -- Workspace root directory containing `.fennowick/`:_files -/'",
+        ":ENV:_files' \\\n",
+        ":FEATURES:_values -s , '\\''FEATURES'\\'' '\\''command[Enable custom slash commands]'\\''",
+        "'*:COMMAND -- Print help for the subcommand(s):(init gen-completions deploy skills "
+        "commands providers undeploy config help)'",
+        "'*:COMMAND -- Print help for the subcommand(s):(new rm ls help)'"}) {
+    EXPECT_THAT(text, HasSubstr(spec)) << spec;
+  }
+}
+
 TEST(CompletionScript, TreeIsNamedFennowickWhateverTheExecutable) {
   std::unique_ptr<CLI::App> app = build_cli_command();
   const char* argv[] = {"/opt/bin/renamed-binary", "deploy"};
