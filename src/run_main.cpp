@@ -7,50 +7,41 @@
 #include "utils/logs.hpp"
 #include "utils/term.hpp"
 
-#include <prompt/frame.hpp>
-#include <prompt/log.hpp>
-
-#include <cstdio>
+#include <variant>
 
 namespace fennowick {
 namespace {
 
-constexpr std::string_view ERROR_TARGET = "fennowick::utils::error";
-
-void report_fatal(const std::exception& error) {
-  const std::string report = utils::error::format_error_chain(error);
-  const auto settings = utils::logs::log_settings();
-  if (settings && settings->interactive) {
-    prompt::log::error(report);
-    prompt::outro_cancel("Fatal error");
-    std::fflush(stdout);
-  } else if (utils::logs::max_level() != utils::logs::Level::off) {
-    utils::logs::log(utils::logs::Level::error, ERROR_TARGET, report);
+int print_report(const cli::ParseReport& report) {
+  try {
+    utils::logs::print(report.stream, report.text);
+  } catch (const Error&) {
+    // The status tells what happened even when the text cannot be shown.
   }
+  return report.status;
 }
 
 void set_up_messages(const cli::Options& options) {
   const bool ci = utils::term::ci_value_enables(platform::env_var("FENNOWICK_CI")) || options.ci;
   utils::term::set_ci_mode(ci);
   const auto level = utils::logs::log_level(options.verbosity, options.quiet);
-  const bool interactive = utils::term::is_interactive();
-  utils::logs::set_log_settings({interactive, level});
-  if (!interactive) utils::logs::init_logging(level);
+  utils::logs::init({utils::term::is_interactive(), level});
 }
 
 }  // namespace
 
 int run_main(int argc, const char* const* argv) {
-  cli::Options options = cli::parse_command_line(argc, argv);
+  cli::CommandLine command_line = cli::parse_command_line(argc, argv);
+  if (const auto* report = std::get_if<cli::ParseReport>(&command_line)) {
+    return print_report(*report);
+  }
+  cli::Options options = std::get<cli::Options>(std::move(command_line));
   set_up_messages(options);
   try {
-    return cli::runner::run(std::move(options)) ? 0 : 1;
+    cli::runner::run(std::move(options));
+    return 0;
   } catch (const std::exception& error) {
-    try {
-      report_fatal(error);
-    } catch (...) {
-      // A report that cannot be written still ends the run as a failure.
-    }
+    utils::logs::fatal(utils::error::format_error_chain(error));
     return 1;
   }
 }

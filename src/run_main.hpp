@@ -4,8 +4,8 @@
 namespace fennowick {
 
 /// Runs the program for the process's command line and returns the exit
-/// status: 0 on success, 1 when the command failed (argument errors end the
-/// process with 2 inside the parser).
+/// status: 0 on success (also help and version), 1 when the command failed,
+/// 2 for an argument error.
 int run_main(int argc, const char* const* argv);
 
 }  // namespace fennowick

@@ -1,18 +1,21 @@
 #include "cli/command.hpp"
 
+// The one file that creates CLI11 commands: creating one needs the whole
+// library (its formatter and configuration reader), every other file of
+// the command line only reads or fills commands.
+#include <CLI/CLI.hpp>
+
 #include <algorithm>
 #include <array>
-#include <cstdlib>
-#include <iostream>
 #include <limits>
 #include <optional>
 #include <string_view>
 
 #include "build_config.hpp"
-#include "cli/cli_args.hpp"
-#include "cli/cli_errors.hpp"
-#include "cli/cli_help.hpp"
-#include "cli/cli_parse.hpp"
+#include "cli/args.hpp"
+#include "cli/describe.hpp"
+#include "cli/help.hpp"
+#include "cli/parse_errors.hpp"
 
 namespace fennowick::cli {
 namespace {
@@ -71,7 +74,7 @@ void add_deploy_pair(CLI::App& app, const std::string& deploy_help,
 
 void build_init(CLI::App& app) {
   add_positional(app, "PATH", "Workspace root directory to initialise (default: current directory)",
-                 ValueKind::path, Presence::optional);
+                 ValueKind::directory, Presence::optional);
   CLI::Option* features = add_repeated_value(app, "--features", "FEATURES", "Features to scaffold",
                                              ValueKind::text, Split::at_commas);
   add_value_list(app, *features,
@@ -91,12 +94,12 @@ void build_gen_completions(CLI::App& app) {
           ->required();
   add_value_list(app, *shell, possible_values(COMPLETION_SHELLS, completion_shell_possible_value));
   add_single_value(app, "--to", "TO", "Set the out directory for writing completions file",
-                   ValueKind::path);
+                   ValueKind::directory);
 }
 
 void build_deploy(CLI::App& app) {
-  add_positional(app, "PATH", "Workspace root directory containing `.fennowick/`", ValueKind::path,
-                 Presence::optional);
+  add_positional(app, "PATH", "Workspace root directory containing `.fennowick/`",
+                 ValueKind::directory, Presence::optional);
   add_flag(app, "-f,--force", "Force overwrite all target files regardless of cache state");
   add_flag(app, "--no-cache", "re-render without hash lookup and write all target files");
   CLI::Option* gitignore =
@@ -107,7 +110,7 @@ void build_deploy(CLI::App& app) {
   add_repeated_value(app, "--env", "ENV",
                      "Custom `.env` file(s) to load; later files override earlier ones when "
                      "duplicate keys exist",
-                     ValueKind::path, Split::none);
+                     ValueKind::file, Split::none);
 }
 
 void build_skills_new(CLI::App& app) {
@@ -153,8 +156,8 @@ void build_providers(CLI::App& app) {
 }
 
 void build_undeploy(CLI::App& app) {
-  add_positional(app, "PATH", "Workspace root directory containing `.fennowick/`", ValueKind::path,
-                 Presence::optional);
+  add_positional(app, "PATH", "Workspace root directory containing `.fennowick/`",
+                 ValueKind::directory, Presence::optional);
   add_flag(app, "-f,--force",
            "Skip confirmation prompt and delete user-edited files without asking");
   add_flag(app, "--dry-run",
@@ -194,7 +197,7 @@ std::optional<fs::path> path_value(const CLI::App& app, const std::string& name)
 std::optional<std::vector<std::string>> values(const CLI::App& app, const std::string& name) {
   const CLI::Option* option = app.get_option(name);
   if (option->count() == 0) return std::nullopt;
-  return option->results();
+  return option_values(app, *option);
 }
 
 std::string required_value(const CLI::App& app, const std::string& name) {
@@ -278,6 +281,16 @@ constexpr std::array<Entry<CommandsSubcommand>, 3> COMMAND_ACTIONS = {{
      [](const CLI::App& app) -> CommandsSubcommand { return parse_sub_ls_options(app); }},
 }};
 
+// The `help [COMMAND]...` command of `parent`, after its other subcommands.
+void add_help_command(CLI::App& parent) {
+  CLI::App* help = parent.add_subcommand(
+      std::string(HELP_COMMAND), "Print this message or the help of the given subcommand(s)");
+  help->add_option("COMMAND", "Print help for the subcommand(s)")
+      ->expected(0, -1)
+      ->allow_extra_args()
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+}
+
 template <class Result, std::size_t N>
 void build_entries(CLI::App& parent, const std::array<Entry<Result>, N>& entries) {
   for (const Entry<Result>& entry : entries)
@@ -322,12 +335,6 @@ constexpr std::array<Entry<CliCommand>, 8> COMMANDS = {{
      [](const CLI::App& app) -> CliCommand { return parse_config_options(app); }},
 }};
 
-[[noreturn]] void print_and_exit(const ParseReport& report) {
-  std::ostream& stream = report.stream == Stream::out ? std::cout : std::cerr;
-  stream << report.text << std::flush;
-  std::exit(report.status);
-}
-
 }  // namespace
 
 std::unique_ptr<CLI::App> build_cli_command() {
@@ -355,7 +362,7 @@ void build_subcommands(CLI::App& top) {
 
 void build_workspace_dir_args(CLI::App& app) {
   add_single_value(app, "--cwd", "PATH", "Workspace root directory containing `.fennowick/`",
-                   ValueKind::path);
+                   ValueKind::directory);
 }
 
 void build_sub_ls_args(CLI::App& app) {
@@ -444,21 +451,22 @@ std::vector<fs::path> take_env_arg(const CLI::App& deploy) {
   return paths;
 }
 
-Options parse_command_line(int argc, const char* const* argv) {
+CommandLine parse_command_line(int argc, const char* const* argv) {
   std::unique_ptr<CLI::App> top = build_cli_command();
-  std::optional<ParseReport> report = parse_arguments(*top, argc, argv);
-  if (!report) {
-    try {
-      return parse_options(*top);
-    } catch (const CLI::ParseError& error) {
-      report = error_report(*build_cli_command(), error);
-    }
+  if (std::optional<ParseReport> report = parse_arguments(*top, argc, argv)) return *report;
+  try {
+    return parse_options(*top);
+  } catch (const CLI::ParseError& error) {
+    return error_report(*build_cli_command(), error);
   }
-  print_and_exit(*report);
 }
 
 std::string help_text() {
   return help_page(*build_cli_command());
+}
+
+CommandNode command_tree() {
+  return describe(*build_cli_command(), Depth::whole_tree);
 }
 
 }  // namespace fennowick::cli

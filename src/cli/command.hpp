@@ -2,15 +2,16 @@
 // into the plain `Options` records.
 #pragma once
 
-#include <CLI/CLI.hpp>
-
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <variant>
 #include <vector>
 
-#include "cli/cli_arg_notes.hpp"
 #include "cli/options.hpp"
+#include "cli/parse.hpp"
+#include "cli/parser_fwd.hpp"
+#include "cli/tree.hpp"
 #include "core/features/feature_kind.hpp"
 
 namespace fennowick::cli {
@@ -54,12 +55,18 @@ ConfigOptions parse_config_options(const CLI::App& config);
 /// The `--env` paths of `deploy` in command-line order; empty when none.
 std::vector<std::filesystem::path> take_env_arg(const CLI::App& deploy);
 
-/// Parses the process's command line into `Options`. Help and version
-/// requests print to standard output and end the process with status 0;
-/// parse errors print to standard error and end it with status 2.
-Options parse_command_line(int argc, const char* const* argv);
+/// What a command line asks for: a command to run, or a report to print
+/// instead (help, version, argument error) with the exit status.
+using CommandLine = std::variant<Options, ParseReport>;
+
+/// Parses the process's command line: `Options`, or the report of a help
+/// or version request (status 0) or of an argument error (status 2).
+CommandLine parse_command_line(int argc, const char* const* argv);
 
 /// The help page of the top command, from a freshly built tree.
 std::string help_text();
+
+/// The plain description of a freshly built tree, every level.
+CommandNode command_tree();
 
 }  // namespace fennowick::cli

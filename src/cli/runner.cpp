@@ -11,13 +11,11 @@
 #include "cli/ui/config.hpp"
 #include "cli/undeploy.hpp"
 #include "utils/fs.hpp"
+#include "utils/logs.hpp"
 #include "utils/path.hpp"
 #include "utils/term.hpp"
 
-#include <cstdio>
-#include <cstdlib>
-#include <iostream>
-#include <sstream>
+#include <utility>
 
 namespace fennowick::cli::runner {
 namespace {
@@ -57,9 +55,12 @@ void run_commands(CommandsSubcommand action) {
       std::move(action));
 }
 
-[[noreturn]] void print_help_and_exit() {
-  std::cout << help_text() << std::flush;
-  std::exit(0);
+void print_help() {
+  try {
+    utils::logs::print(utils::logs::Stream::out, help_text());
+  } catch (const Error&) {
+    // Help that cannot be shown still ends the run as asked for: status 0.
+  }
 }
 
 void resolve_workspace_arg(const WorkspaceDirArgs& args) {
@@ -82,8 +83,8 @@ void route_file_config(const ConfigOptions& options, const std::filesystem::path
 
 }  // namespace
 
-bool run(Options options) {
-  if (!options.command) print_help_and_exit();
+void run(Options options) {
+  if (!options.command) return print_help();
   const bool quiet = options.quiet;
   std::visit(
       Overloaded{
@@ -101,22 +102,25 @@ bool run(Options options) {
           [](ConfigOptions o) { in_command("config", [&] { route_config(o); }); },
       },
       std::move(*options.command));
-  return true;
 }
 
 void generate_completions(CompletionShell shell, const std::optional<std::filesystem::path>& to) {
-  auto app = build_cli_command();
-  completions::set_bin_name(*app, "fennowick");
-  std::ostringstream script;
-  completions::write_completions(shell, *app, script);
+  CommandNode tree = command_tree();
+  set_bin_name(tree, "fennowick");
+  const std::string script = completions::completion_script(shell, tree);
   if (!to) {
-    std::cout << script.str() << std::flush;
+    with_context("write completion to standard output",
+                 [&] { utils::logs::print(utils::logs::Stream::out, script); });
     return;
   }
   with_context("write completion to a file", [&] {
-    utils::fs::write_file(*to / completions::completion_file_name(shell), script.str(),
+    utils::fs::write_file(*to / completions::completion_file_name(shell), script,
                           utils::fs::CreateParents::no);
   });
+}
+
+void set_bin_name(CommandNode& tree, std::string name) {
+  tree.name = std::move(name);
 }
 
 void route_config(const ConfigOptions& options) {

@@ -1,11 +1,14 @@
 #include "utils/logs.hpp"
 
 #include "platform/platform.hpp"
+#include "utils/fs.hpp"
 #include "utils/set_once.hpp"
 
+#include <prompt/frame.hpp>
 #include <prompt/log.hpp>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -16,8 +19,9 @@ namespace {
 // The process-wide set-once settings.
 constinit SetOnce<LogSettings> LOG_SETTINGS;
 
-std::atomic<Level> MAX_LEVEL{Level::off};
-std::atomic<bool> LOGGER_INSTALLED{false};
+constexpr std::string_view FATAL_TARGET = "fennowick::utils::error";
+
+// Set with the settings, before they are published.
 bool LOGGER_COLOR = false;
 std::mutex LOGGER_MUTEX;
 
@@ -132,7 +136,11 @@ Level record_level(MessageKind kind) {
 
 }  // namespace
 
-bool set_log_settings(LogSettings settings) {
+bool init(LogSettings settings) {
+  static std::mutex init_mutex;
+  std::lock_guard lock(init_mutex);
+  if (LOG_SETTINGS.get() != nullptr) return false;
+  if (!settings.interactive) LOGGER_COLOR = logger_wants_color();
   return LOG_SETTINGS.set(settings);
 }
 
@@ -149,27 +157,42 @@ Level log_level(unsigned verbosity, bool quiet) {
   return Level::trace;
 }
 
-void init_logging(Level level) {
-  std::lock_guard lock(LOGGER_MUTEX);
-  if (LOGGER_INSTALLED.load(std::memory_order_acquire)) return;
-  LOGGER_COLOR = logger_wants_color();
-  MAX_LEVEL.store(level, std::memory_order_release);
-  LOGGER_INSTALLED.store(true, std::memory_order_release);
-}
-
 Level max_level() {
-  return MAX_LEVEL.load(std::memory_order_acquire);
+  auto settings = log_settings();
+  return settings && !settings->interactive ? settings->level : Level::off;
 }
 
 void log(Level level, std::string_view target, std::string_view text,
          std::source_location location) {
   if (level == Level::off || level > max_level()) return;
-  if (!LOGGER_INSTALLED.load(std::memory_order_acquire)) return;
   if (!target.starts_with("fennowick")) return;
   const std::string line = format_record(level, text, location);
   std::lock_guard lock(LOGGER_MUTEX);
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::fflush(stderr);
+}
+
+void fatal(std::string_view report) {
+  try {
+    if (interactive_run()) {
+      prompt::log::error(report);
+      prompt::outro_cancel("Fatal error");
+      std::fflush(stdout);
+    } else {
+      log(Level::error, FATAL_TARGET, report);
+    }
+  } catch (...) {
+    // A report that cannot be written still ends the run as a failure.
+  }
+}
+
+void print(Stream stream, std::string_view text) {
+  std::FILE* file = stream == Stream::out ? stdout : stderr;
+  errno = 0;
+  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  if (!written || std::fflush(file) != 0) {
+    throw fs::system_error({errno != 0 ? errno : EIO, std::generic_category()});
+  }
 }
 
 void message(MessageKind kind, std::string_view target, std::string_view text,

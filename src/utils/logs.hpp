@@ -20,27 +20,38 @@ struct LogSettings {
   Level level = Level::info;
 };
 
-/// Stores the process-wide settings; only the first call has an effect.
-/// Returns whether this call stored them.
-bool set_log_settings(LogSettings settings);
+/// Stores the process-wide settings and, in a non-interactive run,
+/// installs the terminal logger with the facade's maximum level set to
+/// `settings.level`. Only the first call has an effect; returns whether
+/// this call stored them.
+bool init(LogSettings settings);
 
-/// The stored settings, absent before `set_log_settings`.
+/// The stored settings, absent before `init`.
 std::optional<LogSettings> log_settings();
 
 /// error with `quiet`; otherwise info, debug with one -v, trace with more.
 Level log_level(unsigned verbosity, bool quiet);
 
-/// Installs the terminal logger (non-interactive runs) and sets the
-/// facade's maximum level. Only the first call has an effect.
-void init_logging(Level level);
-
-/// The facade's maximum level (off until `init_logging`).
+/// The facade's maximum level: the selected level in a non-interactive
+/// run, off in an interactive one and before `init`.
 Level max_level();
 
 /// Emits one record through the log facade: dropped unless its level is
 /// within the maximum level and the logger's target filter admits it.
 void log(Level level, std::string_view target, std::string_view text,
          std::source_location location = std::source_location::current());
+
+/// Shows the fatal report `report`: in an interactive run as a prompt-kit
+/// error line and the closing line "Fatal error", otherwise as an error
+/// record of `fennowick::utils::error`. A failure to write it is ignored.
+void fatal(std::string_view report);
+
+/// The two output streams of the process.
+enum class Stream { out, err };
+
+/// Writes `text` as it stands to `stream` and flushes it; throws the
+/// operating system's error when the write or the flush fails.
+void print(Stream stream, std::string_view text);
 
 /// The kinds of message of the message rule.
 enum class MessageKind { debug, info, success, warning, error };

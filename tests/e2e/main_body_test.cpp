@@ -29,7 +29,9 @@ TEST(MainBody, ArgumentErrorsEndWithStatusTwo) {
                                                {"deploy", "-f", "-f"},
                                                {"deploy", "--gitignore", "--no-gitignore"},
                                                {"skills"},
-                                               {"gen-completions"}}) {
+                                               {"gen-completions"},
+                                               {"--", "deploy", "--force"},
+                                               {"skills", "new", "x", "-d", "--force"}}) {
     const auto result = run_fennowick(args);
     EXPECT_EQ(result.status, 2) << args.front();
     EXPECT_EQ(result.out, "") << args.front();
@@ -46,6 +48,22 @@ TEST(MainBody, FatalReportInAPipe) {
   EXPECT_THAT(result.err,
               StartsWith("[ERROR] Failed to write completion to a file\nCaused by:\n    "));
   EXPECT_THAT(result.err, HasSubstr("No such file or directory"));
+}
+
+TEST(MainBody, CompletionScriptThatCannotBeWrittenIsAFailure) {
+  const auto result = run_process(
+      {"/bin/sh", "-c", "exec \"$0\" gen-completions -s bash > /dev/full", fennowick_binary()});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err,
+            "[ERROR] Failed to write completion to standard output\nCaused by:\n    No space left "
+            "on device\n");
+}
+
+TEST(MainBody, CompletionScriptToStandardOutput) {
+  const auto result = run_fennowick({"gen-completions", "-s", "bash"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_THAT(result.out, HasSubstr("complete -F _fennowick fennowick\n"));
 }
 
 TEST(MainBody, QuietStillReportsFailures) {

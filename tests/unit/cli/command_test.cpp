@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "exit_capture.hpp"
+#include "utils/logs.hpp"
 
 // The tables name only the fields that differ from a record's defaults.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -25,12 +25,33 @@ namespace {
 
 using core::features::FeatureKind;
 using ::testing::HasSubstr;
+using utils::logs::Stream;
 
-Options parse(const std::vector<std::string>& args) {
+CommandLine parse_line(const std::vector<std::string>& args) {
   std::vector<const char*> argv{"fennowick"};
   for (const std::string& arg : args)
     argv.push_back(arg.c_str());
   return parse_command_line(static_cast<int>(argv.size()), argv.data());
+}
+
+// The options of a command line that names something to run.
+Options parse(const std::vector<std::string>& args) {
+  CommandLine line = parse_line(args);
+  if (const auto* report = std::get_if<ParseReport>(&line)) {
+    ADD_FAILURE() << "unexpected report: " << report->text;
+    return {};
+  }
+  return std::get<Options>(std::move(line));
+}
+
+// The report of a command line that ends in the parser.
+ParseReport report(const std::vector<std::string>& args) {
+  CommandLine line = parse_line(args);
+  if (!std::holds_alternative<ParseReport>(line)) {
+    ADD_FAILURE() << "the command line parsed";
+    return {-1, Stream::out, ""};
+  }
+  return std::get<ParseReport>(std::move(line));
 }
 
 Options with(CliCommand command, std::uint8_t verbosity = 0, bool quiet = false, bool ci = false) {
@@ -65,6 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{{"init"}, with(InitOptions{})},
         ParseCase{{"init", "--targets", "a,b", "--targets", "c"},
                   with(InitOptions{.targets = std::vector<std::string>{"a", "b", "c"}})},
+        ParseCase{{"init", "--targets", "a,,b", "--targets", ","},
+                  with(InitOptions{.targets = std::vector<std::string>{"a", "", "b", "", ""}})},
         ParseCase{{"--ci", "init", "ws", "-f", "--template", "starter"},
                   with(InitOptions{.dir = "ws", .force = true, .template_ = InitTemplate::starter},
                        0, false, true)},
@@ -74,6 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{{"deploy", "--env", "one.env", "--env", "two.env"},
                   with(DeployOptions{.env = {"one.env", "two.env"}})},
         ParseCase{{"deploy", "--env", "a,b.env"}, with(DeployOptions{.env = {"a,b.env"}})},
+        ParseCase{{"deploy", "--env=--x", "--env", "-"}, with(DeployOptions{.env = {"--x", "-"}})},
+        ParseCase{{"deploy", "--", "-f"}, with(DeployOptions{.dir = "-f"})},
         ParseCase{{"deploy", "--gitignore"}, with(DeployOptions{.gitignore = true})},
         ParseCase{{"deploy", "--no-gitignore"}, with(DeployOptions{.no_gitignore = true})},
         ParseCase{
@@ -90,6 +115,12 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{
             {"skills", "ls", "--cwd", "w", "--content", "--json", "--skill", "s", "--command", "c"},
             with(SkillsSubcommand{SubLsOptions{{"w"}, true, true, "c", "s"}})},
+        ParseCase{{"skills", "new", "x", "--description=-x", "-l-y", "-f"},
+                  with(SkillsSubcommand{AddSkillOptions{
+                      .name = "x", .description = "-x", .license = "-y", .force = true}})},
+        ParseCase{{"skills", "new", "x", "-fd", "z"},
+                  with(SkillsSubcommand{
+                      AddSkillOptions{.name = "x", .description = "z", .force = true}})},
         ParseCase{{"commands", "new", "demo", "-t", "a, b", "-c", "cat"},
                   with(CommandsSubcommand{
                       AddCommandOptions{.name = "demo", .category = "cat", .tags = "a, b"}})},
@@ -112,7 +143,10 @@ struct ErrorCase {
 class CliParseErrors : public ::testing::TestWithParam<ErrorCase> {};
 
 TEST_P(CliParseErrors, EndWithStatusTwo) {
-  EXPECT_EXIT(parse(GetParam().args), ::testing::ExitedWithCode(2), GetParam().report);
+  const ParseReport run = report(GetParam().args);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.stream, Stream::err);
+  EXPECT_THAT(run.text, ::testing::ContainsRegex(GetParam().report));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -123,6 +157,19 @@ INSTANTIATE_TEST_SUITE_P(
                   "instruction, mcp, skill, agent-ignore"},
         ErrorCase{{"init", "--features", "command,bogus"}, "invalid value 'bogus'"},
         ErrorCase{{"init", "--template"}, "a value is required for '--template <TEMPLATE>'"},
+        ErrorCase{{"skills", "new", "x", "-d", "--force"},
+                  "a value is required for '--description <DESCRIPTION>' but none was supplied"},
+        ErrorCase{{"skills", "new", "x", "-fd", "-v"}, "a value is required for '--description"},
+        ErrorCase{{"deploy", "--env", "--force"}, "a value is required for '--env <ENV>'"},
+        ErrorCase{{"config", "--cwd", "--json"}, "a value is required for '--cwd <PATH>'"},
+        ErrorCase{{"init", "--features", "--force"}, "a value is required for '--features"},
+        ErrorCase{{"init", "--features", "command,,skill"},
+                  "invalid value '' for '--features <FEATURES>'.*possible values: command"},
+        ErrorCase{{"init", "--features", "skill,"}, "invalid value '' for '--features"},
+        ErrorCase{{"--", "deploy", "--force"},
+                  "unexpected argument 'deploy' found.*Usage: fennowick \\[OPTIONS\\]"},
+        ErrorCase{{"skills", "--", "new", "x"}, "unexpected argument 'new' found"},
+        ErrorCase{{"deploy", "--", "a", "b"}, "unexpected argument 'b' found"},
         ErrorCase{{"init", "--template", "starter", "--template", "blank"},
                   "'--template <TEMPLATE>' cannot be used multiple times"},
         ErrorCase{{"deploy", "--gitignore", "--no-gitignore"},
@@ -157,26 +204,41 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{{"help", "nope"}, "unrecognized subcommand 'nope'"}));
 
 TEST(CliParseErrors, ErrorReportsHaveUsageAndGoToStandardErrorOnly) {
-  test::Captured run = test::capture_exit([] { parse({"deplyo"}); });
+  const ParseReport run = report({"deplyo"});
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.out, "");
-  EXPECT_THAT(run.err, HasSubstr("\nUsage: fennowick [OPTIONS] [COMMAND]\n"));
+  EXPECT_EQ(run.stream, Stream::err);
+  EXPECT_THAT(run.text, HasSubstr("\nUsage: fennowick [OPTIONS] [COMMAND]\n"));
+}
+
+TEST(CliParseErrors, SuggestionsNeverRepeatTheRejectedWord) {
+  struct Rejected {
+    std::vector<std::string> args;
+    std::string word;
+  };
+  for (const Rejected& rejected :
+       {Rejected{{"skills", "--", "new", "x"}, "new"},
+        Rejected{{"help", "skills", "skills"}, "skills"}, Rejected{{"--", "deploy"}, "deploy"}}) {
+    const ParseReport run = report(rejected.args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_THAT(run.text, HasSubstr("'" + rejected.word + "'"));
+    EXPECT_THAT(run.text, ::testing::Not(HasSubstr("exists: '" + rejected.word + "'"))) << run.text;
+  }
 }
 
 TEST(CliParseErrors, SuggestionsOnlyForSimilarNames) {
-  test::Captured run = test::capture_exit([] { parse({"zzzzqqq"}); });
+  const ParseReport run = report({"zzzzqqq"});
   EXPECT_EQ(run.status, 2);
-  EXPECT_THAT(run.err, HasSubstr("unrecognized subcommand 'zzzzqqq'"));
-  EXPECT_THAT(run.err, ::testing::Not(HasSubstr("tip:")));
+  EXPECT_THAT(run.text, HasSubstr("unrecognized subcommand 'zzzzqqq'"));
+  EXPECT_THAT(run.text, ::testing::Not(HasSubstr("tip:")));
 }
 
 TEST(CliParseErrors, SkillsAloneShowsItsHelpOnStandardError) {
   for (const char* command : {"skills", "commands"}) {
-    test::Captured run = test::capture_exit([command] { parse({"-v", command}); });
+    const ParseReport run = report({"-v", command});
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.out, "");
-    EXPECT_THAT(run.err, HasSubstr(std::string("Usage: fennowick ") + command +
-                                   " [OPTIONS] <COMMAND>\n\nCommands:\n  new "));
+    EXPECT_EQ(run.stream, Stream::err);
+    EXPECT_THAT(run.text, HasSubstr(std::string("Usage: fennowick ") + command +
+                                    " [OPTIONS] <COMMAND>\n\nCommands:\n  new "));
   }
 }
 
@@ -188,12 +250,11 @@ struct HelpCase {
 class CliHelp : public ::testing::TestWithParam<HelpCase> {};
 
 TEST_P(CliHelp, PrintsToStandardOutputWithStatusZero) {
-  const std::vector<std::string>& args = GetParam().args;
-  test::Captured run = test::capture_exit([&args] { parse(args); });
+  const ParseReport run = report(GetParam().args);
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.stream, Stream::out);
   for (const std::string& text : GetParam().shown)
-    EXPECT_THAT(run.out, HasSubstr(text));
+    EXPECT_THAT(run.text, HasSubstr(text));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -230,15 +291,12 @@ INSTANTIATE_TEST_SUITE_P(
         HelpCase{{"help"}, {"Usage: fennowick [OPTIONS] [COMMAND]\n"}}));
 
 TEST(CliHelp, VersionExistsOnlyOnTheTopCommand) {
-  test::Captured top = test::capture_exit([] { parse({"-h"}); });
-  test::Captured deploy = test::capture_exit([] { parse({"deploy", "-h"}); });
-  EXPECT_THAT(top.out, HasSubstr("--version"));
-  EXPECT_THAT(deploy.out, ::testing::Not(HasSubstr("--version")));
+  EXPECT_THAT(report({"-h"}).text, HasSubstr("--version"));
+  EXPECT_THAT(report({"deploy", "-h"}).text, ::testing::Not(HasSubstr("--version")));
 }
 
 TEST(CliHelp, HelpTextIsTheTopCommandsPage) {
-  test::Captured run = test::capture_exit([] { parse({"--help"}); });
-  EXPECT_EQ(help_text(), run.out);
+  EXPECT_EQ(help_text(), report({"--help"}).text);
 }
 
 TEST(CliHelp, CommandsAreListedInTreeOrder) {

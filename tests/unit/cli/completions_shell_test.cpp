@@ -9,6 +9,7 @@
 
 #include "cli/command.hpp"
 #include "cli/completions.hpp"
+#include "cli/runner.hpp"
 #include "support/process.hpp"
 #include "support/temp_dir.hpp"
 
@@ -21,11 +22,9 @@ using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 
 std::string script(CompletionShell shell) {
-  std::unique_ptr<CLI::App> app = build_cli_command();
-  set_bin_name(*app, "fennowick");
-  std::ostringstream out;
-  write_completions(shell, *app, out);
-  return out.str();
+  CommandNode tree = command_tree();
+  runner::set_bin_name(tree, "fennowick");
+  return completion_script(shell, tree);
 }
 
 // Runs `shell_argv` with HOME and the XDG folders inside `dir`, so no
@@ -128,8 +127,23 @@ TEST(CompletionShell, BashOffersCommandsActionsOptionsAndValues) {
        {"command", "instruction", "mcp", "skill", "agent-ignore"}},
       {{"fennowick", "init", "--template", "="}, {"blank", "starter", "advanced"}},
       {{"fennowick", "init", "--targets", ""}, {}},
+      {{"fennowick", "init", "--features", "command,"},
+       {"command,command", "command,instruction", "command,mcp", "command,skill",
+        "command,agent-ignore"}},
+      {{"fennowick", "init", "--features", "mcp,command,s"}, {"mcp,command,skill"}},
+      {{"fennowick", "help", ""}, COMMANDS},
+      {{"fennowick", "skills", "help", ""}, {"new", "rm", "ls", "help"}},
+      {{"fennowick", "deploy", "w"}, {"ws"}},
+      {{"fennowick", "undeploy", "--dry-run", "w"}, {"ws"}},
+      {{"fennowick", "init", "w"}, {"ws"}},
+      {{"fennowick", "config", "--cwd", "w"}, {"ws"}},
+      {{"fennowick", "skills", "ls", "--cwd", "w"}, {"ws"}},
+      {{"fennowick", "gen-completions", "--to", "w"}, {"ws"}},
+      {{"fennowick", "deploy", "--env", "ws."}, {"ws.txt"}},
   };
   TempDir dir;
+  dir.mkdir("ws");
+  dir.write("ws.txt", "");
   const auto file = dir.write("fennowick.bash", script(CompletionShell::bash));
   std::string program =
       "source /usr/share/bash-completion/bash_completion\nsource '" + file.string() + "'\n";
@@ -177,8 +191,22 @@ TEST(CompletionShell, FishOffersCommandsActionsOptionsAndValues) {
       {{"fennowick", "gen-completions", "--shell", ""}, SHELL_NAMES},
       {{"fennowick", "config", ""}, TARGETS},
       {{"fennowick", "skills", "rm", "--no"}, {"--no-deploy"}},
+      {{"fennowick", "init", "--features", "command,"},
+       {"command,agent-ignore", "command,command", "command,instruction", "command,mcp",
+        "command,skill"}},
+      {{"fennowick", "init", "--features", "mcp,command,s"}, {"mcp,command,skill"}},
+      {{"fennowick", "help", ""},
+       {"commands", "config", "deploy", "gen-completions", "help", "init", "providers", "skills",
+        "undeploy"}},
+      {{"fennowick", "deploy", "w"}, {"ws/"}},
+      {{"fennowick", "init", "w"}, {"ws/"}},
+      {{"fennowick", "config", "--cwd", "w"}, {"ws/"}},
+      {{"fennowick", "gen-completions", "--to", "w"}, {"ws/"}},
+      {{"fennowick", "deploy", "--env", "ws."}, {"ws.txt"}},
   };
   TempDir dir;
+  dir.mkdir("ws");
+  dir.write("ws.txt", "");
   const auto file = dir.write("fennowick.fish", script(CompletionShell::fish));
   std::string program = "source '" + file.string() + "'\n";
   for (const CompletionCase& c : cases) {
@@ -220,8 +248,18 @@ TEST(CompletionShell, ElvishOffersCommandsActionsOptionsAndValues) {
        {"--cwd", "app", "global", "local", "--json", "--edit", "-v", "--verbose", "-q", "--quiet",
         "--ci", "-h", "--help"}},
       {{"fennowick", "deploy", "--env", ""}, {"FILES"}},
+      {{"fennowick", "init", "--features", "command,"},
+       {"command,command", "command,instruction", "command,mcp", "command,skill",
+        "command,agent-ignore"}},
+      {{"fennowick", "gen-completions", "--to", "w"}, {"ws"}},
+      {{"fennowick", "skills", "new", "--cwd", "w"}, {"ws"}},
+      {{"fennowick", "help", ""},
+       {"init", "gen-completions", "deploy", "skills", "commands", "providers", "undeploy",
+        "config", "help", "-v", "--verbose", "-q", "--quiet", "--ci", "-h", "--help"}},
   };
   TempDir dir;
+  dir.mkdir("ws");
+  dir.write("ws.txt", "");
   std::string program = edit_stand_in + script(CompletionShell::elvish);
   for (const CompletionCase& c : cases) {
     program += "$edit:completion:arg-completer[fennowick]";

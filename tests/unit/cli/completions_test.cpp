@@ -3,12 +3,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <sstream>
+#include <CLI/App.hpp>
+
 #include <string>
 #include <vector>
 
-#include "cli/cli_tree.hpp"
 #include "cli/command.hpp"
+#include "cli/describe.hpp"
+#include "cli/runner.hpp"
 
 namespace fennowick::cli::completions {
 namespace {
@@ -20,25 +22,23 @@ constexpr std::array<CompletionShell, 5> SHELLS = {
     CompletionShell::powershell, CompletionShell::zsh};
 
 std::string script(CompletionShell shell, const std::string& bin = "fennowick") {
-  std::unique_ptr<CLI::App> app = build_cli_command();
-  set_bin_name(*app, bin);
-  std::ostringstream out;
-  write_completions(shell, *app, out);
-  return out.str();
+  CommandNode tree = command_tree();
+  runner::set_bin_name(tree, bin);
+  return completion_script(shell, tree);
 }
 
 // Every command, option and value of the tree, as `shell` writes it.
-void collect_words(CompletionShell shell, const CommandSpec& spec,
+void collect_words(CompletionShell shell, const CommandNode& command,
                    std::vector<std::string>& words) {
   const bool fish = shell == CompletionShell::fish;
-  words.push_back(spec.name);
-  for (const ArgSpec& arg : spec.args) {
+  words.push_back(command.name);
+  for (const ArgNode& arg : command.args) {
     if (!arg.short_name.empty()) words.push_back((fish ? "-s " : "-") + arg.short_name);
     if (!arg.long_name.empty()) words.push_back((fish ? "-l " : "--") + arg.long_name);
     for (const PossibleValue& value : arg.values)
       words.push_back(value.name);
   }
-  for (const CommandSpec& sub : spec.subcommands)
+  for (const CommandNode& sub : command.subcommands)
     collect_words(shell, sub, words);
 }
 
@@ -51,7 +51,7 @@ TEST(CompletionScript, FileNamesPerShell) {
 }
 
 TEST(CompletionScript, EveryScriptNamesEveryCommandOptionAndValue) {
-  const CommandSpec tree = describe(*build_cli_command(), Depth::whole_tree);
+  const CommandNode tree = command_tree();
   for (CompletionShell shell : SHELLS) {
     std::vector<std::string> words;
     collect_words(shell, tree, words);
@@ -85,14 +85,29 @@ TEST(CompletionScript, CompletesTheCommandNameOfTheTree) {
   }
 }
 
+TEST(CompletionScript, ZshCompletesCommaListsDirectoriesAndHelpTargets) {
+  const std::string text = script(CompletionShell::zsh);
+  for (const char* spec :
+       {":TO:_files -/' \\\n",
+        "--cwd=[Workspace root directory containing `.fennowick/`]:PATH:_files -/'",
+        "'::PATH -- Workspace root directory containing `.fennowick/`:_files -/'",
+        ":ENV:_files' \\\n",
+        ":FEATURES:_values -s , '\\''FEATURES'\\'' '\\''command[Enable custom slash commands]'\\''",
+        "'*:COMMAND -- Print help for the subcommand(s):(init gen-completions deploy skills "
+        "commands providers undeploy config help)'",
+        "'*:COMMAND -- Print help for the subcommand(s):(new rm ls help)'"}) {
+    EXPECT_THAT(text, HasSubstr(spec)) << spec;
+  }
+}
+
 TEST(CompletionScript, TreeIsNamedFennowickWhateverTheExecutable) {
   std::unique_ptr<CLI::App> app = build_cli_command();
   const char* argv[] = {"/opt/bin/renamed-binary", "deploy"};
   app->parse(2, argv);
-  std::ostringstream out;
-  write_completions(CompletionShell::bash, *app, out);
-  EXPECT_THAT(out.str(), HasSubstr("complete -F _fennowick fennowick\n"));
-  EXPECT_THAT(out.str(), ::testing::Not(HasSubstr("renamed")));
+  const std::string text =
+      completion_script(CompletionShell::bash, describe(*app, Depth::whole_tree));
+  EXPECT_THAT(text, HasSubstr("complete -F _fennowick fennowick\n"));
+  EXPECT_THAT(text, ::testing::Not(HasSubstr("renamed")));
 }
 
 // Brackets outside PowerShell string literals ('..' with '' escapes, "..").

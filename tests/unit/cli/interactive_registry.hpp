@@ -107,7 +107,7 @@ class RegistryHandoff {
 inline std::function<int()> interactive_child(
     const RegistryHandoff& handoff, std::function<void(const cli::RegistrySource&)> body) {
   return [&handoff, body = std::move(body)] {
-    utils::logs::set_log_settings({true, utils::logs::Level::debug});
+    utils::logs::init({true, utils::logs::Level::debug});
     try {
       body(handoff.receive());
     } catch (const std::exception& error) {

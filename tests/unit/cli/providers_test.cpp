@@ -69,8 +69,7 @@ std::function<int()> providers_child(const test::RegistryHandoff& handoff,
   return [=, &handoff] {
     utils::term::set_ci_mode(run == Run::plain);
     const auto level = quiet ? utils::logs::Level::error : utils::logs::Level::debug;
-    utils::logs::set_log_settings({run == Run::interactive, level});
-    if (run == Run::plain) utils::logs::init_logging(level);
+    utils::logs::init({run == Run::interactive, level});
     try {
       list_providers(options, quiet, handoff.receive());
     } catch (const std::exception& error) {

@@ -1,4 +1,4 @@
-#include "cli/cli_suggest.hpp"
+#include "cli/suggest.hpp"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +20,9 @@ TEST(CliSuggest, ClosestMatchAboveTheThreshold) {
   EXPECT_EQ(closest_match("undeplo", commands), "undeploy");
   EXPECT_EQ(closest_match("zzz", commands), std::nullopt);
   EXPECT_EQ(closest_match("deploy", {}), std::nullopt);
+  // The word itself is never suggested, a similar other one still is.
+  EXPECT_EQ(closest_match("new", {"new", "rm", "ls"}), std::nullopt);
+  EXPECT_EQ(closest_match("deploy", {"deploy", "undeploy"}), "undeploy");
 }
 
 }  // namespace

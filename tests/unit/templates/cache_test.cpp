@@ -40,8 +40,7 @@ TEST(CacheRead, UnreadableFileIsNothingWithADebugMessage) {
   const auto folder = dir.mkdir("acme/skill.hbs");
   FENNOWICK_IN_FRESH_PROCESS({
     const std::string out = test::captured_stderr(dir, [&] {
-      utils::logs::set_log_settings({false, utils::logs::Level::debug});
-      utils::logs::init_logging(utils::logs::Level::debug);
+      utils::logs::init({false, utils::logs::Level::debug});
       EXPECT_EQ(cache::read_cached(dir.path(), "acme", "mcp.hbs"), std::nullopt);
       EXPECT_EQ(cache::read_cached(dir.path(), "acme", "skill.hbs"), std::nullopt);
     });

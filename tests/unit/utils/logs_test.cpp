@@ -41,8 +41,11 @@ TEST(CiMode, TurnsInteractiveOff) {
 TEST(LogSettings, SetOnce) {
   FENNOWICK_IN_FRESH_PROCESS({
     EXPECT_EQ(log_settings(), std::nullopt);
-    EXPECT_TRUE(set_log_settings({true, Level::debug}));
-    EXPECT_FALSE(set_log_settings({false, Level::error}));
+    EXPECT_EQ(max_level(), Level::off);
+    EXPECT_TRUE(init({true, Level::debug}));
+    EXPECT_FALSE(init({false, Level::error}));
+    // An interactive run shows messages through the prompt kit only.
+    EXPECT_EQ(max_level(), Level::off);
     ASSERT_TRUE(log_settings().has_value());
     EXPECT_TRUE(log_settings()->interactive);
     EXPECT_EQ(log_settings()->level, Level::debug);
@@ -53,8 +56,7 @@ TEST(TerminalLogger, LayoutAndFilters) {
   test::TempDir dir;
   FENNOWICK_IN_FRESH_PROCESS({
     const std::string out = test::captured_stderr(dir, [] {
-      set_log_settings({false, Level::debug});
-      init_logging(Level::debug);
+      init({false, Level::debug});
       warning("fennowick::cli::deploy", "careful");
       success("fennowick::cli::deploy", "done");
       log(Level::info, "httplib", "not ours");
@@ -72,12 +74,12 @@ TEST(TerminalLogger, QuietShowsOnlyErrors) {
   test::TempDir dir;
   FENNOWICK_IN_FRESH_PROCESS({
     const std::string out = test::captured_stderr(dir, [] {
-      set_log_settings({false, Level::error});
-      init_logging(Level::error);
+      init({false, Level::error});
       warning("fennowick::cli::deploy", "hidden");
       log(Level::error, "fennowick::utils::error", "Failed to x\nCaused by:\n    y");
+      fatal("Failed to z\nCaused by:");
     });
-    EXPECT_EQ(out, "[ERROR] Failed to x\nCaused by:\n    y\n");
+    EXPECT_EQ(out, "[ERROR] Failed to x\nCaused by:\n    y\n[ERROR] Failed to z\nCaused by:\n");
   });
 }
 

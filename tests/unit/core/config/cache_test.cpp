@@ -28,8 +28,7 @@ struct Workspace {
 // What the debug messages of `body` wrote to standard error.
 template <class Body>
 std::string debug_output(const test::TempDir& dir, Body body) {
-  utils::logs::set_log_settings({false, utils::logs::Level::debug});
-  utils::logs::init_logging(utils::logs::Level::debug);
+  utils::logs::init({false, utils::logs::Level::debug});
   return test::captured_stderr(dir, body);
 }
 

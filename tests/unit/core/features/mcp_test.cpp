@@ -140,8 +140,7 @@ TEST(McpParse, NullOptionalKeysAreAbsentAndUnknownSpellingsIgnored) {
 // The warning lines parsing `text` writes with warnings on; run in a fresh
 // process, since the log settings are set once.
 std::string warnings_of(const test::TempDir& dir, const std::string& text) {
-  utils::logs::set_log_settings({false, utils::logs::Level::warn});
-  utils::logs::init_logging(utils::logs::Level::warn);
+  utils::logs::init({false, utils::logs::Level::warn});
   return test::captured_stderr(dir, [&] { parse_mcp_feature(text); });
 }
 

@@ -133,8 +133,7 @@ TEST(SkillMarkdown, RoundTrip) {
 // sorted skill names and the log lines.
 std::pair<Strings, Strings> load_with_log(const test::Workspace& workspace) {
   utils::path::set_workspace_dir(workspace.root());
-  utils::logs::set_log_settings({false, utils::logs::Level::warn});
-  utils::logs::init_logging(utils::logs::Level::warn);
+  utils::logs::init({false, utils::logs::Level::warn});
   Strings names;
   const std::string log = test::captured_stderr(workspace.dir(), [&] {
     for (const Skill& skill : load_skills())

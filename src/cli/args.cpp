@@ -1,9 +1,13 @@
-#include "cli/cli_args.hpp"
+#include "cli/args.hpp"
 
+#include <CLI/App.hpp>
+
+#include <algorithm>
 #include <utility>
 
-#include "cli/cli_errors.hpp"
-#include "cli/cli_tree.hpp"
+#include "cli/arg_notes.hpp"
+#include "cli/describe.hpp"
+#include "cli/parse_errors.hpp"
 #include "utils/text.hpp"
 
 namespace fennowick::cli {
@@ -12,6 +16,19 @@ namespace {
 CLI::Option* noted(CLI::App& app, CLI::Option* option, ValueKind kind) {
   arg_notes(app).note(*option).kind = kind;
   return option;
+}
+
+// The pieces of `text` between commas, empty ones included.
+std::vector<std::string> comma_pieces(const std::string& text) {
+  std::vector<std::string> pieces(1);
+  for (char c : text) {
+    if (c == ',') {
+      pieces.emplace_back();
+    } else {
+      pieces.back() += c;
+    }
+  }
+  return pieces;
 }
 
 std::string joined_names(const std::vector<PossibleValue>& values) {
@@ -43,8 +60,20 @@ CLI::Option* add_repeated_value(CLI::App& app, const std::string& names,
   CLI::Option* option = app.add_option(names, help)
                             ->type_name(value_name)
                             ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-  if (split == Split::at_commas) option->delimiter(',');
+  // Split here rather than by CLI11, which drops empty pieces.
+  arg_notes(app).note(*option).comma_list = split == Split::at_commas;
   return noted(app, option, kind);
+}
+
+std::vector<std::string> option_values(const CLI::App& app, const CLI::Option& option) {
+  const ArgNote* note = arg_notes(app).find(option);
+  if (note == nullptr || !note->comma_list) return option.results();
+  std::vector<std::string> values;
+  for (const std::string& result : option.results()) {
+    for (std::string& piece : comma_pieces(result))
+      values.push_back(std::move(piece));
+  }
+  return values;
 }
 
 CLI::Option* add_positional(CLI::App& app, const std::string& value_name, const std::string& help,
@@ -61,14 +90,18 @@ void add_value_list(CLI::App& app, CLI::Option& option, std::vector<PossibleValu
   auto names = std::make_shared<std::vector<std::string>>();
   for (const PossibleValue& value : values)
     names->push_back(value.name);
+  const bool comma_list = arg_notes(app).note(option).comma_list;
   // Thrown rather than returned: CLI11 would prefix its own wording.
   option.check(CLI::Validator(
-      [names, display, accepted](std::string& input) -> std::string {
-        for (const std::string& name : *names) {
-          if (name == input) return {};
+      [names, display, accepted, comma_list](std::string& input) -> std::string {
+        for (const std::string& piece :
+             comma_list ? comma_pieces(input) : std::vector<std::string>{input}) {
+          if (std::find(names->begin(), names->end(), piece) == names->end()) {
+            throw ArgumentError("invalid value '" + piece + "' for '" + display +
+                                "'\n  [possible values: " + accepted + "]");
+          }
         }
-        throw ArgumentError("invalid value '" + input + "' for '" + display +
-                            "'\n  [possible values: " + accepted + "]");
+        return {};
       },
       ""));
   arg_notes(app).note(option).values = std::move(values);

@@ -4,12 +4,11 @@
 // exactly and are listed in help, errors and completion scripts.
 #pragma once
 
-#include <CLI/CLI.hpp>
-
 #include <string>
 #include <vector>
 
-#include "cli/cli_arg_notes.hpp"
+#include "cli/parser_fwd.hpp"
+#include "cli/tree.hpp"
 
 namespace fennowick::cli {
 
@@ -35,12 +34,18 @@ CLI::Option* add_repeated_value(CLI::App& app, const std::string& names,
                                 const std::string& value_name, const std::string& help,
                                 ValueKind kind, Split split);
 
+/// Every value of every occurrence of `option` of `app` in command-line
+/// order; the values of a comma list are split at every comma, so an empty
+/// piece stays an empty value.
+std::vector<std::string> option_values(const CLI::App& app, const CLI::Option& option);
+
 /// Adds a positional argument named `value_name` taking one value.
 CLI::Option* add_positional(CLI::App& app, const std::string& value_name, const std::string& help,
                             ValueKind kind, Presence presence);
 
-/// Restricts `option` of `app` to `values` (exact, case-sensitive match);
-/// another value fails the parse with a report listing the accepted ones.
+/// Restricts `option` of `app` to `values` (exact, case-sensitive match; for
+/// a comma list, each piece); another value fails the parse with a report
+/// listing the accepted ones.
 void add_value_list(CLI::App& app, CLI::Option& option, std::vector<PossibleValue> values);
 
 /// Adds `-V`/`--version` to the top command: given before any command word

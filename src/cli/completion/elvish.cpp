@@ -1,34 +1,44 @@
 // Elvish: an argument completer that walks the words before the cursor to
 // find the command, then offers the values of the option just typed or the
 // command's own candidates.
-#include "cli/cli_completion_scripts.hpp"
+#include "cli/completion/scripts.hpp"
 
-namespace fennowick::cli::completions {
+namespace fennowick::cli::completion {
 namespace {
 
-std::string cand(const std::string& text, const std::string& description) {
-  return "            cand " + single_quoted_doubling(text) + " " +
+// A candidate whose text is `prefix` (an elvish expression, may be empty)
+// followed by `text`.
+std::string cand(const std::string& text, const std::string& description,
+                 const std::string& prefix = "") {
+  return "            cand " + prefix + single_quoted_doubling(text) + " " +
          single_quoted_doubling(description) + "\n";
 }
 
-std::string value_candidates(const ArgSpec& arg) {
+std::string value_candidates(const ArgNode& arg) {
+  const std::vector<PossibleValue> values = offered_values(arg);
   std::string out;
-  for (const PossibleValue& value : arg.values) {
-    out += cand(value.name, value.help.empty() ? value.name : value.help);
+  // A comma list completes its last piece; the pieces before it stay.
+  if (arg.comma_list) out += "            var head = (re:replace '[^,]*$' '' $words[-1])\n";
+  for (const PossibleValue& value : values) {
+    out += cand(value.name, value.help.empty() ? value.name : value.help,
+                arg.comma_list ? "$head" : "");
   }
-  if (arg.values.empty() && arg.kind == ValueKind::path) {
+  if (values.empty() && arg.kind == ValueKind::file) {
     out += "            edit:complete-filename $words[-1]\n";
+  }
+  if (values.empty() && arg.kind == ValueKind::directory) {
+    out += "            put $words[-1]*[type:dir][nomatch-ok]\n";
   }
   return out;
 }
 
-void append_tables(const std::vector<CommandNode>& nodes, std::string& out) {
+void append_tables(const std::vector<CommandAtPath>& nodes, std::string& out) {
   out += "    var commands = [\n";
-  for (const CommandNode& node : nodes)
+  for (const CommandAtPath& node : nodes)
     out += "        &" + single_quoted_doubling(join(node.path, ";")) + "=$true\n";
   out += "    ]\n    var value-options = [\n";
-  for (const CommandNode& node : nodes) {
-    for (const ArgSpec& arg : node.spec->args) {
+  for (const CommandAtPath& node : nodes) {
+    for (const ArgNode& arg : node.command->args) {
       if (arg.positional || !arg.takes_value()) continue;
       for (const std::string& word : option_words(arg)) {
         out += "        &" + single_quoted_doubling(join(node.path, ";") + ";" + word) + "={\n" +
@@ -39,11 +49,11 @@ void append_tables(const std::vector<CommandNode>& nodes, std::string& out) {
   out += "    ]\n";
 }
 
-void append_candidates(const std::vector<CommandNode>& nodes, std::string& out) {
+void append_candidates(const std::vector<CommandAtPath>& nodes, std::string& out) {
   out += "    var completions = [\n";
-  for (const CommandNode& node : nodes) {
+  for (const CommandAtPath& node : nodes) {
     out += "        &" + single_quoted_doubling(join(node.path, ";")) + "={\n";
-    for (const ArgSpec& arg : node.spec->args) {
+    for (const ArgNode& arg : node.command->args) {
       if (arg.positional) {
         out += value_candidates(arg);
         continue;
@@ -51,7 +61,7 @@ void append_candidates(const std::vector<CommandNode>& nodes, std::string& out) 
       for (const std::string& word : option_words(arg))
         out += cand(word, arg.help);
     }
-    for (const CommandSpec& sub : node.spec->subcommands)
+    for (const CommandNode& sub : node.command->subcommands)
       out += cand(sub.name, sub.about);
     out += "        }\n";
   }
@@ -60,10 +70,10 @@ void append_candidates(const std::vector<CommandNode>& nodes, std::string& out) 
 
 }  // namespace
 
-std::string elvish_script(const CommandSpec& top) {
-  const std::vector<CommandNode> nodes = command_nodes(top);
-  std::string out =
-      "set edit:completion:arg-completer[" + single_quoted_doubling(top.name) + "] = {|@words|\n";
+std::string elvish_script(const CommandNode& top) {
+  const std::vector<CommandAtPath> nodes = commands_by_path(top);
+  std::string out = "use re\n\nset edit:completion:arg-completer[" +
+                    single_quoted_doubling(top.name) + "] = {|@words|\n";
   out +=
       "    fn cand {|text desc|\n"
       "        edit:complex-candidate $text &display=$text' '$desc\n"
@@ -91,4 +101,4 @@ std::string elvish_script(const CommandSpec& top) {
   return out;
 }
 
-}  // namespace fennowick::cli::completions
+}  // namespace fennowick::cli::completion

@@ -1,6 +1,11 @@
-#include "cli/cli_tree.hpp"
+#include "cli/describe.hpp"
+
+#include <CLI/App.hpp>
 
 #include <algorithm>
+
+#include "cli/arg_notes.hpp"
+#include "cli/help.hpp"
 
 namespace fennowick::cli {
 namespace {
@@ -16,14 +21,14 @@ const CLI::App& top_of(const CLI::App& app) {
   return *top;
 }
 
-void append_plain_options(const CLI::App& app, const CLI::App& owner, std::vector<ArgSpec>& args) {
+void append_plain_options(const CLI::App& app, const CLI::App& owner, std::vector<ArgNode>& args) {
   for (const CLI::Option* option : owner.get_options()) {
     if (!is_help_or_version(owner, option)) args.push_back(describe_arg(app, *option));
   }
 }
 
-std::vector<ArgSpec> describe_args(const CLI::App& app) {
-  std::vector<ArgSpec> args;
+std::vector<ArgNode> describe_args(const CLI::App& app) {
+  std::vector<ArgNode> args;
   append_plain_options(app, app, args);
   const CLI::App& top = top_of(app);
   if (&top != &app) append_plain_options(app, top, args);
@@ -32,10 +37,23 @@ std::vector<ArgSpec> describe_args(const CLI::App& app) {
   return args;
 }
 
+// The positional of `help` takes the names of the commands beside it.
+void name_help_targets(CommandNode& command) {
+  std::vector<std::string> names;
+  for (const CommandNode& sub : command.subcommands)
+    names.push_back(sub.name);
+  for (CommandNode& sub : command.subcommands) {
+    if (sub.name != HELP_COMMAND) continue;
+    for (ArgNode& arg : sub.args) {
+      if (arg.positional) arg.command_names = names;
+    }
+  }
+}
+
 }  // namespace
 
-ArgSpec describe_arg(const CLI::App& app, const CLI::Option& option) {
-  ArgSpec arg;
+ArgNode describe_arg(const CLI::App& app, const CLI::Option& option) {
+  ArgNode arg;
   if (!option.get_snames().empty()) arg.short_name = option.get_snames().front();
   if (!option.get_lnames().empty()) arg.long_name = option.get_lnames().front();
   arg.positional = option.get_positional();
@@ -51,44 +69,29 @@ ArgSpec describe_arg(const CLI::App& app, const CLI::Option& option) {
   if (const ArgNote* note = arg_notes(app).find(option)) {
     arg.values = note->values;
     arg.kind = note->kind;
+    arg.comma_list = note->comma_list;
   }
   return arg;
 }
 
-CommandSpec describe(const CLI::App& app, Depth depth) {
-  CommandSpec spec;
-  spec.name = app.get_name();
-  spec.about = app.get_description();
-  spec.subcommand_required = app.get_require_subcommand_min() > 0;
-  spec.args = describe_args(app);
+CommandNode describe(const CLI::App& app, Depth depth) {
+  CommandNode command;
+  command.name = app.get_name();
+  command.about = app.get_description();
+  command.subcommand_required = app.get_require_subcommand_min() > 0;
+  command.args = describe_args(app);
   for (const CLI::App* sub : app.get_subcommands([](const CLI::App*) { return true; })) {
     if (depth == Depth::whole_tree) {
-      spec.subcommands.push_back(describe(*sub, depth));
+      command.subcommands.push_back(describe(*sub, depth));
     } else {
-      CommandSpec summary;
+      CommandNode summary;
       summary.name = sub->get_name();
       summary.about = sub->get_description();
-      spec.subcommands.push_back(std::move(summary));
+      command.subcommands.push_back(std::move(summary));
     }
   }
-  return spec;
-}
-
-std::string display_arg(const ArgSpec& arg, ArgNames names) {
-  if (arg.positional) {
-    std::string text = arg.required ? "<" + arg.value_name + ">" : "[" + arg.value_name + "]";
-    return arg.repeatable ? text + "..." : text;
-  }
-  std::string text;
-  if (!arg.short_name.empty() && (names == ArgNames::all || arg.long_name.empty())) {
-    text = "-" + arg.short_name;
-  }
-  if (!arg.long_name.empty()) {
-    if (!text.empty()) text += ", ";
-    text += "--" + arg.long_name;
-  }
-  if (arg.takes_value()) text += " <" + arg.value_name + ">";
-  return text;
+  if (depth == Depth::whole_tree) name_help_targets(command);
+  return command;
 }
 
 std::vector<const CLI::App*> command_path(const CLI::App& app) {

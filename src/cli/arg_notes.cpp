@@ -1,7 +1,8 @@
-#include "cli/cli_arg_notes.hpp"
+#include "cli/arg_notes.hpp"
 
-#include <memory>
-#include <stdexcept>
+#include <CLI/App.hpp>
+
+#include "utils/error.hpp"
 
 namespace fennowick::cli {
 
@@ -16,7 +17,7 @@ bool is_repeatable(const CLI::Option& option) {
 
 NotedFormatter& arg_notes(const CLI::App& app) {
   auto* formatter = dynamic_cast<NotedFormatter*>(app.get_formatter().get());
-  if (formatter == nullptr) throw std::logic_error("command tree without argument notes");
+  if (formatter == nullptr) throw Error("command tree without argument notes");
   return *formatter;
 }
 

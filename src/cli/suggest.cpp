@@ -1,4 +1,4 @@
-#include "cli/cli_suggest.hpp"
+#include "cli/suggest.hpp"
 
 #include <algorithm>
 #include <vector>
@@ -50,6 +50,8 @@ std::optional<std::string> closest_match(std::string_view word,
   std::optional<std::string> best;
   double best_score = SUGGESTION_THRESHOLD;
   for (const std::string& candidate : candidates) {
+    // The word itself was refused where it stands; naming it again helps nobody.
+    if (candidate == word) continue;
     const double score = jaro_similarity(word, candidate);
     if (score > best_score) {
       best_score = score;

@@ -4,21 +4,20 @@
 // usage line and, for a mistyped name, a "did you mean" tip.
 #pragma once
 
-#include <CLI/CLI.hpp>
-
 #include <optional>
 #include <string>
 
-namespace fennowick::cli {
+#include "cli/parser_fwd.hpp"
+#include "utils/logs.hpp"
 
-/// Where a report is printed.
-enum class Stream { out, err };
+namespace fennowick::cli {
 
 /// What the parser prints instead of running a command, and the exit status.
 struct ParseReport {
   int status = 0;
-  Stream stream = Stream::out;
+  utils::logs::Stream stream = utils::logs::Stream::out;
   std::string text;
+  bool operator==(const ParseReport&) const = default;
 };
 
 /// Parses `argv` with the tree `top`. Empty when it names something to run;

@@ -1,16 +1,21 @@
-#include "cli/cli_parse.hpp"
+#include "cli/parse.hpp"
+
+#include <CLI/App.hpp>
 
 #include <string_view>
 #include <vector>
 
-#include "cli/cli_errors.hpp"
-#include "cli/cli_help.hpp"
-#include "cli/cli_suggest.hpp"
-#include "cli/cli_tree.hpp"
+#include "cli/arg_notes.hpp"
+#include "cli/describe.hpp"
+#include "cli/help.hpp"
+#include "cli/parse_errors.hpp"
+#include "cli/suggest.hpp"
 #include "utils/text.hpp"
 
 namespace fennowick::cli {
 namespace {
+
+using utils::logs::Stream;
 
 constexpr int ERROR_STATUS = 2;
 
@@ -46,7 +51,7 @@ ParseReport unexpected_argument(const CLI::App& context, const std::string& word
   if (word.rfind("--", 0) == 0) {
     const std::string name = word.substr(2, word.find('=') - 2);
     std::vector<std::string> long_names;
-    for (const ArgSpec& arg : describe(context, Depth::this_level).args) {
+    for (const ArgNode& arg : describe(context, Depth::this_level).args) {
       if (!arg.long_name.empty()) long_names.push_back(arg.long_name);
     }
     std::string tip;
@@ -106,6 +111,10 @@ std::string arg_display(const CLI::App& context, const CLI::Option& option) {
   return display_arg(describe_arg(context, option), ArgNames::preferred);
 }
 
+std::string missing_value_message(const CLI::App& context, const CLI::Option& option) {
+  return "a value is required for '" + arg_display(context, option) + "' but none was supplied";
+}
+
 std::optional<std::string> required_message(const CLI::App& context) {
   if (missing_action(context)) {
     return "'" + command_path_text(context) + "' requires a subcommand but one was not provided\n" +
@@ -152,7 +161,7 @@ std::optional<std::string> mismatch_message(const CLI::App& context, const std::
   if (ends_with(what, " missing")) {
     const CLI::Option* option = find_option(context, what.substr(0, what.find(':')));
     if (option == nullptr) return std::nullopt;
-    return "a value is required for '" + arg_display(context, *option) + "' but none was supplied";
+    return missing_value_message(context, *option);
   }
   return std::nullopt;
 }
@@ -189,9 +198,68 @@ std::optional<ParseReport> help_command_report(const CLI::App& top) {
   return ParseReport{0, Stream::out, help_page(*target)};
 }
 
+bool takes_value(const CLI::Option* option) {
+  return option != nullptr && !option->get_positional() && option->get_expected_max() > 0;
+}
+
+// The option whose value would be the word after `word`, when `word` names
+// one without an attached value ("--env", "-d", "-fd"); else null.
+const CLI::Option* option_awaiting_value(const CLI::App& context, std::string_view word) {
+  if (word.starts_with("--")) {
+    if (word.find('=') != std::string_view::npos) return nullptr;
+    const CLI::Option* option = find_option(context, std::string(word));
+    return takes_value(option) ? option : nullptr;
+  }
+  if (word.size() < 2 || word[0] != '-') return nullptr;
+  for (std::size_t at = 1; at < word.size(); ++at) {
+    const CLI::Option* option = find_option(context, std::string("-") + word[at]);
+    if (option == nullptr) return nullptr;
+    // The rest of the word, when there is any, is the value.
+    if (takes_value(option)) return at + 1 == word.size() ? option : nullptr;
+  }
+  return nullptr;
+}
+
+bool is_option_word(std::string_view word) {
+  return word.size() > 1 && word[0] == '-';
+}
+
+bool has_positionals(const CLI::App& app) {
+  const auto positionals =
+      app.get_options([](const CLI::Option* option) { return option->get_positional(); });
+  return !positionals.empty();
+}
+
+// What CLI11 gets wrong about the shape of a command line: it takes the word
+// after an option as the option's value even when that word is an option
+// itself (a value that begins with '-' is given attached: "--description=-x"),
+// and it drops the words after "--" where no positional can take them.
+std::optional<ParseReport> shape_report(const CLI::App& top, int argc, const char* const* argv) {
+  const CLI::App* context = &top;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view word = argv[i];
+    if (word == "--") {
+      if (i + 1 < argc && !has_positionals(*context)) {
+        return report(*context, "unexpected argument '" + std::string(argv[i + 1]) + "' found");
+      }
+      return std::nullopt;
+    }
+    if (const CLI::Option* option = option_awaiting_value(*context, word)) {
+      if (i + 1 < argc && is_option_word(argv[i + 1])) {
+        return report(*context, missing_value_message(*context, *option));
+      }
+      ++i;
+    } else if (!is_option_word(word)) {
+      if (const CLI::App* sub = named_subcommand(*context, std::string(word))) context = sub;
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<ParseReport> parse_arguments(CLI::App& top, int argc, const char* const* argv) {
+  if (auto shape = shape_report(top, argc, argv)) return shape;
   try {
     top.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {

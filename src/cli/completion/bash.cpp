@@ -2,9 +2,9 @@
 // command, then offers that command's options, subcommands or values.
 #include <cctype>
 
-#include "cli/cli_completion_scripts.hpp"
+#include "cli/completion/scripts.hpp"
 
-namespace fennowick::cli::completions {
+namespace fennowick::cli::completion {
 namespace {
 
 std::string function_name(const std::string& bin) {
@@ -14,9 +14,9 @@ std::string function_name(const std::string& bin) {
   return name;
 }
 
-std::vector<std::string> all_option_words(const CommandSpec& spec) {
+std::vector<std::string> all_option_words(const CommandNode& command) {
   std::vector<std::string> words;
-  for (const ArgSpec& arg : spec.args) {
+  for (const ArgNode& arg : command.args) {
     if (arg.positional) continue;
     for (std::string& word : option_words(arg))
       words.push_back(std::move(word));
@@ -24,15 +24,15 @@ std::vector<std::string> all_option_words(const CommandSpec& spec) {
   return words;
 }
 
-std::vector<std::string> value_names(const ArgSpec& arg) {
+std::vector<std::string> value_names(const ArgNode& arg) {
   std::vector<std::string> names;
-  for (const PossibleValue& value : arg.values)
+  for (const PossibleValue& value : offered_values(arg))
     names.push_back(value.name);
   return names;
 }
 
 // The case label "cmd:-s"|"cmd:--shell" for an option of the command `cmd`.
-std::string option_label(const std::string& cmd, const ArgSpec& arg) {
+std::string option_label(const std::string& cmd, const ArgNode& arg) {
   std::vector<std::string> labels;
   for (const std::string& word : option_words(arg))
     labels.push_back("\"" + cmd + ":" + word + "\"");
@@ -41,19 +41,30 @@ std::string option_label(const std::string& cmd, const ArgSpec& arg) {
 
 constexpr const char* FILES =
     "compopt -o filenames 2>/dev/null; mapfile -t COMPREPLY < <(compgen -f -- \"${cur}\")";
+constexpr const char* DIRECTORIES =
+    "compopt -o filenames 2>/dev/null; mapfile -t COMPREPLY < <(compgen -d -- \"${cur}\")";
 
 std::string words_reply(const std::vector<std::string>& words) {
   return "mapfile -t COMPREPLY < <(compgen -W \"" + join(words, " ") + "\" -- \"${cur}\")";
 }
 
+// Completes the piece after the last comma, keeping the pieces before it.
+std::string comma_list_reply(const std::vector<std::string>& words) {
+  return "mapfile -t COMPREPLY < <(compgen -P \"${cur%\"${cur##*,}\"}\" -W \"" + join(words, " ") +
+         "\" -- \"${cur##*,}\")";
+}
+
 // What to offer for a value of `arg`.
-std::string value_reply(const ArgSpec& arg) {
-  if (!arg.values.empty()) return words_reply(value_names(arg));
-  if (arg.kind == ValueKind::path) return FILES;
+std::string value_reply(const ArgNode& arg) {
+  if (!offered_values(arg).empty()) {
+    return arg.comma_list ? comma_list_reply(value_names(arg)) : words_reply(value_names(arg));
+  }
+  if (arg.kind == ValueKind::file) return FILES;
+  if (arg.kind == ValueKind::directory) return DIRECTORIES;
   return ":";
 }
 
-void append_walk(const std::vector<CommandNode>& nodes, std::string& out) {
+void append_walk(const std::vector<CommandAtPath>& nodes, std::string& out) {
   out +=
       "    for (( i = 1; i < COMP_CWORD; i++ )); do\n"
       "        word=\"${COMP_WORDS[i]}\"\n"
@@ -66,13 +77,13 @@ void append_walk(const std::vector<CommandNode>& nodes, std::string& out) {
       "            continue\n"
       "        fi\n"
       "        case \"${cmd}:${word}\" in\n";
-  for (const CommandNode& node : nodes) {
+  for (const CommandAtPath& node : nodes) {
     const std::string cmd = join(node.path, " ");
-    for (const CommandSpec& sub : node.spec->subcommands) {
+    for (const CommandNode& sub : node.command->subcommands) {
       out +=
           "            \"" + cmd + ":" + sub.name + "\") cmd=\"" + cmd + " " + sub.name + "\" ;;\n";
     }
-    for (const ArgSpec& arg : node.spec->args) {
+    for (const ArgNode& arg : node.command->args) {
       if (!arg.positional && arg.takes_value())
         out += "            " + option_label(cmd, arg) + ") skip=1 ;;\n";
     }
@@ -82,11 +93,11 @@ void append_walk(const std::vector<CommandNode>& nodes, std::string& out) {
       "    done\n\n";
 }
 
-void append_option_values(const std::vector<CommandNode>& nodes, std::string& out) {
+void append_option_values(const std::vector<CommandAtPath>& nodes, std::string& out) {
   out += "    case \"${cmd}:${prev}\" in\n";
-  for (const CommandNode& node : nodes) {
+  for (const CommandAtPath& node : nodes) {
     const std::string cmd = join(node.path, " ");
-    for (const ArgSpec& arg : node.spec->args) {
+    for (const ArgNode& arg : node.command->args) {
       if (arg.positional || !arg.takes_value()) continue;
       out += "        " + option_label(cmd, arg) + ")\n            " + value_reply(arg) +
              "\n            return 0 ;;\n";
@@ -96,27 +107,27 @@ void append_option_values(const std::vector<CommandNode>& nodes, std::string& ou
 }
 
 // Offered for a word that does not start with a dash.
-std::string word_reply(const CommandSpec& spec) {
+std::string word_reply(const CommandNode& command) {
   std::vector<std::string> words;
-  for (const CommandSpec& sub : spec.subcommands)
+  for (const CommandNode& sub : command.subcommands)
     words.push_back(sub.name);
-  const ArgSpec* positional = first_positional(spec);
+  const ArgNode* positional = first_positional(command);
   if (positional != nullptr) {
-    if (positional->kind == ValueKind::path && positional->values.empty()) return FILES;
-    for (const PossibleValue& value : positional->values)
-      words.push_back(value.name);
+    if (offered_values(*positional).empty()) return value_reply(*positional);
+    for (std::string& name : value_names(*positional))
+      words.push_back(std::move(name));
   }
   return words.empty() ? ":" : words_reply(words);
 }
 
-void append_commands(const std::vector<CommandNode>& nodes, std::string& out) {
+void append_commands(const std::vector<CommandAtPath>& nodes, std::string& out) {
   out += "    case \"${cmd}\" in\n";
-  for (const CommandNode& node : nodes) {
+  for (const CommandAtPath& node : nodes) {
     out += "        \"" + join(node.path, " ") + "\")\n";
     out += "            if [[ \"${cur}\" == -* ]]; then\n";
-    out += "                " + words_reply(all_option_words(*node.spec)) + "\n";
+    out += "                " + words_reply(all_option_words(*node.command)) + "\n";
     out += "            else\n";
-    out += "                " + word_reply(*node.spec) + "\n";
+    out += "                " + word_reply(*node.command) + "\n";
     out += "            fi ;;\n";
   }
   out += "    esac\n";
@@ -124,8 +135,8 @@ void append_commands(const std::vector<CommandNode>& nodes, std::string& out) {
 
 }  // namespace
 
-std::string bash_script(const CommandSpec& top) {
-  const std::vector<CommandNode> nodes = command_nodes(top);
+std::string bash_script(const CommandNode& top) {
+  const std::vector<CommandAtPath> nodes = commands_by_path(top);
   const std::string function = function_name(top.name);
   std::string out;
   out += function + "() {\n";
@@ -153,4 +164,4 @@ std::string bash_script(const CommandSpec& top) {
   return out;
 }
 
-}  // namespace fennowick::cli::completions
+}  // namespace fennowick::cli::completion

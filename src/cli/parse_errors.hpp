@@ -2,7 +2,7 @@
 // reports them like CLI11's own, with status 2.
 #pragma once
 
-#include <CLI/CLI.hpp>
+#include <CLI/Error.hpp>
 
 #include <string>
 #include <utility>

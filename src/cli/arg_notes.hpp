@@ -3,33 +3,30 @@
 // live in the formatter, the one object every App of a tree shares.
 #pragma once
 
-#include <CLI/CLI.hpp>
+// The forward header of CLI11's formatter needs <functional> first.
+#include <functional>
 
-#include <string>
+#include <CLI/FormatterFwd.hpp>
+
 #include <unordered_map>
 #include <vector>
 
+#include "cli/parser_fwd.hpp"
+#include "cli/tree.hpp"
+
 namespace fennowick::cli {
-
-/// One accepted value of a value list and its help text (may be empty).
-struct PossibleValue {
-  std::string name;
-  std::string help;
-};
-
-/// What kind of value an argument takes, for completion scripts.
-enum class ValueKind { text, path };
 
 /// The notes on one argument.
 struct ArgNote {
   std::vector<PossibleValue> values;  ///< empty: any value is accepted
   ValueKind kind = ValueKind::text;
+  bool comma_list = false;  ///< each value is split at every comma
 };
 
 /// A CLI11 formatter that also carries the notes of the tree's arguments.
 /// Install it on the top command before adding subcommands, so that every
 /// subcommand shares it.
-class NotedFormatter : public CLI::Formatter {
+class NotedFormatter : public CLI::FormatterBase {
  public:
   /// The note of `option`, created empty on first use.
   ArgNote& note(const CLI::Option& option) { return notes_[&option]; }
@@ -44,8 +41,8 @@ class NotedFormatter : public CLI::Formatter {
 /// Whether `option` may occur more than once (counts and repeated values).
 bool is_repeatable(const CLI::Option& option);
 
-/// The notes of the tree `app` belongs to; throws std::logic_error when the
-/// tree has no `NotedFormatter`.
+/// The notes of the tree `app` belongs to; throws `Error` when the tree has
+/// no `NotedFormatter`.
 NotedFormatter& arg_notes(const CLI::App& app);
 
 }  // namespace fennowick::cli

@@ -1,9 +1,9 @@
 // PowerShell: a native argument completer that walks the words before the
 // cursor to find the command, then offers the values of the option just
 // typed or the command's own candidates.
-#include "cli/cli_completion_scripts.hpp"
+#include "cli/completion/scripts.hpp"
 
-namespace fennowick::cli::completions {
+namespace fennowick::cli::completion {
 namespace {
 
 // A CompletionResult; PowerShell refuses an empty tooltip.
@@ -13,13 +13,13 @@ std::string result(const std::string& text, const std::string& kind, const std::
          single_quoted_doubling(tooltip.empty() ? text : tooltip) + ")\n";
 }
 
-void append_tables(const std::vector<CommandNode>& nodes, std::string& out) {
+void append_tables(const std::vector<CommandAtPath>& nodes, std::string& out) {
   out += "    $commands = @{\n";
-  for (const CommandNode& node : nodes)
+  for (const CommandAtPath& node : nodes)
     out += "        " + single_quoted_doubling(join(node.path, ";")) + " = $true\n";
   out += "    }\n    $valueOptions = @{\n";
-  for (const CommandNode& node : nodes) {
-    for (const ArgSpec& arg : node.spec->args) {
+  for (const CommandAtPath& node : nodes) {
+    for (const ArgNode& arg : node.command->args) {
       if (arg.positional || !arg.takes_value()) continue;
       for (const std::string& word : option_words(arg)) {
         out +=
@@ -30,18 +30,18 @@ void append_tables(const std::vector<CommandNode>& nodes, std::string& out) {
   out += "    }\n";
 }
 
-std::string value_results(const ArgSpec& arg) {
+std::string value_results(const ArgNode& arg) {
   std::string out;
-  for (const PossibleValue& value : arg.values)
+  for (const PossibleValue& value : offered_values(arg))
     out += result(value.name, "ParameterValue", value.help);
   return out;
 }
 
-void append_value_switch(const std::vector<CommandNode>& nodes, std::string& out) {
+void append_value_switch(const std::vector<CommandAtPath>& nodes, std::string& out) {
   out += "    if ($skip) {\n        $completions = @(switch ($command + ';' + $previous) {\n";
-  for (const CommandNode& node : nodes) {
-    for (const ArgSpec& arg : node.spec->args) {
-      if (arg.positional || arg.values.empty()) continue;
+  for (const CommandAtPath& node : nodes) {
+    for (const ArgNode& arg : node.command->args) {
+      if (arg.positional || offered_values(arg).empty()) continue;
       for (const std::string& word : option_words(arg)) {
         out += "            " + single_quoted_doubling(join(node.path, ";") + ";" + word) + " {\n";
         out += value_results(arg) + "                break\n            }\n";
@@ -51,11 +51,11 @@ void append_value_switch(const std::vector<CommandNode>& nodes, std::string& out
   out += "        })\n    } else {\n";
 }
 
-void append_command_switch(const std::vector<CommandNode>& nodes, std::string& out) {
+void append_command_switch(const std::vector<CommandAtPath>& nodes, std::string& out) {
   out += "        $completions = @(switch ($command) {\n";
-  for (const CommandNode& node : nodes) {
+  for (const CommandAtPath& node : nodes) {
     out += "            " + single_quoted_doubling(join(node.path, ";")) + " {\n";
-    for (const ArgSpec& arg : node.spec->args) {
+    for (const ArgNode& arg : node.command->args) {
       if (arg.positional) {
         out += value_results(arg);
         continue;
@@ -63,7 +63,7 @@ void append_command_switch(const std::vector<CommandNode>& nodes, std::string& o
       for (const std::string& word : option_words(arg))
         out += result(word, "ParameterName", arg.help);
     }
-    for (const CommandSpec& sub : node.spec->subcommands) {
+    for (const CommandNode& sub : node.command->subcommands) {
       out += result(sub.name, "ParameterValue", sub.about);
     }
     out += "                break\n            }\n";
@@ -73,8 +73,8 @@ void append_command_switch(const std::vector<CommandNode>& nodes, std::string& o
 
 }  // namespace
 
-std::string powershell_script(const CommandSpec& top) {
-  const std::vector<CommandNode> nodes = command_nodes(top);
+std::string powershell_script(const CommandNode& top) {
+  const std::vector<CommandAtPath> nodes = commands_by_path(top);
   std::string out =
       "using namespace System.Management.Automation\n"
       "using namespace System.Management.Automation.Language\n\n";
@@ -111,4 +111,4 @@ std::string powershell_script(const CommandSpec& top) {
   return out;
 }
 
-}  // namespace fennowick::cli::completions
+}  // namespace fennowick::cli::completion

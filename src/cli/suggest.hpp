@@ -13,7 +13,7 @@ namespace fennowick::cli {
 double jaro_similarity(std::string_view a, std::string_view b);
 
 /// The candidate most similar to `word` when its similarity exceeds 0.7,
-/// else absent; the first one wins a tie.
+/// else absent; the first one wins a tie. Never `word` itself.
 std::optional<std::string> closest_match(std::string_view word,
                                          const std::vector<std::string>& candidates);
 

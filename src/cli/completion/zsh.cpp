@@ -1,8 +1,10 @@
 // Zsh: `_arguments` specs per command, nested through `->state` for the
 // commands below, and a `_describe` function per command list.
-#include "cli/cli_completion_scripts.hpp"
+#include <fmt/format.h>
 
-namespace fennowick::cli::completions {
+#include "cli/completion/scripts.hpp"
+
+namespace fennowick::cli::completion {
 namespace {
 
 // Text inside a single-quoted word.
@@ -38,39 +40,69 @@ std::string double_quoted(std::string_view text) {
   return single_quoted(out);
 }
 
-std::string value_action(const ArgSpec& arg) {
-  if (!arg.values.empty()) {
+// A word of a `_values` call: a value and its description in brackets.
+std::string values_word(const PossibleValue& value) {
+  std::string word;
+  for (char c : value.name + "[" + value.help) {
+    if (c == '\\' || c == ':' || (c == ']' && !word.empty())) word += '\\';
+    word += c;
+  }
+  return "'" + word + "]'";
+}
+
+// `_values` completes a comma list piece by piece.
+std::string comma_list_action(const ArgNode& arg, const std::vector<PossibleValue>& values) {
+  std::string action = "_values -s , '" + arg.value_name + "'";
+  for (const PossibleValue& value : values) {
+    action += ' ';
+    action += values_word(value);
+  }
+  return single_quoted(action);
+}
+
+std::string value_action(const ArgNode& arg) {
+  const std::vector<PossibleValue> values = offered_values(arg);
+  if (!values.empty() && arg.comma_list) return comma_list_action(arg, values);
+  if (!values.empty()) {
     bool described = false;
-    for (const PossibleValue& value : arg.values)
+    for (const PossibleValue& value : values)
       described = described || !value.help.empty();
     std::string action = described ? "((" : "(";
-    for (std::size_t i = 0; i < arg.values.size(); ++i) {
+    for (std::size_t i = 0; i < values.size(); ++i) {
       if (i > 0) action += ' ';
-      action += spec_text(arg.values[i].name);
-      if (described) action += "\\:\"" + double_quoted(arg.values[i].help) + "\"";
+      action += spec_text(values[i].name);
+      if (described) action += "\\:\"" + double_quoted(values[i].help) + "\"";
     }
     return action + (described ? "))" : ")");
   }
-  return arg.kind == ValueKind::path ? "_files" : " ";
+  if (arg.kind == ValueKind::file) return "_files";
+  if (arg.kind == ValueKind::directory) return "_files -/";
+  return " ";
 }
 
-std::string option_spec(const ArgSpec& arg, const std::string& name, bool long_form) {
+std::string option_spec(const ArgNode& arg, const std::string& name, bool long_form) {
   std::string spec = arg.repeatable ? "*" : "";
   spec += name;
   if (arg.takes_value()) spec += long_form ? "=" : "+";
-  spec += "[" + spec_text(arg.help) + "]";
-  if (arg.takes_value()) spec += ":" + spec_text(arg.value_name) + ":" + value_action(arg);
+  spec += '[';
+  spec += spec_text(arg.help);
+  spec += ']';
+  if (arg.takes_value()) {
+    spec += fmt::format(":{}:{}", spec_text(arg.value_name), value_action(arg));
+  }
   return "'" + spec + "' \\\n";
 }
 
-std::string positional_spec(const ArgSpec& arg) {
+std::string positional_spec(const ArgNode& arg) {
   std::string spec = arg.repeatable ? "*:" : (arg.required ? ":" : "::");
   spec += spec_text(arg.value_name) + " -- " + spec_text(arg.help) + ":" + value_action(arg);
   return "'" + spec + "' \\\n";
 }
 
 std::string commands_function(const std::vector<std::string>& path) {
-  return "_" + join(path, "__") + "_commands";
+  std::string name = "_";
+  name += join(path, "__");
+  return name + "_commands";
 }
 
 // Names usable in function names and zsh contexts.
@@ -85,35 +117,35 @@ std::vector<std::string> identifiers(const std::vector<std::string>& path) {
   return names;
 }
 
-void append_arguments(const CommandSpec& spec, const std::vector<std::string>& path,
+void append_arguments(const CommandNode& command, const std::vector<std::string>& path,
                       std::string& out) {
   out += "_arguments \"${_arguments_options[@]}\" \\\n";
-  for (const ArgSpec& arg : spec.args) {
+  for (const ArgNode& arg : command.args) {
     if (arg.positional) continue;
     if (!arg.short_name.empty()) out += option_spec(arg, "-" + arg.short_name, false);
     if (!arg.long_name.empty()) out += option_spec(arg, "--" + arg.long_name, true);
   }
-  for (const ArgSpec& arg : spec.args) {
+  for (const ArgNode& arg : command.args) {
     if (arg.positional) out += positional_spec(arg);
   }
-  if (!spec.subcommands.empty()) {
+  if (!command.subcommands.empty()) {
     out += "\":: :" + commands_function(identifiers(path)) + "\" \\\n";
     out += "\"*::: :->" + identifiers(path).back() + "\" \\\n";
   }
   out += "&& ret=0\n";
 }
 
-// The specs of `spec` and, through its state, of every command below it.
-void append_command(const CommandSpec& spec, std::vector<std::string>& path, std::string& out) {
-  append_arguments(spec, path, out);
-  if (spec.subcommands.empty()) return;
+// The specs of `command` and, through its state, of every command below it.
+void append_command(const CommandNode& command, std::vector<std::string>& path, std::string& out) {
+  append_arguments(command, path, out);
+  if (command.subcommands.empty()) return;
   out += "    case $state in\n    (" + identifiers(path).back() + ")\n";
   out += "        words=($line[1] \"${words[@]}\")\n";
   out += "        (( CURRENT += 1 ))\n";
   out += "        curcontext=\"${curcontext%:*:*}:" + join(identifiers(path), "-") +
          "-command-$line[1]:\"\n";
   out += "        case $line[1] in\n";
-  for (const CommandSpec& sub : spec.subcommands) {
+  for (const CommandNode& sub : command.subcommands) {
     out += "            (" + sub.name + ")\n";
     path.push_back(sub.name);
     append_command(sub, path, out);
@@ -123,14 +155,14 @@ void append_command(const CommandSpec& spec, std::vector<std::string>& path, std
   out += "        esac\n    ;;\n    esac\n";
 }
 
-void append_describe_functions(const std::vector<CommandNode>& nodes, std::string& out) {
-  for (const CommandNode& node : nodes) {
-    if (node.spec->subcommands.empty()) continue;
+void append_describe_functions(const std::vector<CommandAtPath>& nodes, std::string& out) {
+  for (const CommandAtPath& node : nodes) {
+    if (node.command->subcommands.empty()) continue;
     const std::string function = commands_function(identifiers(node.path));
     out += "\n(( $+functions[" + function + "] )) ||\n" + function + "() {\n";
     out += "    local commands; commands=(\n";
-    for (const CommandSpec& sub : node.spec->subcommands) {
-      out += "'" + spec_text(sub.name) + ":" + single_quoted(sub.about) + "' \\\n";
+    for (const CommandNode& sub : node.command->subcommands) {
+      out += fmt::format("'{}:{}' \\\n", spec_text(sub.name), single_quoted(sub.about));
     }
     out += "    )\n";
     out += "    _describe -t commands '" + single_quoted(join(node.path, " ")) +
@@ -140,8 +172,8 @@ void append_describe_functions(const std::vector<CommandNode>& nodes, std::strin
 
 }  // namespace
 
-std::string zsh_script(const CommandSpec& top) {
-  const std::vector<CommandNode> nodes = command_nodes(top);
+std::string zsh_script(const CommandNode& top) {
+  const std::vector<CommandAtPath> nodes = commands_by_path(top);
   const std::string function = "_" + identifiers({top.name}).front();
   std::string out = "#compdef " + top.name + "\n\nautoload -U is-at-least\n\n";
   out += function + "() {\n";
@@ -164,4 +196,4 @@ std::string zsh_script(const CommandSpec& top) {
   return out;
 }
 
-}  // namespace fennowick::cli::completions
+}  // namespace fennowick::cli::completion

@@ -4,16 +4,14 @@
 // every page; plus the `help` command.
 #pragma once
 
-#include <CLI/CLI.hpp>
-
 #include <string>
 #include <string_view>
 
-#include "cli/cli_arg_notes.hpp"
+#include "cli/arg_notes.hpp"
 
 namespace fennowick::cli {
 
-/// The name of the help command added by `add_help_command`.
+/// The name of the help command every command with subcommands has.
 inline constexpr std::string_view HELP_COMMAND = "help";
 
 /// The formatter of a command tree: help layout plus argument notes.
@@ -27,9 +25,6 @@ class HelpFormatter : public NotedFormatter {
 /// Installs a `HelpFormatter` and the `-h`/`--help` flag on the top command;
 /// call it before adding options and subcommands.
 void install_help(CLI::App& top);
-
-/// Adds the `help [COMMAND]...` command to `parent`, after its other subcommands.
-void add_help_command(CLI::App& parent);
 
 /// The help page of `app`, usage line with the full command path.
 std::string help_page(const CLI::App& app);

@@ -1,10 +1,12 @@
-#include "cli/cli_help.hpp"
+#include "cli/help.hpp"
+
+#include <CLI/App.hpp>
 
 #include <algorithm>
 #include <memory>
 #include <vector>
 
-#include "cli/cli_tree.hpp"
+#include "cli/describe.hpp"
 #include "utils/text.hpp"
 
 namespace fennowick::cli {
@@ -21,16 +23,16 @@ struct Section {
   std::vector<Row> rows;
 };
 
-std::string joined_value_names(const ArgSpec& arg) {
+std::string joined_value_names(const ArgNode& arg) {
   return utils::text::join(arg.values, ", ", &PossibleValue::name);
 }
 
-bool values_have_help(const ArgSpec& arg) {
+bool values_have_help(const ArgNode& arg) {
   return std::any_of(arg.values.begin(), arg.values.end(),
                      [](const PossibleValue& value) { return !value.help.empty(); });
 }
 
-std::vector<std::string> description_lines(const ArgSpec& arg) {
+std::vector<std::string> description_lines(const ArgNode& arg) {
   std::string first = arg.help;
   if (arg.default_value) first += " [default: " + *arg.default_value + "]";
   if (!arg.values.empty() && !values_have_help(arg)) {
@@ -51,20 +53,20 @@ std::vector<std::string> description_lines(const ArgSpec& arg) {
   return lines;
 }
 
-std::string option_column(const ArgSpec& arg) {
+std::string option_column(const ArgNode& arg) {
   std::string left = arg.short_name.empty() ? "    " : "";
   left += display_arg(arg, ArgNames::all);
   if (arg.repeatable && !arg.takes_value()) left += "...";
   return left;
 }
 
-std::vector<Section> sections_of(const CommandSpec& spec) {
+std::vector<Section> sections_of(const CommandNode& command) {
   Section commands{"Commands", {}};
-  for (const CommandSpec& sub : spec.subcommands)
+  for (const CommandNode& sub : command.subcommands)
     commands.rows.push_back({sub.name, {sub.about}});
   Section arguments{"Arguments", {}};
   Section options{"Options", {}};
-  for (const ArgSpec& arg : spec.args) {
+  for (const ArgNode& arg : command.args) {
     if (arg.positional) {
       arguments.rows.push_back({display_arg(arg, ArgNames::all), description_lines(arg)});
     } else {
@@ -103,18 +105,19 @@ void append_sections(const std::vector<Section>& sections, std::string& out) {
   }
 }
 
-std::string usage_tail(const CommandSpec& spec) {
+std::string usage_tail(const CommandNode& command) {
   std::string tail;
-  bool has_options = std::any_of(spec.args.begin(), spec.args.end(),
-                                 [](const ArgSpec& arg) { return !arg.positional; });
+  bool has_options = std::any_of(command.args.begin(), command.args.end(),
+                                 [](const ArgNode& arg) { return !arg.positional; });
   if (has_options) tail += " [OPTIONS]";
-  for (const ArgSpec& arg : spec.args) {
+  for (const ArgNode& arg : command.args) {
     if (!arg.positional && arg.required) tail += " " + display_arg(arg, ArgNames::preferred);
   }
-  for (const ArgSpec& arg : spec.args) {
+  for (const ArgNode& arg : command.args) {
     if (arg.positional) tail += " " + display_arg(arg, ArgNames::preferred);
   }
-  if (!spec.subcommands.empty()) tail += spec.subcommand_required ? " <COMMAND>" : " [COMMAND]";
+  if (!command.subcommands.empty())
+    tail += command.subcommand_required ? " <COMMAND>" : " [COMMAND]";
   return tail;
 }
 
@@ -122,26 +125,17 @@ std::string usage_tail(const CommandSpec& spec) {
 
 std::string HelpFormatter::make_help(const CLI::App* app, std::string name,
                                      CLI::AppFormatMode /*mode*/) const {
-  CommandSpec spec = describe(*app, Depth::this_level);
+  CommandNode command = describe(*app, Depth::this_level);
   std::string out;
-  if (!spec.about.empty()) out += spec.about + "\n\n";
-  out += "Usage: " + name + usage_tail(spec) + "\n";
-  append_sections(sections_of(spec), out);
+  if (!command.about.empty()) out += command.about + "\n\n";
+  out += "Usage: " + name + usage_tail(command) + "\n";
+  append_sections(sections_of(command), out);
   return out;
 }
 
 void install_help(CLI::App& top) {
   top.formatter(std::make_shared<HelpFormatter>());
   top.set_help_flag("-h,--help", "Print help");
-}
-
-void add_help_command(CLI::App& parent) {
-  CLI::App* help = parent.add_subcommand(
-      std::string(HELP_COMMAND), "Print this message or the help of the given subcommand(s)");
-  help->add_option("COMMAND", "Print help for the subcommand(s)")
-      ->expected(0, -1)
-      ->allow_extra_args()
-      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
 }
 
 std::string help_page(const CLI::App& app) {
