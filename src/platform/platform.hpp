@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace fennowick::platform {
 
@@ -21,5 +22,10 @@ std::optional<std::string> env_var(std::string_view name);
 /// The user's per-user configuration folder ($XDG_CONFIG_HOME when it is
 /// absolute, else $HOME/.config); absent when neither can be found.
 std::optional<std::filesystem::path> user_config_dir();
+
+/// Creates the file `p`, which must not exist yet (permission bits from the process's mask),
+/// writes all of `bytes` and flushes them to the disk. Returns the system error of the first
+/// step that fails (a partly written file is left for the caller to remove), else no error.
+std::error_code create_new_file(const std::filesystem::path& p, std::string_view bytes);
 
 }  // namespace fennowick::platform

@@ -1,7 +1,9 @@
 #include "platform/platform.hpp"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 
 namespace fennowick::platform {
@@ -29,6 +31,23 @@ std::optional<std::filesystem::path> user_config_dir() {
     return std::filesystem::path(*home) / ".config";
   }
   return std::nullopt;
+}
+
+std::error_code create_new_file(const std::filesystem::path& p, std::string_view bytes) {
+  const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return {errno, std::generic_category()};
+  std::error_code error;
+  std::size_t done = 0;
+  while (!error && done < bytes.size()) {
+    const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) error = {errno, std::generic_category()};
+    if (written == 0) error = std::make_error_code(std::errc::no_space_on_device);
+    if (written > 0) done += static_cast<std::size_t>(written);
+  }
+  if (!error && ::fsync(fd) != 0) error = {errno, std::generic_category()};
+  if (::close(fd) != 0 && !error) error = {errno, std::generic_category()};
+  return error;
 }
 
 }  // namespace fennowick::platform
