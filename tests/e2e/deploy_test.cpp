@@ -272,5 +272,25 @@ TEST_F(Deploy, InteractiveRunAsksAboutGitignoreAndEndsWithTheSummary) {
   EXPECT_EQ(read(".gitignore"), before);
 }
 
+TEST_F(Deploy, UnreachableRegistryAtATerminalFailsTheSpinnerAndGoesOn) {
+  // A proxy on a closed local port makes the registry unreachable at once.
+  RunOptions options{.cwd = root,
+                     .env = {{"XDG_CONFIG_HOME", (root / "user-config").string()},
+                             {"https_proxy", "http://127.0.0.1:1"},
+                             {"HTTPS_PROXY", "http://127.0.0.1:1"},
+                             {"no_proxy", std::nullopt},
+                             {"NO_PROXY", std::nullopt}}};
+  const RunResult result =
+      run_in_pty({fennowick_binary().string(), "deploy", "--no-gitignore"}, options);
+  EXPECT_EQ(result.status, 0) << result.out;
+  EXPECT_THAT(result.out, HasSubstr("Fetching provider registry…"));
+  // The prompt kit wraps lines at the terminal width.
+  EXPECT_THAT(result.out, HasSubstr("Could not reach registry: Failed to fetch registry from"));
+  EXPECT_THAT(result.out, HasSubstr("Failed to fetch provider registry: "));
+  EXPECT_THAT(result.out, HasSubstr("falling back to local cache"));
+  EXPECT_THAT(result.out, HasSubstr("6 written, 0 skipped"));
+  EXPECT_THAT(result.out, Not(HasSubstr(".gitignore?")));
+}
+
 }  // namespace
 }  // namespace fennowick::test
