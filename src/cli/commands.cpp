@@ -1,6 +1,9 @@
 #include "cli/commands.hpp"
 
+#include "cli/listing.hpp"
 #include "cli/unavailable.hpp"
+#include "core/features/command.hpp"
+#include "utils/path.hpp"
 
 namespace fennowick::cli::commands {
 
@@ -12,8 +15,16 @@ void remove_command(RmCommandOptions) {
   command_unavailable("commands rm");
 }
 
-void list_commands(SubLsOptions) {
-  command_unavailable("commands ls");
+void list_commands(SubLsOptions options) {
+  list_items(options, Listing{.source_dir = utils::path::commands_dir,
+                              .load =
+                                  [](const std::filesystem::path&) {
+                                    return to_list_items(core::features::command::load_commands(utils::path::commands_dir()));
+                                  },
+                              .load_context = "failed to load commands",
+                              .noun = "command",
+                              .none_found = "No commands found.",
+                              .filter = options.command});
 }
 
 }  // namespace fennowick::cli::commands

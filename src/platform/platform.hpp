@@ -2,6 +2,7 @@
 // One implementation per platform (platform_posix.cpp here).
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -22,6 +23,10 @@ std::optional<std::string> env_var(std::string_view name);
 /// The user's per-user configuration folder ($XDG_CONFIG_HOME when it is
 /// absolute, else $HOME/.config); absent when neither can be found.
 std::optional<std::filesystem::path> user_config_dir();
+
+/// Columns of the terminal window, read from the controlling terminal itself (/dev/tty) so
+/// that redirected output does not matter; absent when there is none or it cannot be queried.
+std::optional<std::size_t> terminal_columns();
 
 /// Creates the file `p`, which must not exist yet (permission bits from the process's mask),
 /// writes all of `bytes` and flushes them to the disk. Returns the system error of the first

@@ -1,6 +1,7 @@
 #include "platform/platform.hpp"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -31,6 +32,16 @@ std::optional<std::filesystem::path> user_config_dir() {
     return std::filesystem::path(*home) / ".config";
   }
   return std::nullopt;
+}
+
+std::optional<std::size_t> terminal_columns() {
+  const int fd = ::open("/dev/tty", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  winsize size{};
+  const bool known = ::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0;
+  ::close(fd);
+  if (!known) return std::nullopt;
+  return static_cast<std::size_t>(size.ws_col);
 }
 
 std::error_code create_new_file(const std::filesystem::path& p, std::string_view bytes) {
