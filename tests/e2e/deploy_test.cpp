@@ -106,6 +106,10 @@ TEST_F(Deploy, SecondRunLeavesUnchangedAndEditedFilesAlone) {
   EXPECT_THAT(again.err, HasSubstr("[ WARN] Target file " + (root / "AGENTS.md").string() +
                                    " was manually edited; skipping"));
   EXPECT_EQ(read("AGENTS.md"), "my own words");
+  dir.write("AGENTS.md", "edited again");
+  ASSERT_EQ(deploy({"--no-cache"}).status, 0);
+  EXPECT_EQ(read("AGENTS.md"), "Be kind, Ann.");
+  dir.write("AGENTS.md", "my own words");
   const RunResult forced = deploy({"--force"});
   EXPECT_EQ(forced.out, "6 written, 0 skipped\n");
   EXPECT_EQ(read("AGENTS.md"), "Be kind, Ann.");
