@@ -204,6 +204,20 @@ TEST_F(Deploy, NoProvidersDeploysNothing) {
   EXPECT_EQ(result.out, "Nothing deployed\n");
 }
 
+TEST_F(Deploy, EnabledKindsLoadTheirSourcesEvenWithoutProvidersAndDisabledOnesDoNot) {
+  fs::remove(app / "mcp.jsonc");
+  dir.write(".fennowick/commands/bad.md", "# no front matter");
+  dir.write(".fennowick/config.toml", "features = ['mcp']\ntargets = []\n");
+  const RunResult enabled = deploy();
+  EXPECT_EQ(enabled.status, 1);
+  EXPECT_THAT(enabled.err, HasSubstr("    unable to load mcp feature\n    failed to read MCP "
+                                     "config file\n"));
+  dir.write(".fennowick/config.toml", "features = ['instruction']\ntargets = []\n");
+  const RunResult disabled = deploy();
+  EXPECT_EQ(disabled.status, 0) << disabled.err;
+  EXPECT_EQ(disabled.out, "Nothing deployed\n");
+}
+
 TEST_F(Deploy, MissingEnvFileFailsFirst) {
   const RunResult result = deploy({"--env", "nope.env"});
   EXPECT_EQ(result.status, 1);
