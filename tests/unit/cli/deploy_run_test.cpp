@@ -41,6 +41,8 @@ class DeployRun : public testing::Test {
   static constexpr int COMMANDS = 40;
 
   void SetUp() override {
+    SkipUnderThreadSanitizer();
+    if (IsSkipped()) return;
     const std::string user_template = (dir.path() / "user.hbs").string();
     dir.write("ws/.fennowick/config.toml",
               "features = ['command']\ntargets = ['alpha', 'beta', 'gamma']\n"
@@ -61,6 +63,12 @@ class DeployRun : public testing::Test {
                  R"({"providers": {"alpha": {"path": "v1/providers/alpha/provider.toml", )"
                  R"("checksums": {"provider.toml": ")" +
                      utils::hash::sha256_hex(provider_toml) + R"("}}}})");
+  }
+
+  void SkipUnderThreadSanitizer() {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a fresh process per deploy: ThreadSanitizer does not follow forks";
+#endif
   }
 
   void deploy(DeployOptions options) {
