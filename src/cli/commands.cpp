@@ -16,15 +16,16 @@ void remove_command(RmCommandOptions) {
 }
 
 void list_commands(SubLsOptions options) {
-  list_items(options, Listing{.source_dir = utils::path::commands_dir,
-                              .load =
-                                  [](const std::filesystem::path&) {
-                                    return to_list_items(core::features::command::load_commands());
-                                  },
-                              .load_context = "failed to load commands",
-                              .noun = "command",
-                              .none_found = "No commands found.",
-                              .filter = options.command});
+  list_items(options,
+             Listing{.source_dir = utils::path::commands_dir,
+                     .load =
+                         [](const std::filesystem::path& dir) {
+                           return to_list_items(core::features::command::load_commands(dir));
+                         },
+                     .load_context = "failed to load commands",
+                     .noun = "command",
+                     .none_found = "No commands found.",
+                     .filter = options.command});
 }
 
 }  // namespace fennowick::cli::commands

@@ -18,8 +18,8 @@ void remove_skill(RmSkillOptions) {
 void list_skills(SubLsOptions options) {
   list_items(options, Listing{.source_dir = utils::path::skills_dir,
                               .load =
-                                  [](const std::filesystem::path&) {
-                                    return to_list_items(core::features::skill::load_skills());
+                                  [](const std::filesystem::path& dir) {
+                                    return to_list_items(core::features::skill::load_skills(dir));
                                   },
                               .load_context = "failed to load skills",
                               .noun = "skill",

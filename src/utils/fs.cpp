@@ -110,6 +110,11 @@ std::string read_bytes(const path& p) {
   return bytes;
 }
 
+bool exists(const path& p) {
+  std::error_code ec;
+  return std::filesystem::exists(std::filesystem::status(p, ec));
+}
+
 std::string read_to_string(const path& p) {
   std::string bytes = read_bytes(p);
   if (!text::is_valid_utf8(bytes)) throw Error("stream did not contain valid UTF-8");

@@ -23,6 +23,10 @@ enum class CreateParents { yes, no };
 /// directories unless told not to; throws the file-system error.
 void write_file(const path& p, std::string_view bytes, CreateParents parents = CreateParents::yes);
 
+/// Whether the metadata of `p` (links followed) can be read: something exists there.
+/// Never fails.
+bool exists(const path& p);
+
 /// The whole file as text; throws when it is missing, unreadable or not
 /// valid UTF-8.
 std::string read_to_string(const path& p);

@@ -3,6 +3,8 @@
 // or broken file only means that nothing is known.
 #pragma once
 
+#include "utils/deploy_report.hpp"
+
 #include <filesystem>
 #include <map>
 #include <string>
@@ -13,12 +15,7 @@
 namespace fennowick::core::config::cache {
 
 /// One deployed item: the SHA-256 of its content and its target path.
-struct CacheEntry {
-  std::string hash{};
-  std::string target{};
-
-  friend bool operator==(const CacheEntry&, const CacheEntry&) = default;
-};
+using CacheEntry = utils::deploy_report::CacheEntry;
 
 /// Item key ("_" for the single-file kinds) -> entry.
 using ItemEntries = std::map<std::string, CacheEntry, std::less<>>;

@@ -2,7 +2,6 @@
 
 #include "core/features/traits.hpp"
 #include "utils/fs.hpp"
-#include "utils/path.hpp"
 #include "utils/text.hpp"
 
 #include <filesystem>
@@ -46,8 +45,8 @@ Patterns split_patterns(std::string_view text) {
   return patterns;
 }
 
-std::vector<Patterns> load_ignore_patterns() {
-  const auto file = utils::path::application_dir() / ".agentignore";
+std::vector<Patterns> load_ignore_patterns(const std::filesystem::path& application_dir) {
+  const auto file = application_dir / ".agentignore";
   Patterns patterns;
   if (file_exists(file)) patterns = split_patterns(utils::fs::read_to_string(file));
   std::vector<Patterns> items;

@@ -5,7 +5,6 @@
 #include "unit/core/config/error_text.hpp"
 #include "unit/core/features/workspace.hpp"
 #include "utils/logs.hpp"
-#include "utils/path.hpp"
 
 #include <gtest/gtest.h>
 
@@ -131,12 +130,11 @@ TEST(SkillMarkdown, RoundTrip) {
 // Loads the skills of `workspace` with the log going to a file; returns the
 // sorted skill names and the log lines.
 std::pair<Strings, Strings> load_with_log(const test::Workspace& workspace) {
-  utils::path::set_workspace_dir(workspace.root());
   utils::logs::set_log_settings({false, utils::logs::Level::warn});
   utils::logs::init_logging(utils::logs::Level::warn);
   Strings names;
   const std::string log = test::captured_stderr(workspace.dir(), [&] {
-    for (const Skill& skill : load_skills())
+    for (const Skill& skill : load_skills(workspace.app() / "skills"))
       names.push_back(skill.metadata.name);
   });
   Strings lines;
@@ -192,22 +190,15 @@ TEST(SkillLoad, OneBadSkillFailsTheWholeLoad) {
     test::Workspace workspace;
     workspace.write("skills/a/SKILL.md", skill_file("a"));
     workspace.write("skills/b/SKILL.md", c.content);
-    FENNOWICK_IN_FRESH_PROCESS({
-      utils::path::set_workspace_dir(workspace.root());
-      EXPECT_EQ(thrown_chain([] { load_skills(); }), c.chain);
-    });
+    EXPECT_EQ(thrown_chain([&] { load_skills(workspace.app() / "skills"); }), c.chain);
   }
 }
 
-TEST(SkillLoad, SkillsThatIsAFileIsThePathError) {
+TEST(SkillLoad, SkillsThatIsAFileIsTheListingError) {
   test::Workspace workspace;
   workspace.write("skills", "not a directory");
-  FENNOWICK_IN_FRESH_PROCESS({
-    utils::path::set_workspace_dir(workspace.root());
-    const Strings chain = thrown_chain([] { load_skills(); });
-    EXPECT_EQ(chain, thrown_chain([] { utils::path::skills_dir(); }));
-    EXPECT_FALSE(chain.empty());
-  });
+  EXPECT_EQ(thrown_chain([&] { load_skills(workspace.app() / "skills"); }),
+            Strings{"Not a directory"});
 }
 
 }  // namespace
