@@ -30,6 +30,14 @@ std::string render_in(const hbs::Engine& engine, const TemplateSource& source,
 }
 
 using utils::deploy_report::FileOutcome;
+
+hbs::Template compile(std::string_view text) {
+  try {
+    return hbs::Template::compile(text);
+  } catch (const hbs::Error& error) {
+    throw Error(error.what());
+  }
+}
 namespace fs = std::filesystem;
 
 std::string load_template_text(const TargetRequest& request, const std::string& setting) {
@@ -52,16 +60,17 @@ std::string render_provider_template(const variables::Templater& templater,
                     request.provider));
   }
   const std::string& setting = *request.template_setting;
-  const hbs::Template compiled =
-      request.templates.get(setting, [&] { return load_template_text(request, setting); });
-  return with_context(
-      [&] {
-        return fmt::format("unable to render template content for provider '{}'", request.provider);
-      },
-      [&] {
-        return render(templater, TemplateSource::Compiled{compiled},
-                      utils::json::merge_optional(request.var_context, request.item_context));
-      });
+  const auto context = [&] {
+    return fmt::format("unable to render template content for provider '{}'", request.provider);
+  };
+  const hbs::Template compiled = request.templates.get(setting, [&] {
+    const std::string text = load_template_text(request, setting);
+    return with_context(context, [&] { return compile(text); });
+  });
+  return with_context(context, [&] {
+    return render(templater, TemplateSource::Compiled{compiled},
+                  utils::json::merge_optional(request.var_context, request.item_context));
+  });
 }
 
 // A link left by an earlier link-mode deploy points into the application

@@ -8,7 +8,6 @@
 #include <functional>
 #include <map>
 #include <mutex>
-#include <string>
 #include <string_view>
 
 namespace fennowick::templates::template_store {
@@ -16,10 +15,9 @@ namespace fennowick::templates::template_store {
 /// A thread-safe map from a template setting to its compiled template.
 class TemplateStore {
  public:
-  /// The compiled template stored under `key`; on a miss, `load` gives the text, which is
-  /// compiled outside the lock and stored. Throws what `load` throws, or the engine's
-  /// ParseError; a failure stores nothing.
-  hbs::Template get(std::string_view key, const std::function<std::string()>& load);
+  /// The compiled template stored under `key`; on a miss, `load` (run outside the lock)
+  /// gives it and it is stored. Throws what `load` throws; a failure stores nothing.
+  hbs::Template get(std::string_view key, const std::function<hbs::Template()>& load);
 
  private:
   std::mutex mutex_;
