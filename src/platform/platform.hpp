@@ -33,4 +33,11 @@ std::optional<std::size_t> terminal_columns();
 /// step that fails (a partly written file is left for the caller to remove), else no error.
 std::error_code create_new_file(const std::filesystem::path& p, std::string_view bytes);
 
+/// Deletes the directory entry `p` when it is not a directory: a symbolic link itself, never
+/// what it points to. Returns the system error, else no error.
+std::error_code unlink_file(const std::filesystem::path& p);
+
+/// Deletes `p` when it is an empty directory. Returns the system error, else no error.
+std::error_code remove_empty_dir(const std::filesystem::path& p);
+
 }  // namespace fennowick::platform

@@ -61,4 +61,14 @@ std::error_code create_new_file(const std::filesystem::path& p, std::string_view
   return error;
 }
 
+std::error_code unlink_file(const std::filesystem::path& p) {
+  if (::unlink(p.c_str()) != 0) return {errno, std::generic_category()};
+  return {};
+}
+
+std::error_code remove_empty_dir(const std::filesystem::path& p) {
+  if (::rmdir(p.c_str()) != 0) return {errno, std::generic_category()};
+  return {};
+}
+
 }  // namespace fennowick::platform

@@ -145,4 +145,15 @@ void symlink(const path& source, const path& link) {
   }
 }
 
+bool remove_file(const path& p) {
+  const auto ec = platform::unlink_file(p);
+  if (ec == std::errc::no_such_file_or_directory) return false;
+  if (ec) throw system_error(ec);
+  return true;
+}
+
+void remove_empty_dir(const path& p) {
+  if (const auto ec = platform::remove_empty_dir(p)) throw system_error(ec);
+}
+
 }  // namespace fennowick::utils::fs

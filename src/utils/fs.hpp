@@ -38,4 +38,12 @@ std::string read_bytes(const path& p);
 /// file or link at `link`; throws with context on failure.
 void symlink(const path& source, const path& link);
 
+/// Deletes the file or link at `p` (a link as a link; a directory never). Returns false when
+/// nothing is there; throws any other file-system error.
+bool remove_file(const path& p);
+
+/// Deletes `p` when it is an empty directory (never its contents); throws the file-system
+/// error otherwise.
+void remove_empty_dir(const path& p);
+
 }  // namespace fennowick::utils::fs

@@ -133,6 +133,18 @@ void insert_entry(DeployCache& cache, std::string_view provider, std::string_vie
   find_or_add(items, item) = std::move(entry);
 }
 
+bool remove_entry(DeployCache& cache, std::string_view provider, std::string_view feature,
+                  std::string_view item) {
+  const auto features = cache.providers.find(provider);
+  if (features == cache.providers.end()) return false;
+  const auto items = features->second.find(feature);
+  if (items == features->second.end()) return false;
+  const auto entry = items->second.find(item);
+  if (entry == items->second.end()) return false;
+  items->second.erase(entry);
+  return true;
+}
+
 std::vector<std::pair<std::filesystem::path, std::string>> entries(const DeployCache& cache) {
   std::vector<std::pair<std::filesystem::path, std::string>> out;
   for_each_entry(cache,

@@ -58,6 +58,11 @@ const CacheEntry* get_entry(const DeployCache& cache, std::string_view provider,
 void insert_entry(DeployCache& cache, std::string_view provider, std::string_view feature,
                   std::string_view item, CacheEntry entry);
 
+/// Drops the item's entry; the provider's and kind's maps stay, also when they are left
+/// empty. Returns whether there was an entry.
+bool remove_entry(DeployCache& cache, std::string_view provider, std::string_view feature,
+                  std::string_view item);
+
 /// (target path, hash) of every record, in the maps' order.
 std::vector<std::pair<std::filesystem::path, std::string>> entries(const DeployCache& cache);
 

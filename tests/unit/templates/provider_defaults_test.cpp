@@ -2,18 +2,14 @@
 
 #include "core/config/toml_reader.hpp"
 #include "local_registry.hpp"
-#include "support/captured_stderr.hpp"
+#include "support/captured_warnings.hpp"
 #include "support/fresh_process.hpp"
 #include "support/temp_dir.hpp"
 #include "templates/cache.hpp"
 #include "utils/fs.hpp"
 #include "utils/hash.hpp"
-#include "utils/logs.hpp"
 
 #include <gtest/gtest.h>
-
-#include <functional>
-#include <sstream>
 
 namespace fennowick::templates::remote {
 namespace {
@@ -26,19 +22,6 @@ using core::config::StringMap;
 constexpr std::string_view TOML_PATH = "/v1/providers/alpha/provider.toml";
 constexpr std::string_view COMMAND_HBS = "/v1/providers/alpha/command.hbs";
 constexpr std::string_view SKILL_HBS = "/v1/providers/alpha/skill.hbs";
-
-// The warning lines a body reports, without their "[ WARN] " tag. Sends standard error to a
-// file: call it in a fresh process.
-std::vector<std::string> warnings_of(const test::TempDir& dir, const std::function<void()>& body) {
-  utils::logs::set_log_settings({false, utils::logs::Level::info});
-  utils::logs::init_logging(utils::logs::Level::info);
-  std::istringstream lines(test::captured_stderr(dir, body));
-  std::vector<std::string> warnings;
-  for (std::string line; std::getline(lines, line);) {
-    if (line.starts_with("[ WARN] ")) warnings.push_back(line.substr(8));
-  }
-  return warnings;
-}
 
 // A registry publishing the provider alpha, whose provider.toml has defaults for command
 // and skill (not for instruction), and a template cache in a temporary directory.
@@ -103,7 +86,7 @@ TEST_F(ProviderDefaults, UserSettingsMergeOverTheDefaultsAndTemplatesArePreWarme
         config_for({"command", "skill", "instruction"},
                    Features{.commands = FeatureSettings{.target = "mine/{{ command.name }}.md",
                                                         .variables = StringMap{{"tone", "loud"}}}});
-    const auto warnings = warnings_of(dir, [&] { resolve(config, &registry); });
+    const auto warnings = test::warnings_of(dir, [&] { resolve(config, &registry); });
     EXPECT_EQ(warnings,
               std::vector<std::string>{
                   "Provider 'alpha' does not support the 'instruction' feature — skipping"});
@@ -132,7 +115,7 @@ TEST_F(ProviderDefaults, CompleteSettingsAreNotLookedUp) {
     config.targets.insert("custom");
     (*config.providers)["custom"] = config.providers->at("alpha");
     const AppConfig before = config;
-    EXPECT_TRUE(warnings_of(dir, [&] { resolve(config, &registry); }).empty());
+    EXPECT_TRUE(test::warnings_of(dir, [&] { resolve(config, &registry); }).empty());
     EXPECT_EQ(config, before);
   };
   FENNOWICK_IN_FRESH_PROCESS(body());
@@ -144,7 +127,7 @@ TEST_F(ProviderDefaults, ACommandWithoutTemplateIsIncompleteAndAnUnknownProvider
     AppConfig config =
         config_for({"command"}, Features{.commands = FeatureSettings{.target = "c"}});
     config.targets.insert("ghost");
-    EXPECT_EQ(warnings_of(dir, [&] { resolve(config, &registry); }),
+    EXPECT_EQ(test::warnings_of(dir, [&] { resolve(config, &registry); }),
               std::vector<std::string>{"Provider 'ghost' not found in registry — skipping"});
     EXPECT_EQ(config.providers->at("alpha").commands,
               (FeatureSettings{.template_ = cached("command.hbs"),
@@ -160,7 +143,7 @@ TEST_F(ProviderDefaults, WithoutARegistryTheCachedCopyServes) {
   for (const Offline offline : {Offline::yes, Offline::no}) {
     const auto body = [&] {
       AppConfig config = config_for({"skill"});
-      EXPECT_TRUE(warnings_of(dir, [&] { resolve(config, nullptr, offline); }).empty());
+      EXPECT_TRUE(test::warnings_of(dir, [&] { resolve(config, nullptr, offline); }).empty());
       // The pre-warm downloads a template that is not cached yet, also offline.
       EXPECT_EQ(config.providers->at("alpha").skills,
                 (FeatureSettings{.template_ = cached("skill.hbs"),
@@ -182,7 +165,7 @@ TEST_F(ProviderDefaults, WithoutARegistryOrACachedCopyTheProviderIsSkipped) {
   for (const auto& [offline, warning] : cases) {
     const auto body = [&] {
       AppConfig config = config_for({"skill", "command"});
-      EXPECT_EQ(warnings_of(dir, [&] { resolve(config, nullptr, offline); }),
+      EXPECT_EQ(test::warnings_of(dir, [&] { resolve(config, nullptr, offline); }),
                 std::vector<std::string>{warning});
       EXPECT_EQ(config.providers, std::nullopt);
     };
@@ -205,7 +188,7 @@ TEST_F(ProviderDefaults, ACorruptProviderFileFailsOnlyOffline) {
     AppConfig online =
         config_for({"skill", "command", "mcp"},
                    Features{.mcp = FeatureSettings{.template_ = "m", .target = "m"}});
-    EXPECT_EQ(warnings_of(dir, [&] { resolve(online, nullptr); }),
+    EXPECT_EQ(test::warnings_of(dir, [&] { resolve(online, nullptr); }),
               (std::vector<std::string>{message, message}));
     AppConfig offline = config_for({"skill"});
     EXPECT_EQ(test::error_chain_of([&] { resolve(offline, nullptr, Offline::yes); }),
@@ -219,11 +202,12 @@ TEST_F(ProviderDefaults, ADownloadThatFailsSkipsTheProviderEvenWithACachedCopy) 
   registry.providers["alpha"].checksums->at("provider.toml") = std::string(64, '0');
   const auto body = [&] {
     AppConfig config = config_for({"skill"});
-    EXPECT_EQ(warnings_of(dir, [&] { resolve(config, &registry, Offline::no, Refresh::yes); }),
-              std::vector<std::string>{
-                  "Failed to fetch provider.toml for provider 'alpha': Checksum mismatch for "
-                  "provider.toml (provider 'alpha'): expected " +
-                  std::string(64, '0') + ", got " + utils::hash::sha256_hex(provider_toml)});
+    EXPECT_EQ(
+        test::warnings_of(dir, [&] { resolve(config, &registry, Offline::no, Refresh::yes); }),
+        std::vector<std::string>{
+            "Failed to fetch provider.toml for provider 'alpha': Checksum mismatch for "
+            "provider.toml (provider 'alpha'): expected " +
+            std::string(64, '0') + ", got " + utils::hash::sha256_hex(provider_toml)});
     EXPECT_EQ(config.providers, std::nullopt);
   };
   FENNOWICK_IN_FRESH_PROCESS(body());
@@ -234,7 +218,7 @@ TEST_F(ProviderDefaults, AFailedPreWarmKeepsTheAddress) {
   local.server.serve(std::string(COMMAND_HBS), "gone", 404);
   const auto body = [&] {
     AppConfig config = config_for({"command"});
-    const auto warnings = warnings_of(dir, [&] { resolve(config, &registry); });
+    const auto warnings = test::warnings_of(dir, [&] { resolve(config, &registry); });
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_TRUE(warnings[0].starts_with(
         "Failed to pre-warm .hbs cache for provider 'alpha' feature 'command': Failed to fetch "
@@ -251,7 +235,7 @@ TEST_F(ProviderDefaults, AProviderFileWithoutTheProviderSupportsNothing) {
   registry.providers["alpha"].checksums.reset();
   const auto body = [&] {
     AppConfig config = config_for({"command", "agent-ignore"});
-    EXPECT_EQ(warnings_of(dir, [&] { resolve(config, &registry); }),
+    EXPECT_EQ(test::warnings_of(dir, [&] { resolve(config, &registry); }),
               (std::vector<std::string>{
                   "Provider 'alpha' does not support the 'command' feature — skipping",
                   "Provider 'alpha' does not support the 'agent-ignore' feature — skipping"}));

@@ -115,6 +115,35 @@ TEST(WriteFile, AFailedWriteLeavesTheOldContent) {
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"config.json"});
 }
 
+TEST(RemoveFile, DeletesFilesAndLinksButNeverDirectories) {
+  test::TempDir dir;
+  const auto file = dir.write("file", "x");
+  EXPECT_TRUE(remove_file(file));
+  EXPECT_FALSE(std::filesystem::exists(file));
+  EXPECT_FALSE(remove_file(file));
+
+  const auto target = dir.write("target", "kept");
+  const auto link = dir.path() / "link";
+  std::filesystem::create_symlink(target, link);
+  EXPECT_TRUE(remove_file(link));
+  EXPECT_EQ(test::read_file(target), "kept");
+
+  const auto empty = dir.mkdir("empty");
+  EXPECT_EQ(test::error_chain_of([&] { remove_file(empty); }),
+            std::vector<std::string>{"Is a directory"});
+  EXPECT_TRUE(std::filesystem::is_directory(empty));
+}
+
+TEST(RemoveEmptyDir, RemovesOnlyAnEmptyDirectory) {
+  test::TempDir dir;
+  dir.write("full/file", "x");
+  EXPECT_EQ(test::error_chain_of([&] { remove_empty_dir(dir.path() / "full"); }),
+            std::vector<std::string>{"Directory not empty"});
+  EXPECT_EQ(test::read_file(dir.path() / "full" / "file"), "x");
+  remove_empty_dir(dir.mkdir("empty"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "empty"));
+}
+
 TEST(ReadToString, RejectsMissingAndInvalidUtf8) {
   test::TempDir dir;
   EXPECT_EQ(test::error_chain_of([&] { read_to_string(dir.path() / "missing"); }),
