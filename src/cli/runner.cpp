@@ -31,12 +31,23 @@ void in_command(std::string_view name, Handler&& handler) {
                std::forward<Handler>(handler));
 }
 
+void resolve_workspace_arg(const WorkspaceDirArgs& args);
+
+// The actions of `skills` and `commands` work in the workspace their `--cwd` names.
+template <class Options, class Action>
+void in_workspace_command(std::string_view name, const Options& options, Action&& action) {
+  in_command(name, [&] {
+    resolve_workspace_arg(options.workspace);
+    action(options);
+  });
+}
+
 void run_skills(SkillsSubcommand action) {
   std::visit(
       Overloaded{
-          [](AddSkillOptions o) { in_command("skills new", [&] { skills::add_skill(o); }); },
-          [](RmSkillOptions o) { in_command("skills rm", [&] { skills::remove_skill(o); }); },
-          [](SubLsOptions o) { in_command("skills ls", [&] { skills::list_skills(o); }); },
+          [](AddSkillOptions o) { in_workspace_command("skills new", o, skills::add_skill); },
+          [](RmSkillOptions o) { in_workspace_command("skills rm", o, skills::remove_skill); },
+          [](SubLsOptions o) { in_workspace_command("skills ls", o, skills::list_skills); },
       },
       std::move(action));
 }
@@ -45,12 +56,12 @@ void run_commands(CommandsSubcommand action) {
   std::visit(
       Overloaded{
           [](AddCommandOptions o) {
-            in_command("commands new", [&] { commands::add_command(o); });
+            in_workspace_command("commands new", o, commands::add_command);
           },
           [](RmCommandOptions o) {
-            in_command("commands rm", [&] { commands::remove_command(o); });
+            in_workspace_command("commands rm", o, commands::remove_command);
           },
-          [](SubLsOptions o) { in_command("commands ls", [&] { commands::list_commands(o); }); },
+          [](SubLsOptions o) { in_workspace_command("commands ls", o, commands::list_commands); },
       },
       std::move(action));
 }

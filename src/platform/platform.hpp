@@ -2,10 +2,12 @@
 // One implementation per platform (platform_posix.cpp here).
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace fennowick::platform {
 
@@ -21,5 +23,21 @@ std::optional<std::string> env_var(std::string_view name);
 /// The user's per-user configuration folder ($XDG_CONFIG_HOME when it is
 /// absolute, else $HOME/.config); absent when neither can be found.
 std::optional<std::filesystem::path> user_config_dir();
+
+/// Columns of the terminal window, read from the controlling terminal itself (/dev/tty) so
+/// that redirected output does not matter; absent when there is none or it cannot be queried.
+std::optional<std::size_t> terminal_columns();
+
+/// Creates the file `p`, which must not exist yet (permission bits from the process's mask),
+/// writes all of `bytes` and flushes them to the disk. Returns the system error of the first
+/// step that fails (a partly written file is left for the caller to remove), else no error.
+std::error_code create_new_file(const std::filesystem::path& p, std::string_view bytes);
+
+/// Deletes the directory entry `p` when it is not a directory: a symbolic link itself, never
+/// what it points to. Returns the system error, else no error.
+std::error_code unlink_file(const std::filesystem::path& p);
+
+/// Deletes `p` when it is an empty directory. Returns the system error, else no error.
+std::error_code remove_empty_dir(const std::filesystem::path& p);
 
 }  // namespace fennowick::platform

@@ -1,7 +1,10 @@
 #include "platform/platform.hpp"
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 
 namespace fennowick::platform {
@@ -29,6 +32,43 @@ std::optional<std::filesystem::path> user_config_dir() {
     return std::filesystem::path(*home) / ".config";
   }
   return std::nullopt;
+}
+
+std::optional<std::size_t> terminal_columns() {
+  const int fd = ::open("/dev/tty", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  winsize size{};
+  const bool known = ::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0;
+  ::close(fd);
+  if (!known) return std::nullopt;
+  return static_cast<std::size_t>(size.ws_col);
+}
+
+std::error_code create_new_file(const std::filesystem::path& p, std::string_view bytes) {
+  const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return {errno, std::generic_category()};
+  std::error_code error;
+  std::size_t done = 0;
+  while (!error && done < bytes.size()) {
+    const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) error = {errno, std::generic_category()};
+    if (written == 0) error = std::make_error_code(std::errc::no_space_on_device);
+    if (written > 0) done += static_cast<std::size_t>(written);
+  }
+  if (!error && ::fsync(fd) != 0) error = {errno, std::generic_category()};
+  if (::close(fd) != 0 && !error) error = {errno, std::generic_category()};
+  return error;
+}
+
+std::error_code unlink_file(const std::filesystem::path& p) {
+  if (::unlink(p.c_str()) != 0) return {errno, std::generic_category()};
+  return {};
+}
+
+std::error_code remove_empty_dir(const std::filesystem::path& p) {
+  if (::rmdir(p.c_str()) != 0) return {errno, std::generic_category()};
+  return {};
 }
 
 }  // namespace fennowick::platform

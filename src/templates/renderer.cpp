@@ -1,8 +1,14 @@
 #include "templates/renderer.hpp"
 
 #include "utils/error.hpp"
+#include "utils/fs.hpp"
+#include "utils/hash.hpp"
 #include "utils/json.hpp"
+#include "utils/logs.hpp"
+#include "utils/merge.hpp"
+#include "utils/path.hpp"
 
+#include <fmt/format.h>
 #include <handlebars/error.hpp>
 
 namespace fennowick::templates::renderer {
@@ -14,13 +20,140 @@ std::string render_in(const hbs::Engine& engine, const TemplateSource& source,
     if (const auto* name = std::get_if<TemplateSource::Name>(&source.value)) {
       return engine.render(name->name, context);
     }
+    if (const auto* compiled = std::get_if<TemplateSource::Compiled>(&source.value)) {
+      return engine.render(compiled->compiled, context);
+    }
     return engine.render_inline(std::get<TemplateSource::Inline>(source.value).text, context);
   } catch (const hbs::Error& error) {
     throw Error(error.what());
   }
 }
 
+using utils::deploy_report::FileOutcome;
+
+hbs::Template compile(std::string_view text) {
+  try {
+    return hbs::Template::compile(text);
+  } catch (const hbs::Error& error) {
+    throw Error(error.what());
+  }
+}
+namespace fs = std::filesystem;
+
+std::string load_template_text(const TargetRequest& request, const std::string& setting) {
+  if (setting.starts_with("https://") || setting.starts_with("http://")) {
+    return remote::fetch(setting, request.policy);
+  }
+  if (!utils::fs::exists(setting)) {
+    throw Error(
+        fmt::format("Template file not found for {} provider at {}", request.provider, setting));
+  }
+  return with_context([&] { return fmt::format("failed to read file in {}", setting); },
+                      [&] { return utils::fs::read_to_string(setting); });
+}
+
+std::string render_provider_template(const variables::Templater& templater,
+                                     const TargetRequest& request) {
+  if (!request.template_setting) {
+    throw Error(
+        fmt::format("Template config not found for provider {} (template mode requires a template)",
+                    request.provider));
+  }
+  const std::string& setting = *request.template_setting;
+  const auto context = [&] {
+    return fmt::format("unable to render template content for provider '{}'", request.provider);
+  };
+  const hbs::Template compiled = request.templates.get(setting, [&] {
+    const std::string text = load_template_text(request, setting);
+    return with_context(context, [&] { return compile(text); });
+  });
+  return with_context(context, [&] {
+    return render(templater, TemplateSource::Compiled{compiled},
+                  utils::json::merge_optional(request.var_context, request.item_context));
+  });
+}
+
+// A link left by an earlier link-mode deploy points into the application
+// directory; writing through it would overwrite the user's source.
+bool is_link_into(const fs::path& target, const fs::path& application_dir) {
+  std::error_code ec;
+  if (!fs::is_symlink(fs::symlink_status(target, ec))) return false;
+  const fs::path resolved = fs::weakly_canonical(target, ec);
+  if (ec) return false;
+  const fs::path app = fs::weakly_canonical(application_dir, ec);
+  return !ec && utils::path::relative_path(resolved, app).has_value();
+}
+
+/// What the target file should hold, and whether it came from a merge.
+struct Content {
+  std::string text;
+  bool merged = false;
+};
+
+/// The rendering merged into the existing target when its format allows, else the rendering
+/// itself; a failed merge gives the merge error's text instead.
+std::variant<Content, std::string> merge_into_existing(const fs::path& target,
+                                                       std::string rendered) {
+  if (!utils::fs::exists(target) || !utils::merge::merge_format(target))
+    return Content{std::move(rendered), false};
+  const std::string existing = with_context(
+      [&] { return fmt::format("failed to read existing file at {}", target.string()); },
+      [&] { return utils::fs::read_to_string(target); });
+  try {
+    return Content{utils::merge::merge_content(target, existing, rendered), true};
+  } catch (const std::exception& error) {
+    return std::string(error.what());
+  }
+}
+
+// The edited-file rule: only a rendering equal to the recorded one looks at the file.
+std::optional<FileOutcome> unchanged_or_edited(const TargetRequest& request,
+                                               const std::string& hash, const Content& content,
+                                               bool stale_link) {
+  if (request.force == Force::yes || !request.cached || request.cached->hash != hash) return {};
+  if (stale_link) return {};
+  const std::optional<std::string> on_disk = utils::hash::sha256_file(request.target);
+  if (!on_disk) return {};
+  if (*on_disk == request.cached->hash) return FileOutcome{FileOutcome::Unchanged{}};
+  if (content.merged) return {};
+  utils::logs::warning(LOG_TARGET, fmt::format("Target file {} was manually edited; skipping",
+                                               request.target.string()));
+  return FileOutcome{FileOutcome::UserEdited{request.target}};
+}
+
+void write_target(const fs::path& target, const std::string& content, bool stale_link) {
+  with_context([&] { return fmt::format("failed to write file in {}", target.string()); },
+               [&] {
+                 if (stale_link) {
+                   std::error_code ec;
+                   fs::remove(target, ec);
+                   if (ec) throw utils::fs::system_error(ec);
+                 }
+                 utils::fs::write_file(target, content);
+               });
+}
+
 }  // namespace
+
+FileOutcome render_to_target(const variables::Templater& templater, const TargetRequest& request) {
+  std::string rendered = render_provider_template(templater, request);
+  const bool stale_link = is_link_into(request.target, request.application_dir);
+  auto merged = stale_link ? Content{std::move(rendered), false}
+                           : merge_into_existing(request.target, std::move(rendered));
+  if (const auto* reason = std::get_if<std::string>(&merged)) {
+    utils::logs::warning(
+        LOG_TARGET, fmt::format("Skipping merge for {}: {}", request.target.string(), *reason));
+    return FileOutcome{FileOutcome::MergeSkipped{request.target, *reason}};
+  }
+  Content& content = std::get<Content>(merged);
+  const std::string hash = utils::hash::sha256_hex(content.text);
+  if (auto kept = unchanged_or_edited(request, hash, content, stale_link)) return *std::move(kept);
+  if (request.dry_run == DryRun::yes) {
+    return FileOutcome{FileOutcome::Planned{request.target, std::move(content.text)}};
+  }
+  write_target(request.target, content.text, stale_link);
+  return FileOutcome{FileOutcome::Written{{hash, request.target.string()}}};
+}
 
 std::string render(const variables::Templater& templater, const TemplateSource& source,
                    const std::optional<Json>& extra) {

@@ -3,7 +3,10 @@
 // threads may render at once, each with its own context.
 #pragma once
 
+#include "templates/remote.hpp"
+#include "templates/template_store.hpp"
 #include "templates/variables.hpp"
+#include "utils/deploy_report.hpp"
 #include "utils/json_fwd.hpp"
 
 #include <filesystem>
@@ -23,11 +26,16 @@ struct TemplateSource {
   struct Inline {
     std::string_view text;
   };
+  /// A template compiled earlier, rendered without compiling again.
+  struct Compiled {
+    const hbs::Template& compiled;
+  };
 
   TemplateSource(Name name) : value(name) {}
   TemplateSource(Inline text) : value(text) {}
+  TemplateSource(Compiled compiled) : value(compiled) {}
 
-  std::variant<Name, Inline> value;
+  std::variant<Name, Inline, Compiled> value;
 };
 
 /// The rendered text of `source` against the base context, with `extra` deep-merged over it
@@ -41,5 +49,42 @@ std::string render(const variables::Templater& templater, const TemplateSource& 
 std::filesystem::path render_target_path(const variables::Templater& templater,
                                          std::string_view target,
                                          const std::optional<Json>& extra = std::nullopt);
+
+/// Whether the edited-file rule is bypassed (`--force`).
+enum class Force { no, yes };
+
+/// Whether files are left alone and the outcome only planned (`--dry-run`).
+enum class DryRun { no, yes };
+
+/// What `render_to_target` renders and where: one provider's rendering of one item.
+struct TargetRequest {
+  std::string_view provider;
+  /// The provider's `template` setting: an "https://" or "http://" address, or a file path.
+  const std::optional<std::string>& template_setting;
+  const std::filesystem::path& target;
+  const Json& var_context;
+  const Json& item_context;
+  /// The deploy cache's record of this item; absent with `--no-cache`.
+  const std::optional<utils::deploy_report::CacheEntry>& cached;
+  Force force;
+  DryRun dry_run;
+  /// A link at the target that resolves into this directory is never written through.
+  const std::filesystem::path& application_dir;
+  template_store::TemplateStore& templates;
+  const remote::FetchPolicy& policy;
+};
+
+/// Renders the provider template for the item and brings the target file up to date: merged
+/// into an existing JSON, JSONC, TOML or YAML file, left alone when unchanged or edited by
+/// the user, only planned in a dry run, otherwise written. Throws "Template config not found
+/// for provider {p} (template mode requires a template)", the fetch error, "Template file not
+/// found for {p} provider at {path}", "failed to read file in {path}", "unable to render
+/// template content for provider '{p}'", "failed to read existing file at {path}", the
+/// hashing error or "failed to write file in {path}", each over its cause.
+utils::deploy_report::FileOutcome render_to_target(const variables::Templater& templater,
+                                                   const TargetRequest& request);
+
+/// The log target of the target-file warnings.
+inline constexpr const char* LOG_TARGET = "fennowick::templates::renderer";
 
 }  // namespace fennowick::templates::renderer

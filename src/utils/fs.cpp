@@ -1,11 +1,13 @@
 #include "utils/fs.hpp"
 
+#include "platform/platform.hpp"
 #include "utils/text.hpp"
 
 #include <fmt/format.h>
 
 #include <cerrno>
 #include <fstream>
+#include <random>
 
 namespace fennowick::utils::fs {
 namespace {
@@ -22,6 +24,57 @@ std::error_code last_errno() {
   return {errno, std::generic_category()};
 }
 
+// The same bound on a chain of links as the system's own path lookup.
+constexpr int MAX_LINK_HOPS = 40;
+
+// The file that writing to `p` in place would change: `p` itself, or, when it is a symbolic
+// link, the end of its chain of links (which may not exist yet).
+path link_destination(const path& p) {
+  path current = p;
+  for (int hops = 0; hops < MAX_LINK_HOPS; ++hops) {
+    std::error_code ec;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(current, ec))) return current;
+    const path next = std::filesystem::read_symlink(current, ec);
+    if (ec) throw system_error(ec);
+    current = next.is_absolute() ? next : current.parent_path() / next;
+  }
+  throw system_error(std::make_error_code(std::errc::too_many_symbolic_link_levels));
+}
+
+// Beside the file, so that the rename stays on one file system; the random part keeps two
+// writers apart, and the exclusive creation catches the rare clash.
+path temporary_path(const path& file) {
+  static thread_local std::mt19937_64 random{std::random_device{}()};
+  return file.parent_path() / fmt::format(".{}.{:016x}.tmp", file.filename().string(), random());
+}
+
+// Gives `temporary` the permission bits of `file` when `file` exists.
+std::error_code copy_permissions(const path& file, const path& temporary) {
+  std::error_code ec;
+  const auto old = std::filesystem::status(file, ec);
+  if (!std::filesystem::exists(old)) return {};
+  std::filesystem::permissions(temporary, old.permissions(), ec);
+  return ec;
+}
+
+// Writes `bytes` to a new temporary file beside `file`, with the permission bits of `file`;
+// returns the temporary's path. Nothing is left behind on failure.
+path write_temporary(const path& file, std::string_view bytes) {
+  constexpr int ATTEMPTS = 8;
+  for (int attempt = 1;; ++attempt) {
+    const path temporary = temporary_path(file);
+    std::error_code ec = platform::create_new_file(temporary, bytes);
+    // An existing file of that name belongs to another writer: try another name.
+    if (ec == std::errc::file_exists && attempt < ATTEMPTS) continue;
+    if (ec == std::errc::file_exists) throw system_error(ec);
+    if (!ec) ec = copy_permissions(file, temporary);
+    if (!ec) return temporary;
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
+    throw system_error(ec);
+  }
+}
+
 }  // namespace
 
 Error system_error(const std::error_code& code) {
@@ -30,11 +83,16 @@ Error system_error(const std::error_code& code) {
 
 void write_file(const path& p, std::string_view bytes, CreateParents parents) {
   if (parents == CreateParents::yes) create_parent_dirs(p);
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  if (!out) throw system_error(last_errno());
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.flush();
-  if (!out) throw system_error(last_errno());
+  // A reader never sees a half-written file, and a failure leaves the old content whole.
+  const path file = link_destination(p);
+  const path temporary = write_temporary(file, bytes);
+  std::error_code ec;
+  std::filesystem::rename(temporary, file, ec);
+  if (ec) {
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
+    throw system_error(ec);
+  }
 }
 
 std::string read_bytes(const path& p) {
@@ -50,6 +108,11 @@ std::string read_bytes(const path& p) {
   bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   if (in.bad()) throw system_error(last_errno());
   return bytes;
+}
+
+bool exists(const path& p) {
+  std::error_code ec;
+  return std::filesystem::exists(std::filesystem::status(p, ec));
 }
 
 std::string read_to_string(const path& p) {
@@ -82,10 +145,15 @@ void symlink(const path& source, const path& link) {
   }
 }
 
-bool exists(const path& p) {
-  std::error_code ec;
-  const auto status = std::filesystem::status(p, ec);
-  return !ec && std::filesystem::exists(status);
+bool remove_file(const path& p) {
+  const auto ec = platform::unlink_file(p);
+  if (ec == std::errc::no_such_file_or_directory) return false;
+  if (ec) throw system_error(ec);
+  return true;
+}
+
+void remove_empty_dir(const path& p) {
+  if (const auto ec = platform::remove_empty_dir(p)) throw system_error(ec);
 }
 
 }  // namespace fennowick::utils::fs

@@ -23,6 +23,10 @@ enum class CreateParents { yes, no };
 /// directories unless told not to; throws the file-system error.
 void write_file(const path& p, std::string_view bytes, CreateParents parents = CreateParents::yes);
 
+/// Whether the metadata of `p` (links followed) can be read: something exists there.
+/// Never fails.
+bool exists(const path& p);
+
 /// The whole file as text; throws when it is missing, unreadable or not
 /// valid UTF-8.
 std::string read_to_string(const path& p);
@@ -34,8 +38,12 @@ std::string read_bytes(const path& p);
 /// file or link at `link`; throws with context on failure.
 void symlink(const path& source, const path& link);
 
-/// Whether something is at `p` (a link counts by its target); false too when
-/// its metadata cannot be read. Never throws.
-bool exists(const path& p);
+/// Deletes the file or link at `p` (a link as a link; a directory never). Returns false when
+/// nothing is there; throws any other file-system error.
+bool remove_file(const path& p);
+
+/// Deletes `p` when it is an empty directory (never its contents); throws the file-system
+/// error otherwise.
+void remove_empty_dir(const path& p);
 
 }  // namespace fennowick::utils::fs

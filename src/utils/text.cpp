@@ -1,8 +1,32 @@
 #include "utils/text.hpp"
 
+#include <utf8proc.h>
+
+#include <algorithm>
 #include <cstdint>
 
 namespace fennowick::utils::text {
+namespace {
+
+// One character: its code point (-1 for a byte that is not UTF-8) and its length in bytes.
+struct Char {
+  std::int32_t code;
+  std::size_t length;
+};
+
+Char char_at(std::string_view text, std::size_t pos) {
+  utf8proc_int32_t code = -1;
+  const auto read = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text.data() + pos),
+                                     static_cast<utf8proc_ssize_t>(text.size() - pos), &code);
+  if (read <= 0) return {-1, 1};
+  return {code, static_cast<std::size_t>(read)};
+}
+
+bool is_space_char(const Char& c) {
+  return c.code >= 0 && is_white_space(static_cast<char32_t>(c.code));
+}
+
+}  // namespace
 
 bool is_valid_utf8(std::string_view bytes) {
   std::size_t i = 0;
@@ -41,6 +65,58 @@ std::string ascii_lower(std::string text) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
   return text;
+}
+
+bool is_white_space(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
+}
+
+std::string_view trim(std::string_view text) {
+  std::size_t begin = text.size();
+  std::size_t end = 0;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const Char c = char_at(text, pos);
+    if (!is_space_char(c)) {
+      begin = std::min(begin, pos);
+      end = pos + c.length;
+    }
+    pos += c.length;
+  }
+  return begin < end ? text.substr(begin, end - begin) : std::string_view();
+}
+
+std::vector<std::string_view> split_white_space(std::string_view text) {
+  constexpr std::size_t NO_WORD = std::string_view::npos;
+  std::vector<std::string_view> words;
+  std::size_t word_start = NO_WORD;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const Char c = char_at(text, pos);
+    if (!is_space_char(c)) {
+      if (word_start == NO_WORD) word_start = pos;
+    } else if (word_start != NO_WORD) {
+      words.push_back(text.substr(word_start, pos - word_start));
+      word_start = NO_WORD;
+    }
+    pos += c.length;
+  }
+  if (word_start != NO_WORD) words.push_back(text.substr(word_start));
+  return words;
+}
+
+std::size_t char_count(std::string_view text) {
+  std::size_t count = 0;
+  for (std::size_t pos = 0; pos < text.size(); pos += char_at(text, pos).length)
+    ++count;
+  return count;
+}
+
+std::string_view first_chars(std::string_view text, std::size_t count) {
+  std::size_t pos = 0;
+  for (; pos < text.size() && count > 0; --count)
+    pos += char_at(text, pos).length;
+  return text.substr(0, pos);
 }
 
 }  // namespace fennowick::utils::text

@@ -1,9 +1,12 @@
-// Small text helpers shared across modules.
+// Small text helpers shared across modules. Texts are UTF-8; a byte that does not begin a
+// well-formed character counts as one character that is not white space.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace fennowick::utils::text {
 
@@ -26,5 +29,20 @@ std::string join(const Range& items, std::string_view separator, TextOf text_of 
   }
   return joined;
 }
+
+/// Whether `c` has the Unicode White_Space property.
+bool is_white_space(char32_t c);
+
+/// `text` without its leading and trailing white space.
+std::string_view trim(std::string_view text);
+
+/// The words of `text`: the runs between white space, in order; none for a blank text.
+std::vector<std::string_view> split_white_space(std::string_view text);
+
+/// The number of characters (Unicode scalar values) in `text`.
+std::size_t char_count(std::string_view text);
+
+/// The first `count` characters of `text` (all of it when it is shorter).
+std::string_view first_chars(std::string_view text, std::size_t count);
 
 }  // namespace fennowick::utils::text

@@ -18,6 +18,11 @@ struct RunOptions {
   std::map<std::string, std::optional<std::string>> env{};
   /// Bytes fed to standard input (closed afterwards).
   std::string input{};
+  /// Pipes only: run the child in a session of its own, without a controlling terminal, so
+  /// that what it reads from the terminal (its width) does not depend on the caller's.
+  bool detached = false;
+  /// Pseudo-terminal only: the window's width in columns (none: the size is left unset).
+  std::optional<unsigned short> columns{};
 };
 
 struct RunResult {

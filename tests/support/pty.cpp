@@ -26,7 +26,9 @@ void apply_environment(const RunOptions& options) {
 RunResult run_in_pty(const std::vector<std::string>& argv, const RunOptions& options,
                      const std::string& keys) {
   int master = -1;
-  const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
+  winsize size{};
+  if (options.columns) size = winsize{24, *options.columns, 0, 0};
+  const pid_t pid = ::forkpty(&master, nullptr, nullptr, options.columns ? &size : nullptr);
   if (pid < 0) throw std::runtime_error("forkpty failed");
   if (pid == 0) {
     apply_environment(options);

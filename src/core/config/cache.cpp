@@ -9,9 +9,6 @@
 
 #include <fmt/format.h>
 
-#include <random>
-#include <system_error>
-
 namespace fennowick::core::config::cache {
 namespace {
 
@@ -44,28 +41,6 @@ auto& find_or_add(Map& map, std::string_view key) {
   auto found = map.find(key);
   if (found == map.end()) found = map.emplace(std::string(key), typename Map::mapped_type{}).first;
   return found->second;
-}
-
-// Beside the cache, so that the rename stays on one file system; the random
-// part keeps two processes from writing into the same file.
-std::filesystem::path temporary_path(const std::filesystem::path& dir) {
-  std::random_device random;
-  const auto tag = (static_cast<std::uint64_t>(random()) << 32) | random();
-  return dir / fmt::format("{}.{:016x}.tmp", CACHE_FILE, tag);
-}
-
-void replace_file(const std::filesystem::path& file, std::string_view text) {
-  const auto temporary = temporary_path(file.parent_path());
-  try {
-    utils::fs::write_file(temporary, text);
-    std::error_code ec;
-    std::filesystem::rename(temporary, file, ec);
-    if (ec) throw utils::fs::system_error(ec);
-  } catch (...) {
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
-    throw;
-  }
 }
 
 }  // namespace
@@ -138,7 +113,8 @@ void save_cache(const DeployCache& cache) {
                                 [] { return utils::path::application_dir(); });
   const std::string text =
       with_context("failed to serialize cache to TOML", [&] { return cache_to_toml(cache); });
-  with_context("failed to write cache.toml", [&] { replace_file(dir / CACHE_FILE, text); });
+  with_context("failed to write cache.toml",
+               [&] { utils::fs::write_file(dir / CACHE_FILE, text); });
 }
 
 const CacheEntry* get_entry(const DeployCache& cache, std::string_view provider,
@@ -155,6 +131,18 @@ void insert_entry(DeployCache& cache, std::string_view provider, std::string_vie
                   std::string_view item, CacheEntry entry) {
   ItemEntries& items = find_or_add(find_or_add(cache.providers, provider), feature);
   find_or_add(items, item) = std::move(entry);
+}
+
+bool remove_entry(DeployCache& cache, std::string_view provider, std::string_view feature,
+                  std::string_view item) {
+  const auto features = cache.providers.find(provider);
+  if (features == cache.providers.end()) return false;
+  const auto items = features->second.find(feature);
+  if (items == features->second.end()) return false;
+  const auto entry = items->second.find(item);
+  if (entry == items->second.end()) return false;
+  items->second.erase(entry);
+  return true;
 }
 
 std::vector<std::pair<std::filesystem::path, std::string>> entries(const DeployCache& cache) {

@@ -3,6 +3,8 @@
 // or broken file only means that nothing is known.
 #pragma once
 
+#include "utils/deploy_report.hpp"
+
 #include <filesystem>
 #include <map>
 #include <string>
@@ -13,12 +15,7 @@
 namespace fennowick::core::config::cache {
 
 /// One deployed item: the SHA-256 of its content and its target path.
-struct CacheEntry {
-  std::string hash{};
-  std::string target{};
-
-  friend bool operator==(const CacheEntry&, const CacheEntry&) = default;
-};
+using CacheEntry = utils::deploy_report::CacheEntry;
 
 /// Item key ("_" for the single-file kinds) -> entry.
 using ItemEntries = std::map<std::string, CacheEntry, std::less<>>;
@@ -60,6 +57,11 @@ const CacheEntry* get_entry(const DeployCache& cache, std::string_view provider,
 /// needed and replacing an entry already there.
 void insert_entry(DeployCache& cache, std::string_view provider, std::string_view feature,
                   std::string_view item, CacheEntry entry);
+
+/// Drops the item's entry; the provider's and kind's maps stay, also when they are left
+/// empty. Returns whether there was an entry.
+bool remove_entry(DeployCache& cache, std::string_view provider, std::string_view feature,
+                  std::string_view item);
 
 /// (target path, hash) of every record, in the maps' order.
 std::vector<std::pair<std::filesystem::path, std::string>> entries(const DeployCache& cache);

@@ -5,7 +5,6 @@
 #include "core/features/yaml_record.hpp"
 #include "utils/error.hpp"
 #include "utils/fs.hpp"
-#include "utils/path.hpp"
 
 namespace fennowick::core::features::command {
 namespace {
@@ -36,9 +35,9 @@ CommandMetadata read_metadata(const Json& value) {
 
 }  // namespace
 
-std::vector<SlashCommand> load_commands() {
+std::vector<SlashCommand> load_commands(const std::filesystem::path& commands_dir) {
   std::vector<SlashCommand> commands;
-  for (const auto& entry : directory_entries(utils::path::commands_dir())) {
+  for (const auto& entry : directory_entries(commands_dir)) {
     if (!is_file(entry)) continue;
     const std::string text =
         with_context("failed to read file", [&] { return utils::fs::read_to_string(entry); });

@@ -5,6 +5,7 @@
 #include "core/features/feature_kind.hpp"
 #include "utils/json_fwd.hpp"
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,10 +33,10 @@ struct SlashCommand {
   friend bool operator==(const SlashCommand&, const SlashCommand&) = default;
 };
 
-/// Every regular file directly under `commands`, in listing order. Throws
-/// the commands directory's error, the file-system error of the listing,
-/// "failed to read file" over a read error, or the parse error of a file.
-std::vector<SlashCommand> load_commands();
+/// Every regular file directly under `commands_dir`, in listing order. Throws
+/// the file-system error of the listing, "failed to read file" over a read
+/// error, or the parse error of a file.
+std::vector<SlashCommand> load_commands(const std::filesystem::path& commands_dir);
 
 /// The command in `text`; throws "failed to parse markdown" over the YAML
 /// reader's error or a field that does not fit, and "failed to parse

@@ -2,37 +2,13 @@
 
 #include "core/features/traits.hpp"
 #include "utils/fs.hpp"
-#include "utils/path.hpp"
+#include "utils/text.hpp"
 
-#include <utf8proc.h>
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
 
 namespace fennowick::core::features::ignore {
-namespace {
-
-// Unicode White_Space, the set a trim removes.
-bool is_white_space(utf8proc_int32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-         c == 0x3000;
-}
-
-bool is_blank(std::string_view text) {
-  const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
-  auto left = static_cast<utf8proc_ssize_t>(text.size());
-  while (left > 0) {
-    utf8proc_int32_t c = 0;
-    const utf8proc_ssize_t length = utf8proc_iterate(bytes, left, &c);
-    if (length <= 0 || !is_white_space(c)) return false;
-    bytes += length;
-    left -= length;
-  }
-  return true;
-}
-
-}  // namespace
 
 Json template_context(const Patterns& patterns) {
   Json inner = Json::object();
@@ -61,8 +37,8 @@ Patterns split_patterns(std::string_view text) {
   return patterns;
 }
 
-std::vector<Patterns> load_ignore_patterns() {
-  const auto file = utils::path::application_dir() / ".agentignore";
+std::vector<Patterns> load_ignore_patterns(const std::filesystem::path& application_dir) {
+  const auto file = application_dir / ".agentignore";
   Patterns patterns;
   // A missing (or unreachable) file means there is nothing to ignore.
   if (utils::fs::exists(file)) patterns = split_patterns(utils::fs::read_to_string(file));
@@ -71,7 +47,7 @@ std::vector<Patterns> load_ignore_patterns() {
   // every pattern is.
   bool blank = true;
   for (const std::string& pattern : patterns)
-    blank = blank && is_blank(pattern);
+    blank = blank && utils::text::trim(pattern).empty();
   if (!blank) items.push_back(std::move(patterns));
   return items;
 }

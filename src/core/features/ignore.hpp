@@ -3,6 +3,7 @@
 
 #include "utils/json_fwd.hpp"
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,9 +22,9 @@ std::string join_patterns(const Patterns& patterns);
 /// ending ("\n", or "\r\n"; a lone "\r" stays in the line).
 Patterns split_patterns(std::string_view text);
 
-/// No item when `.agentignore` is absent or holds nothing but white space,
-/// else one item: its pattern list. Throws the application directory's
-/// error, or the file-system error when the file exists but cannot be read.
-std::vector<Patterns> load_ignore_patterns();
+/// No item when `.agentignore` in `application_dir` is absent or holds
+/// nothing but white space, else one item: its pattern list. Throws the
+/// file-system error when the file exists but cannot be read.
+std::vector<Patterns> load_ignore_patterns(const std::filesystem::path& application_dir);
 
 }  // namespace fennowick::core::features::ignore

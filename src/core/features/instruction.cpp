@@ -2,7 +2,6 @@
 
 #include "core/features/traits.hpp"
 #include "utils/fs.hpp"
-#include "utils/path.hpp"
 
 namespace fennowick::core::features::instruction {
 
@@ -12,8 +11,8 @@ Json template_context(std::string_view content) {
   return traits::feature_context(FeatureKind::instruction, std::move(inner));
 }
 
-std::vector<std::string> load_instruction() {
-  const auto file = utils::path::application_dir() / "INSTRUCTIONS.md";
+std::vector<std::string> load_instruction(const std::filesystem::path& application_dir) {
+  const auto file = application_dir / "INSTRUCTIONS.md";
   std::vector<std::string> items;
   items.push_back(utils::fs::read_to_string(file));
   return items;

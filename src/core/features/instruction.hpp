@@ -3,6 +3,7 @@
 
 #include "utils/json_fwd.hpp"
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,9 +13,9 @@ namespace fennowick::core::features::instruction {
 /// `{"instruction": {"content": content}}`; never fails.
 Json template_context(std::string_view content);
 
-/// One item: the whole text of `INSTRUCTIONS.md`, exactly as read. Throws
-/// the application directory's error, or the file-system error when the
-/// file is missing, unreadable or not UTF-8.
-std::vector<std::string> load_instruction();
+/// One item: the whole text of `INSTRUCTIONS.md` in `application_dir`,
+/// exactly as read. Throws the file-system error when the file is missing,
+/// unreadable or not UTF-8.
+std::vector<std::string> load_instruction(const std::filesystem::path& application_dir);
 
 }  // namespace fennowick::core::features::instruction

@@ -56,9 +56,9 @@ void warn_on_name_mismatch(const utils::fs::path& dir, const utils::fs::path& fi
 
 }  // namespace
 
-std::vector<Skill> load_skills() {
+std::vector<Skill> load_skills(const std::filesystem::path& skills_dir) {
   std::vector<Skill> skills;
-  for (const auto& entry : directory_entries(utils::path::skills_dir())) {
+  for (const auto& entry : directory_entries(skills_dir)) {
     if (!utils::path::is_dir(entry)) continue;
     const auto file = entry / "SKILL.md";
     if (!is_file(file)) {

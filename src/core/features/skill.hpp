@@ -5,6 +5,7 @@
 #include "core/features/feature_kind.hpp"
 #include "utils/json_fwd.hpp"
 
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -42,12 +43,12 @@ struct Skill {
 /// The log target of the loader's warnings.
 inline constexpr const char* LOG_TARGET = "fennowick::core::features::skill";
 
-/// Every directory under `skills` that holds a `SKILL.md`, in listing order;
-/// warns about directories without one (skipped) and about a directory
-/// named unlike its skill (loaded). Throws the skills directory's error, the
-/// file-system error of the listing, "failed to read skill SKILL.md" over a
-/// read error, or the parse error of a `SKILL.md`.
-std::vector<Skill> load_skills();
+/// Every directory under `skills_dir` that holds a `SKILL.md`, in listing
+/// order; warns about directories without one (skipped) and about a directory
+/// named unlike its skill (loaded). Throws the file-system error of the
+/// listing, "failed to read skill SKILL.md" over a read error, or the parse
+/// error of a `SKILL.md`.
+std::vector<Skill> load_skills(const std::filesystem::path& skills_dir);
 
 /// The skill in `text`; throws "failed to parse skill markdown" over the
 /// YAML reader's error or a field that does not fit, and "failed to parse

@@ -1,9 +1,13 @@
 #include "utils/fs.hpp"
 
 #include "support/errors.hpp"
+#include "support/fresh_process.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 namespace fennowick::utils::fs {
 namespace {
@@ -16,6 +20,128 @@ TEST(WriteFile, CreatesParentsAndReplacesWholeContent) {
   EXPECT_EQ(test::read_file(file), "short");
   write_file(dir.path() / "bare", "x");
   EXPECT_EQ(read_to_string(dir.path() / "bare"), "x");
+}
+
+std::vector<std::string> names_in(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::filesystem::perms mode_of(const std::filesystem::path& p) {
+  return std::filesystem::status(p).permissions();
+}
+
+TEST(WriteFile, KeepsThePermissionBitsOfTheFileItReplaces) {
+  using std::filesystem::perms;
+  test::TempDir dir;
+  for (const perms mode : {perms::owner_read | perms::owner_write,
+                           perms::owner_all | perms::group_read | perms::others_exec,
+                           perms::owner_read | perms::group_write | perms::set_gid}) {
+    const auto file = dir.write("mode", "old");
+    std::filesystem::permissions(file, mode);
+    write_file(file, "new");
+    EXPECT_EQ(test::read_file(file), "new");
+    EXPECT_EQ(mode_of(file), mode);
+  }
+  // A new file gets what the process's mask allows, as any new file would.
+  const auto reference = dir.write("reference", "");
+  write_file(dir.path() / "fresh", "x");
+  EXPECT_EQ(mode_of(dir.path() / "fresh"), mode_of(reference));
+}
+
+TEST(WriteFile, WritesThroughLinksAndKeepsThem) {
+  test::TempDir dir;
+  const auto real = dir.write("real/file.txt", "old");
+  const auto absolute = dir.path() / "absolute";
+  std::filesystem::create_symlink(real, absolute);
+  const auto relative = dir.path() / "links" / "relative";
+  std::filesystem::create_directories(relative.parent_path());
+  std::filesystem::create_symlink("../absolute", relative);
+  std::filesystem::permissions(
+      real, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+  write_file(relative, "through two links");
+  EXPECT_EQ(std::filesystem::read_symlink(relative), "../absolute");
+  EXPECT_EQ(std::filesystem::read_symlink(absolute), real);
+  EXPECT_EQ(test::read_file(real), "through two links");
+  EXPECT_EQ(mode_of(real),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  EXPECT_EQ(names_in(dir.path() / "real"), std::vector<std::string>{"file.txt"});
+
+  // A dangling link gets the file it names, as writing in place would create it.
+  const auto dangling = dir.path() / "dangling";
+  std::filesystem::create_symlink("real/new.txt", dangling);
+  write_file(dangling, "created");
+  EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::symlink_status(dangling)));
+  EXPECT_EQ(test::read_file(dir.path() / "real" / "new.txt"), "created");
+}
+
+TEST(WriteFile, FailuresLeaveNoTemporaryFileBehind) {
+  test::TempDir dir;
+  const auto folder = dir.mkdir("out/folder");
+  EXPECT_EQ(test::error_chain_of([&] { write_file(folder, "x"); }),
+            std::vector<std::string>{"Is a directory"});
+  EXPECT_EQ(names_in(dir.path() / "out"), std::vector<std::string>{"folder"});
+
+  std::filesystem::create_symlink("loop-b", dir.path() / "out" / "loop-a");
+  std::filesystem::create_symlink("loop-a", dir.path() / "out" / "loop-b");
+  EXPECT_EQ(test::error_chain_of([&] { write_file(dir.path() / "out" / "loop-a", "x"); }),
+            std::vector<std::string>{"Too many levels of symbolic links"});
+
+  EXPECT_EQ(
+      test::error_chain_of([&] { write_file(dir.path() / "none" / "f", "x", CreateParents::no); }),
+      std::vector<std::string>{"No such file or directory"});
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "none"));
+  EXPECT_EQ(names_in(dir.path() / "out"), (std::vector<std::string>{"folder", "loop-a", "loop-b"}));
+}
+
+TEST(WriteFile, AFailedWriteLeavesTheOldContent) {
+  test::TempDir dir;
+  const auto file = dir.write("config.json", "{\"old\": true}\n");
+  FENNOWICK_IN_FRESH_PROCESS({
+    // A file-size limit makes the write itself fail part way, as a full disk would.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = 4;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    EXPECT_EQ(test::error_chain_of([&] { write_file(file, "{\"new\": \"and longer\"}\n"); }),
+              std::vector<std::string>{"File too large"});
+  });
+  EXPECT_EQ(test::read_file(file), "{\"old\": true}\n");
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"config.json"});
+}
+
+TEST(RemoveFile, DeletesFilesAndLinksButNeverDirectories) {
+  test::TempDir dir;
+  const auto file = dir.write("file", "x");
+  EXPECT_TRUE(remove_file(file));
+  EXPECT_FALSE(std::filesystem::exists(file));
+  EXPECT_FALSE(remove_file(file));
+
+  const auto target = dir.write("target", "kept");
+  const auto link = dir.path() / "link";
+  std::filesystem::create_symlink(target, link);
+  EXPECT_TRUE(remove_file(link));
+  EXPECT_EQ(test::read_file(target), "kept");
+
+  const auto empty = dir.mkdir("empty");
+  EXPECT_EQ(test::error_chain_of([&] { remove_file(empty); }),
+            std::vector<std::string>{"Is a directory"});
+  EXPECT_TRUE(std::filesystem::is_directory(empty));
+}
+
+TEST(RemoveEmptyDir, RemovesOnlyAnEmptyDirectory) {
+  test::TempDir dir;
+  dir.write("full/file", "x");
+  EXPECT_EQ(test::error_chain_of([&] { remove_empty_dir(dir.path() / "full"); }),
+            std::vector<std::string>{"Directory not empty"});
+  EXPECT_EQ(test::read_file(dir.path() / "full" / "file"), "x");
+  remove_empty_dir(dir.mkdir("empty"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "empty"));
 }
 
 TEST(ReadToString, RejectsMissingAndInvalidUtf8) {

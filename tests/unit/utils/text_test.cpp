@@ -42,5 +42,33 @@ TEST(AsciiLower, LowersOnlyAsciiLetters) {
   }
 }
 
+using Words = std::vector<std::string_view>;
+
+TEST(Trim, RemovesUnicodeWhiteSpaceAtBothEnds) {
+  EXPECT_EQ(trim(" \t\r\n a b \n"), "a b");
+  EXPECT_EQ(trim("\xc2\xa0\xe3\x80\x80word\xe2\x80\xa8"), "word");  // NBSP, ideographic, LS
+  EXPECT_EQ(trim(" \n\t "), "");
+  EXPECT_EQ(trim(""), "");
+  EXPECT_EQ(trim(" \xff "), "\xff");                // a stray byte is text
+  EXPECT_EQ(trim("\xe2\x80\x8b"), "\xe2\x80\x8b");  // a zero-width space is not white space
+}
+
+TEST(SplitWhiteSpace, RunsOfWhiteSpaceSeparateWords) {
+  EXPECT_EQ(split_white_space("  aaa bbb\t\n ccc  "), (Words{"aaa", "bbb", "ccc"}));
+  EXPECT_EQ(split_white_space("d\xc3\xa9j\xc3\xa0\xc2\xa0vu"), (Words{"d\xc3\xa9j\xc3\xa0", "vu"}));
+  EXPECT_EQ(split_white_space(" \r\n"), Words{});
+  EXPECT_EQ(split_white_space("one"), Words{"one"});
+}
+
+TEST(CharCount, CountsScalarValuesNotBytes) {
+  EXPECT_EQ(char_count(""), 0u);
+  EXPECT_EQ(char_count("abc"), 3u);
+  EXPECT_EQ(char_count("\xc3\xa9t\xc3\xa9\xf0\x9f\x99\x82"), 4u);
+  EXPECT_EQ(char_count("a\xff"), 2u);
+  EXPECT_EQ(first_chars("\xc3\xa9t\xc3\xa9\xf0\x9f\x99\x82", 3), "\xc3\xa9t\xc3\xa9");
+  EXPECT_EQ(first_chars("ab", 5), "ab");
+  EXPECT_EQ(first_chars("ab", 0), "");
+}
+
 }  // namespace
 }  // namespace fennowick::utils::text

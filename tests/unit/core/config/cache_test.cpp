@@ -62,6 +62,24 @@ TEST(CacheEntries, InsertCreatesMapsAndReplaces) {
   EXPECT_EQ(cache.providers.at("p").size(), 1u);
 }
 
+TEST(CacheEntries, RemoveKeepsTheEmptiedMaps) {
+  DeployCache cache = two_records();
+  EXPECT_FALSE(remove_entry(cache, "mycode", "command", "other"));
+  EXPECT_FALSE(remove_entry(cache, "mycode", "skill", "hello"));
+  EXPECT_FALSE(remove_entry(cache, "nobody", "command", "hello"));
+  EXPECT_EQ(cache, two_records());
+  EXPECT_TRUE(remove_entry(cache, "mycode", "command", "hello"));
+  EXPECT_EQ(get_entry(cache, "mycode", "command", "hello"), nullptr);
+  EXPECT_TRUE(cache.providers.at("mycode").at("command").empty());
+  EXPECT_NE(get_entry(cache, "mycode", "mcp", "_"), nullptr);
+  EXPECT_EQ(cache_to_toml(cache),
+            "[providers.mycode.command]\n"
+            "\n"
+            "[providers.mycode.mcp._]\n"
+            "hash = \"h2\"\n"
+            "target = \"/w/.mycode/mcp.json\"\n");
+}
+
 TEST(CacheEntries, EveryRecordListed) {
   const DeployCache cache = two_records();
   using Pair = std::pair<std::filesystem::path, std::string>;

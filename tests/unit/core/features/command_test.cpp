@@ -1,9 +1,7 @@
 #include "core/features/command.hpp"
 
 #include "support/errors.hpp"
-#include "support/fresh_process.hpp"
 #include "unit/core/features/workspace.hpp"
-#include "utils/path.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -133,10 +131,8 @@ TEST(CommandLoad, EveryRegularFileCounts) {
                                   workspace.app() / "commands" / "linked");
   std::filesystem::create_symlink(workspace.app() / "missing",
                                   workspace.app() / "commands" / "broken");
-  FENNOWICK_IN_FRESH_PROCESS({
-    utils::path::set_workspace_dir(workspace.root());
-    EXPECT_EQ(sorted_names(load_commands()), (Strings{"notes", "notes", "review", "review"}));
-  });
+  EXPECT_EQ(sorted_names(load_commands(workspace.app() / "commands")),
+            (Strings{"notes", "notes", "review", "review"}));
 }
 
 TEST(CommandLoad, OneBadFileFailsTheWholeLoad) {
@@ -154,21 +150,14 @@ TEST(CommandLoad, OneBadFileFailsTheWholeLoad) {
     test::Workspace workspace;
     workspace.write("commands/good.md", "---\nname: good\ndescription: d\n---\n");
     workspace.write("commands/bad~", c.content);
-    FENNOWICK_IN_FRESH_PROCESS({
-      utils::path::set_workspace_dir(workspace.root());
-      EXPECT_EQ(error_chain_of([] { load_commands(); }), c.chain);
-    });
+    EXPECT_EQ(error_chain_of([&] { load_commands(workspace.app() / "commands"); }), c.chain);
   }
 }
 
-TEST(CommandLoad, MissingDirectoryIsThePathError) {
+TEST(CommandLoad, MissingDirectoryIsTheListingError) {
   test::Workspace workspace;
-  FENNOWICK_IN_FRESH_PROCESS({
-    utils::path::set_workspace_dir(workspace.root());
-    const Strings chain = error_chain_of([] { load_commands(); });
-    EXPECT_EQ(chain, error_chain_of([] { utils::path::commands_dir(); }));
-    EXPECT_FALSE(chain.empty());
-  });
+  EXPECT_EQ(error_chain_of([&] { load_commands(workspace.app() / "commands"); }),
+            Strings{"No such file or directory"});
 }
 
 }  // namespace

@@ -1,9 +1,7 @@
 #include "core/features/ignore.hpp"
 
 #include "support/errors.hpp"
-#include "support/fresh_process.hpp"
 #include "unit/core/features/workspace.hpp"
-#include "utils/path.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -45,46 +43,31 @@ TEST(IgnoreContext, PatternsInListOrder) {
 TEST(IgnoreLoad, FileGivesOneItemInFileOrder) {
   test::Workspace workspace;
   workspace.write(".agentignore", "secret.txt\r\n\n# keep\n  spaced  \nlast\r");
-  FENNOWICK_IN_FRESH_PROCESS({
-    utils::path::set_workspace_dir(workspace.root());
-    const auto items = load_ignore_patterns();
-    ASSERT_EQ(items.size(), 1U);
-    EXPECT_EQ(items[0], (Patterns{"secret.txt", "# keep", "  spaced  ", "last\r"}));
-    EXPECT_EQ(template_context(items[0]).dump(),
-              R"({"ignore":{"patterns":["secret.txt","# keep","  spaced  ","last\r"]}})");
-  });
+  const auto items = load_ignore_patterns(workspace.app());
+  ASSERT_EQ(items.size(), 1U);
+  EXPECT_EQ(items[0], (Patterns{"secret.txt", "# keep", "  spaced  ", "last\r"}));
+  EXPECT_EQ(template_context(items[0]).dump(),
+            R"({"ignore":{"patterns":["secret.txt","# keep","  spaced  ","last\r"]}})");
 }
 
 TEST(IgnoreLoad, AbsentOrBlankFileGivesNoItem) {
   for (const char* text : {"", "\n\n\r\n", "  \n\t\n", "\xc2\xa0\n\xe3\x80\x80\n"}) {
     test::Workspace workspace;
     workspace.write(".agentignore", text);
-    FENNOWICK_IN_FRESH_PROCESS({
-      utils::path::set_workspace_dir(workspace.root());
-      EXPECT_TRUE(load_ignore_patterns().empty());
-    });
+    EXPECT_TRUE(load_ignore_patterns(workspace.app()).empty());
   }
   test::Workspace empty;
-  FENNOWICK_IN_FRESH_PROCESS({
-    utils::path::set_workspace_dir(empty.root());
-    EXPECT_TRUE(load_ignore_patterns().empty());
-  });
+  EXPECT_TRUE(load_ignore_patterns(empty.app()).empty());
 }
 
 TEST(IgnoreLoad, DirectoryOrInvalidTextFailsWithTheFileSystemError) {
   test::Workspace directory;
   directory.mkdir(".agentignore");
-  FENNOWICK_IN_FRESH_PROCESS({
-    utils::path::set_workspace_dir(directory.root());
-    EXPECT_EQ(test::error_chain_of([] { load_ignore_patterns(); }).size(), 1U);
-  });
+  EXPECT_EQ(test::error_chain_of([&] { load_ignore_patterns(directory.app()); }).size(), 1U);
   test::Workspace binary;
   binary.write(".agentignore", "a\n\xff\n");
-  FENNOWICK_IN_FRESH_PROCESS({
-    utils::path::set_workspace_dir(binary.root());
-    EXPECT_EQ(test::error_chain_of([] { load_ignore_patterns(); }),
-              std::vector<std::string>{"stream did not contain valid UTF-8"});
-  });
+  EXPECT_EQ(test::error_chain_of([&] { load_ignore_patterns(binary.app()); }),
+            std::vector<std::string>{"stream did not contain valid UTF-8"});
 }
 
 }  // namespace

@@ -1,9 +1,7 @@
 #include "core/features/instruction.hpp"
 
 #include "support/errors.hpp"
-#include "support/fresh_process.hpp"
 #include "unit/core/features/workspace.hpp"
-#include "utils/path.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -19,20 +17,14 @@ TEST(InstructionLoad, WholeTextAsReadEvenWhenEmpty) {
   for (const char* text : {"", "  # Rules\r\n\r\nBe kind.\n\n"}) {
     test::Workspace workspace;
     workspace.write("INSTRUCTIONS.md", text);
-    FENNOWICK_IN_FRESH_PROCESS({
-      utils::path::set_workspace_dir(workspace.root());
-      EXPECT_EQ(load_instruction(), std::vector<std::string>{text});
-    });
+    EXPECT_EQ(load_instruction(workspace.app()), std::vector<std::string>{text});
   }
 }
 
 TEST(InstructionLoad, MissingFileFailsWithTheFileSystemErrorAlone) {
   test::Workspace workspace;
-  FENNOWICK_IN_FRESH_PROCESS({
-    utils::path::set_workspace_dir(workspace.root());
-    EXPECT_EQ(test::error_chain_of([] { load_instruction(); }),
-              std::vector<std::string>{"No such file or directory"});
-  });
+  EXPECT_EQ(test::error_chain_of([&] { load_instruction(workspace.app()); }),
+            std::vector<std::string>{"No such file or directory"});
 }
 
 }  // namespace

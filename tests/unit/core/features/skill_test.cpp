@@ -5,7 +5,6 @@
 #include "support/fresh_process.hpp"
 #include "unit/core/features/workspace.hpp"
 #include "utils/logs.hpp"
-#include "utils/path.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -132,11 +131,10 @@ TEST(SkillMarkdown, RoundTrip) {
 // Loads the skills of `workspace` with the log going to a file; returns the
 // sorted skill names and the log lines.
 std::pair<Strings, Strings> load_with_log(const test::Workspace& workspace) {
-  utils::path::set_workspace_dir(workspace.root());
   utils::logs::init({false, utils::logs::Level::warn});
   Strings names;
   const std::string log = test::captured_stderr(workspace.dir(), [&] {
-    for (const Skill& skill : load_skills())
+    for (const Skill& skill : load_skills(workspace.app() / "skills"))
       names.push_back(skill.metadata.name);
   });
   Strings lines;
@@ -192,22 +190,15 @@ TEST(SkillLoad, OneBadSkillFailsTheWholeLoad) {
     test::Workspace workspace;
     workspace.write("skills/a/SKILL.md", skill_file("a"));
     workspace.write("skills/b/SKILL.md", c.content);
-    FENNOWICK_IN_FRESH_PROCESS({
-      utils::path::set_workspace_dir(workspace.root());
-      EXPECT_EQ(error_chain_of([] { load_skills(); }), c.chain);
-    });
+    EXPECT_EQ(error_chain_of([&] { load_skills(workspace.app() / "skills"); }), c.chain);
   }
 }
 
-TEST(SkillLoad, SkillsThatIsAFileIsThePathError) {
+TEST(SkillLoad, SkillsThatIsAFileIsTheListingError) {
   test::Workspace workspace;
   workspace.write("skills", "not a directory");
-  FENNOWICK_IN_FRESH_PROCESS({
-    utils::path::set_workspace_dir(workspace.root());
-    const Strings chain = error_chain_of([] { load_skills(); });
-    EXPECT_EQ(chain, error_chain_of([] { utils::path::skills_dir(); }));
-    EXPECT_FALSE(chain.empty());
-  });
+  EXPECT_EQ(error_chain_of([&] { load_skills(workspace.app() / "skills"); }),
+            Strings{"Not a directory"});
 }
 
 }  // namespace

@@ -1,0 +1,58 @@
+// What a deploy's jobs share: the read-only context of the run, the deploy
+// cache behind its mutex, and the work units.
+#pragma once
+
+#include "core/config/cache.hpp"
+#include "core/config/documents.hpp"
+#include "templates/remote.hpp"
+#include "templates/template_store.hpp"
+#include "templates/variables.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace fennowick::cli::deploy {
+
+using Json = nlohmann::ordered_json;
+
+/// The deploy cache and the mutex every read and write of it takes.
+struct SharedCache {
+  std::mutex mutex;
+  core::config::cache::DeployCache cache;
+};
+
+/// The context shared by a deploy's jobs on every worker thread; only the cache changes, and
+/// only under its mutex.
+struct DeployContext {
+  /// The configuration's `variables` as a JSON object; absent without `variables`.
+  std::optional<Json> variables;
+  const core::config::AppConfig& config;
+  const templates::variables::Templater& templater;
+  std::shared_ptr<SharedCache> cache;
+  bool force = false;
+  bool no_cache = false;
+  bool dry_run = false;
+  /// The workspace's `.fennowick`, where the sources live.
+  std::filesystem::path application_dir;
+  /// Provider templates compiled once per run.
+  templates::template_store::TemplateStore& templates;
+  /// Where remote templates may be downloaded from.
+  const templates::remote::FetchPolicy& policy;
+};
+
+/// One unit of work: one provider's deploy of one source item.
+template <class Item>
+struct DeployItem {
+  std::string provider;
+  /// The provider that won the target path when this one lost it.
+  std::optional<std::string> duplicate_of;
+  const core::config::FeatureSettings& settings;
+  const Item& item;
+};
+
+}  // namespace fennowick::cli::deploy

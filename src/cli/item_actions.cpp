@@ -1,0 +1,173 @@
+#include "cli/item_actions.hpp"
+
+#include "cli/deploy.hpp"
+#include "cli/undeploy.hpp"
+#include "core/config/cache.hpp"
+#include "utils/error.hpp"
+#include "utils/fs.hpp"
+#include "utils/logs.hpp"
+#include "utils/path.hpp"
+#include "utils/term.hpp"
+#include "utils/text.hpp"
+
+#include <fmt/format.h>
+#include <prompt/confirm.hpp>
+#include <prompt/frame.hpp>
+#include <prompt/input.hpp>
+
+#include <iostream>
+
+namespace fennowick::cli {
+namespace {
+
+std::filesystem::path application_dir() {
+  return with_context(
+      "No .fennowick directory found. Run `fennowick init` to initialise a workspace.",
+      [] { return utils::path::application_dir(); });
+}
+
+bool metadata_readable(const std::filesystem::path& p) {
+  std::error_code ec;
+  return std::filesystem::exists(std::filesystem::status(p, ec));
+}
+
+// A yes/no question whose initial answer is no; a failed or interrupted prompt counts as no.
+bool confirmed(std::string_view question) {
+  try {
+    return prompt::confirm(question, false);
+  } catch (const prompt::Error&) {
+    return false;
+  }
+}
+
+void remove_from_disk(const ItemActions& actions, const std::filesystem::path& item) {
+  with_context([&] { return fmt::format("failed to remove {}", item.string()); },
+               [&] {
+                 if (!actions.is_directory) {
+                   utils::fs::remove_file(item);
+                   return;
+                 }
+                 std::error_code ec;
+                 std::filesystem::remove_all(item, ec);
+                 if (ec) throw utils::fs::system_error(ec);
+               });
+}
+
+// The item's deployed copies go too; nothing here fails the action.
+void clean_up_deployed_copies(const ItemActions& actions, std::string_view name,
+                              core::config::cache::DeployCache& cache) {
+  std::filesystem::path root;
+  try {
+    root = utils::path::workspace_dir();
+  } catch (const std::exception& e) {
+    utils::logs::warning(
+        actions.log_target,
+        fmt::format("Failed to get workspace directory for cleanup: {}", e.what()));
+    return;
+  }
+  undeploy::remove_deployed_item(actions.kind, name, cache, root);
+  try {
+    core::config::cache::save_cache(cache);
+  } catch (const std::exception& e) {
+    utils::logs::warning(actions.log_target,
+                         fmt::format("Failed to save cache after cleanup: {}", e.what()));
+  }
+}
+
+}  // namespace
+
+AutoDeploy auto_deploy(bool deploy, bool no_deploy) {
+  if (no_deploy) return AutoDeploy::no;
+  return deploy ? AutoDeploy::yes : AutoDeploy::ask;
+}
+
+std::string value_or_prompt(const std::optional<std::string>& value, std::string_view label,
+                            std::string_view placeholder) {
+  if (value) return *value;
+  if (!utils::term::is_interactive()) return {};
+  return with_context([&] { return fmt::format("failed to read {}", label); },
+                      [&] { return prompt::input(label, placeholder); });
+}
+
+void deploy_after_change(AutoDeploy choice) {
+  if (choice == AutoDeploy::no) return;
+  if (choice == AutoDeploy::ask && utils::term::is_interactive() && !confirmed("Deploy now?")) {
+    return;
+  }
+  with_context("deploy failed", [] { deploy::run_deploy(DeployOptions{}); });
+}
+
+std::string fill_name_placeholder(std::string_view text, std::string_view name) {
+  constexpr std::string_view PLACEHOLDER = "{name}";
+  std::string out;
+  for (auto found = text.find(PLACEHOLDER); found != std::string_view::npos;
+       found = text.find(PLACEHOLDER)) {
+    out.append(text.substr(0, found)).append(name);
+    text.remove_prefix(found + PLACEHOLDER.size());
+  }
+  return out.append(text);
+}
+
+std::optional<std::string> trimmed_or_absent(std::string_view text) {
+  const std::string_view trimmed = utils::text::trim(text);
+  if (trimmed.empty()) return std::nullopt;
+  return std::string(trimmed);
+}
+
+void require_plain_name(std::string_view kind, std::string_view name) {
+  const bool plain = !name.empty() && name != "." && name != ".." &&
+                     name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+  if (plain) return;
+  // A NUL would end the message text early.
+  std::string shown;
+  for (const char c : name)
+    c == '\0' ? shown.append("\\0") : shown.append(1, c);
+  throw Error(fmt::format(
+      "Invalid {} name '{}': it must be one plain path component (not empty, not \".\" or "
+      "\"..\", and without \"/\", \"\\\" or NUL)",
+      kind, shown));
+}
+
+void add_item(const ItemActions& actions, const NewItem& item) {
+  require_plain_name(actions.kind, item.name);
+  const auto file = actions.new_file(application_dir(), item.name);
+  if (metadata_readable(file) && !item.force) {
+    throw Error(fmt::format("{} '{}' already exists at {}. Use --force to overwrite.",
+                            actions.title, item.name, file.string()));
+  }
+  const bool all_prompted =
+      utils::term::is_interactive() && !item.values[0] && !item.values[1] && !item.values[2];
+  std::array<std::string, 3> values;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    values[i] =
+        value_or_prompt(item.values[i], actions.prompts[i].label, actions.prompts[i].placeholder);
+  }
+  const std::string text =
+      with_context(actions.scaffold_context, [&] { return actions.scaffold(item.name, values); });
+  with_context(actions.write_context, [&] { utils::fs::write_file(file, text); });
+  utils::logs::success(actions.log_target, fmt::format("Created {}", file.string()));
+  deploy_after_change(item.deploy);
+  if (all_prompted) prompt::outro("");
+}
+
+void remove_item(const ItemActions& actions, const RemoveItem& item) {
+  require_plain_name(actions.kind, item.name);
+  const auto path = actions.item_path(application_dir(), item.name);
+  if (!metadata_readable(path)) {
+    throw Error(fmt::format("{} '{}' not found at {}.", actions.title, item.name, path.string()));
+  }
+  if (utils::term::is_interactive() && !item.force &&
+      !confirmed(fmt::format("Remove {} '{}'? This cannot be undone.", actions.kind, item.name))) {
+    prompt::outro("Cancelled.");
+    std::cout << std::flush;
+    return;
+  }
+  auto cache = core::config::cache::load_cache();
+  remove_from_disk(actions, path);
+  utils::logs::success(actions.log_target, fmt::format("Removed {}", path.string()));
+  clean_up_deployed_copies(actions, item.name, cache);
+  deploy_after_change(item.deploy);
+  prompt::outro("");
+}
+
+}  // namespace fennowick::cli

@@ -1,0 +1,98 @@
+#include "cli/ui/deploy.hpp"
+
+#include <fmt/format.h>
+#include <prompt/frame.hpp>
+
+#include <cstdio>
+#include <set>
+
+namespace fennowick::cli::ui::deploy {
+namespace {
+
+namespace report = utils::deploy_report;
+
+// Paths count as one when they are equal as paths.
+template <class Entries>
+std::size_t distinct_paths(const Entries& entries) {
+  std::set<std::filesystem::path> paths;
+  for (const auto& entry : entries)
+    paths.insert(entry.path.lexically_normal());
+  return paths.size();
+}
+
+void print_out(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+
+struct PlanLine {
+  const std::string& path;
+  std::string operator()(const report::PlanAction::Create&) const {
+    return fmt::format("  [+] {}", path);
+  }
+  std::string operator()(const report::PlanAction::Update&) const {
+    return fmt::format("  [~] {}", path);
+  }
+  std::string operator()(const report::PlanAction::Skipped& skipped) const {
+    return fmt::format("  [x] {} (skipped: {} wins)", path, skipped.winner);
+  }
+  std::string operator()(const report::PlanAction::Symlink&) const {
+    return fmt::format("  [@] {} (symlink)", path);
+  }
+};
+
+}  // namespace
+
+std::string plan_line(const PlanEntry& entry) {
+  return std::visit(PlanLine{entry.path.string()}, entry.action.value);
+}
+
+std::string deploy_plan_text(const DeployReport& report) {
+  std::string text = "Dry run — no files will be written\n\n";
+  for (const PlanEntry& entry : report.plan)
+    text += plan_line(entry) + "\n";
+  return text + fmt::format("\n{} files would be affected\n", distinct_paths(report.plan));
+}
+
+std::string deploy_summary_text(const DeployReport& report) {
+  if (report.written == 0 && report.skipped == 0) return "Nothing deployed";
+  return fmt::format("{} written, {} skipped", report.written, report.skipped);
+}
+
+std::string undeploy_plan_text(const std::vector<UndeployEntry>& entries) {
+  std::string text = "Dry run — no files will be deleted\n\n";
+  for (const UndeployEntry& entry : entries) {
+    text += entry.edited ? fmt::format("  [x] {}  (edited)\n", entry.path.string())
+                         : fmt::format("  [-] {}\n", entry.path.string());
+  }
+  return text + fmt::format("\n{} files would be affected\n", distinct_paths(entries));
+}
+
+void print_deploy_plan(const DeployReport& report) {
+  print_out(deploy_plan_text(report));
+}
+
+void print_deploy_summary(const DeployReport& report, Interactive interactive) {
+  if (interactive == Interactive::no) {
+    print_out(deploy_summary_text(report) + "\n");
+    return;
+  }
+  try {
+    prompt::outro(deploy_summary_text(report));
+  } catch (...) {
+    // The summary is the last word of a successful run; a closed terminal does not fail it.
+  }
+  std::fflush(stdout);
+}
+
+void print_undeploy_plan(const std::vector<UndeployEntry>& entries) {
+  print_out(undeploy_plan_text(entries));
+}
+
+void print_undeploy_summary(std::size_t removed, std::size_t skipped, Interactive interactive) {
+  if (interactive == Interactive::no) return;
+  print_out(skipped == 0 ? fmt::format("✓ {} file(s) removed\n", removed)
+                         : fmt::format("✓ {} file(s) removed ({} skipped)\n", removed, skipped));
+}
+
+}  // namespace fennowick::cli::ui::deploy

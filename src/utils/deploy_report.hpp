@@ -1,0 +1,81 @@
+// What deploying produces: the outcome of one item at one target, the
+// dry-run plan lines and the report of a job or of a whole deploy. Plain
+// records, shared by the renderer that makes outcomes and the command that
+// reports them.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace fennowick::utils::deploy_report {
+
+/// The record of one deployed file: the SHA-256 of its content and its path.
+struct CacheEntry {
+  std::string hash{};
+  std::string target{};
+
+  friend bool operator==(const CacheEntry&, const CacheEntry&) = default;
+};
+
+/// The result of deploying one item to one target, variants in this order.
+struct FileOutcome {
+  /// The content was written; the entry records it.
+  struct Written {
+    CacheEntry entry;
+  };
+  /// The file already holds the recorded content.
+  struct Unchanged {};
+  /// The rendering equals the recorded one but the user changed the file.
+  struct UserEdited {
+    std::filesystem::path path;
+  };
+  /// Dry run: the item would be written with `content`.
+  struct Planned {
+    std::filesystem::path path;
+    std::string content;
+  };
+  /// The merge into the existing file failed; nothing was written.
+  struct MergeSkipped {
+    std::filesystem::path path;
+    std::string reason;
+  };
+  /// A link was made (or, in a dry run, would be).
+  struct Symlinked {
+    std::filesystem::path path;
+  };
+
+  std::variant<Written, Unchanged, UserEdited, Planned, MergeSkipped, Symlinked> value;
+};
+
+/// The planned action of a dry-run plan line, variants in this order.
+struct PlanAction {
+  struct Create {};
+  struct Update {};
+  /// Another provider wins the path.
+  struct Skipped {
+    std::string winner;
+  };
+  struct Symlink {};
+
+  std::variant<Create, Update, Skipped, Symlink> value;
+};
+
+/// One dry-run plan line: a target or link path and what would happen to it.
+struct PlanEntry {
+  std::filesystem::path path;
+  PlanAction action;
+};
+
+/// The report of a job or a deploy; two combine by adding the counts and
+/// appending the lists.
+struct DeployReport {
+  std::vector<PlanEntry> plan{};
+  std::vector<std::filesystem::path> linked{};
+  std::size_t written = 0;
+  std::size_t skipped = 0;
+};
+
+}  // namespace fennowick::utils::deploy_report

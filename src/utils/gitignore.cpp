@@ -1,0 +1,220 @@
+#include "utils/gitignore.hpp"
+
+#include "utils/fs.hpp"
+#include "utils/path.hpp"
+
+#include <algorithm>
+#include <system_error>
+
+namespace fennowick::utils::gitignore {
+namespace {
+
+constexpr std::string_view FILE_NAME = ".gitignore";
+
+bool has_prefix(const path& p, const path& prefix) {
+  auto it = p.begin();
+  for (const auto& part : prefix) {
+    if (it == p.end() || *it != part) return false;
+    ++it;
+  }
+  return true;
+}
+
+// Whether some deployed path lies inside `dir` or equals it. The set is ordered component
+// by component, so such paths follow `dir` directly.
+bool holds_deployed(const std::set<path>& deployed, const path& dir) {
+  const auto first = deployed.lower_bound(dir);
+  return first != deployed.end() && has_prefix(*first, dir);
+}
+
+bool entry_passes(const std::filesystem::directory_entry& entry, const path& e, const path& root,
+                  const std::set<path>& deployed, std::map<path, bool>& memo) {
+  std::error_code ec;
+  const auto status = entry.symlink_status(ec);
+  if (ec) return false;
+  if (!std::filesystem::is_directory(status)) return deployed.contains(e);
+  return holds_deployed(deployed, e) && dir_fully_deployed(e, root, deployed, memo);
+}
+
+bool list_passes(const path& dir, const path& root, const std::set<path>& deployed,
+                 std::map<path, bool>& memo) {
+  std::error_code ec;
+  std::filesystem::directory_iterator it(root / dir, ec);
+  for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    if (!entry_passes(*it, dir / it->path().filename(), root, deployed, memo)) return false;
+  }
+  return !ec;
+}
+
+bool has_collected_ancestor(const path& p, const std::set<path>& collected) {
+  for (path up = p.parent_path(); !up.empty(); up = up.parent_path()) {
+    if (collected.contains(up)) return true;
+  }
+  return false;
+}
+
+// The directories that stand in for their contents: each fully deployed directory, climbed
+// up as far as its ancestors are fully deployed too.
+std::set<path> collapsed_dirs(const std::set<path>& directories, const path& root,
+                              const std::set<path>& deployed) {
+  std::map<path, bool> memo;
+  std::set<path> collected;
+  for (const auto& dir : directories) {
+    if (!dir_fully_deployed(dir, root, deployed, memo)) continue;
+    path top = dir;
+    while (!top.parent_path().empty() &&
+           dir_fully_deployed(top.parent_path(), root, deployed, memo))
+      top = top.parent_path();
+    collected.insert(top);
+  }
+  return collected;
+}
+
+std::string block_of(const std::vector<std::string>& entries) {
+  std::string block(START_MARKER);
+  block.push_back('\n');
+  for (const auto& entry : entries) {
+    block.append(entry);
+    block.push_back('\n');
+  }
+  block.append(END_MARKER);
+  return block;
+}
+
+bool ends_with(std::string_view text, std::string_view tail) {
+  return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
+}
+
+// `text` with the block put in place of the old one, or appended after an empty line.
+std::string with_block(std::string_view text, std::string_view block) {
+  const auto start = text.find(START_MARKER);
+  const auto end = start == std::string_view::npos
+                       ? std::string_view::npos
+                       : text.find(END_MARKER, start + START_MARKER.size());
+  std::string out;
+  if (end != std::string_view::npos) {
+    std::string_view before = text.substr(0, start);
+    if (ends_with(before, "\n\n")) {
+      before.remove_suffix(2);
+    } else if (ends_with(before, "\n")) {
+      before.remove_suffix(1);
+    }
+    out.append(before).append("\n").append(block);
+    out.append(text.substr(end + END_MARKER.size()));
+    return out;
+  }
+  out.append(text);
+  if (!text.empty() && !ends_with(text, "\n")) out.push_back('\n');
+  out.append("\n").append(block).append("\n");
+  return out;
+}
+
+std::vector<std::string_view> split_lines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    const auto end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    if (end != std::string_view::npos && ends_with(line, "\r")) line.remove_suffix(1);
+    lines.push_back(line);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+  }
+  return lines;
+}
+
+// The lines outside the block. A start marker with no end marker after it is dropped alone,
+// so a broken block never takes the user's later lines with it.
+std::vector<std::string_view> lines_outside_block(const std::vector<std::string_view>& lines) {
+  const auto last_end = std::find(lines.rbegin(), lines.rend(), END_MARKER);
+  const auto past_last_end = static_cast<std::size_t>(lines.rend() - last_end);
+  std::vector<std::string_view> kept;
+  bool inside = false;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (inside) {
+      inside = lines[i] != END_MARKER;
+    } else if (lines[i] == START_MARKER) {
+      inside = i + 1 < past_last_end;
+    } else {
+      kept.push_back(lines[i]);
+    }
+  }
+  return kept;
+}
+
+void write_if_changed(const path& file, std::string_view old_text, std::string_view new_text) {
+  if (new_text != old_text) fs::write_file(file, new_text);
+}
+
+}  // namespace
+
+std::string read_if_exists(const path& p) {
+  std::error_code ec;
+  const auto status = std::filesystem::status(p, ec);
+  if (ec || !std::filesystem::exists(status)) return {};
+  return fs::read_to_string(p);
+}
+
+bool dir_fully_deployed(const path& dir, const path& root, const std::set<path>& deployed,
+                        std::map<path, bool>& memo) {
+  if (const auto found = memo.find(dir); found != memo.end()) return found->second;
+  const bool answer = list_passes(dir, root, deployed, memo);
+  memo[dir] = answer;
+  return answer;
+}
+
+std::vector<std::string> collapse_entries(const std::vector<std::string>& relative,
+                                          const path& root) {
+  std::vector<std::string> result;
+  std::set<path> deployed;
+  for (const auto& text : relative) {
+    if (deployed.insert(path(text)).second && path(text).parent_path().empty())
+      result.push_back(text);
+  }
+  std::set<path> directories;
+  for (const auto& p : deployed) {
+    if (!p.parent_path().empty()) directories.insert(p.parent_path());
+  }
+  const std::set<path> collected = collapsed_dirs(directories, root, deployed);
+  for (const auto& dir : collected) {
+    if (has_collected_ancestor(dir, collected)) continue;
+    std::string text = dir.string();
+    if (!ends_with(text, "/")) text.push_back('/');
+    result.push_back(std::move(text));
+  }
+  for (const auto& p : deployed) {
+    if (!p.parent_path().empty() && !has_collected_ancestor(p, collected))
+      result.push_back(p.string());
+  }
+  std::sort(result.begin(), result.end());
+  return result;
+}
+
+void write_region(const std::vector<path>& deployed, const path& root) {
+  std::vector<std::string> relative;
+  std::set<std::string> seen;
+  for (const auto& p : deployed) {
+    auto text = utils::path::relative_path(p, root);
+    if (text && seen.insert(*text).second) relative.push_back(std::move(*text));
+  }
+  if (relative.empty()) return remove_region(root);
+  const std::string block = block_of(collapse_entries(relative, root));
+  const path file = root / FILE_NAME;
+  const std::string text = read_if_exists(file);
+  write_if_changed(file, text, with_block(text, block));
+}
+
+void remove_region(const path& root) {
+  const path file = root / FILE_NAME;
+  const std::string text = read_if_exists(file);
+  if (text.find(START_MARKER) == std::string::npos) return;
+  auto kept = lines_outside_block(split_lines(text));
+  while (!kept.empty() && kept.back().empty())
+    kept.pop_back();
+  std::string new_text;
+  for (const auto line : kept) {
+    new_text.append(line);
+    new_text.push_back('\n');
+  }
+  write_if_changed(file, text, new_text);
+}
+
+}  // namespace fennowick::utils::gitignore

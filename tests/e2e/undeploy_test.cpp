@@ -1,0 +1,166 @@
+// `undeploy` through the built binary, in pipes and at a terminal.
+#include "support/pty.hpp"
+#include "support/temp_dir.hpp"
+#include "utils/hash.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace fennowick::test {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+constexpr const char* REGION = "mine\n#region fennowick\nout/\n#endregion fennowick\n";
+
+// A workspace whose cache records deployed files; each is recorded with the hash of
+// `deployed`, so writing other content makes it edited.
+class Undeploy : public ::testing::Test {
+ protected:
+  TempDir dir;
+  std::filesystem::path root = dir.mkdir("project");
+  std::filesystem::path app = dir.mkdir("project/.fennowick");
+  std::string records;
+
+  void SetUp() override { dir.write("project/.gitignore", REGION); }
+
+  std::filesystem::path record(const std::string& item, const std::string& relative,
+                               const std::string& deployed, const std::string& on_disk) {
+    const auto target = root / relative;
+    if (!on_disk.empty()) dir.write("project/" + relative, on_disk);
+    records += "[providers.p.command." + item + "]\nhash = \"" + utils::hash::sha256_hex(deployed) +
+               "\"\ntarget = \"" + target.string() + "\"\n\n";
+    dir.write("project/.fennowick/cache.toml", records);
+    return target;
+  }
+
+  RunResult ci(std::vector<std::string> args) const {
+    args.insert(args.begin(), {"--ci", "undeploy"});
+    return run_fennowick(args, {.cwd = root});
+  }
+
+  RunResult at_terminal(std::vector<std::string> args, const std::string& keys) const {
+    args.insert(args.begin(), {fennowick_binary().string(), "undeploy"});
+    return run_in_pty(args, {.cwd = root}, keys);
+  }
+
+  bool exists(const std::filesystem::path& p) const {
+    return std::filesystem::exists(std::filesystem::symlink_status(p));
+  }
+  std::string cache_text() const { return read_file(app / "cache.toml"); }
+  std::string gitignore() const { return read_file(root / ".gitignore"); }
+};
+
+TEST_F(Undeploy, AnEmptyCacheOnlyRemovesTheRegion) {
+  const auto quiet = ci({});
+  EXPECT_EQ(quiet.status, 0) << quiet.err;
+  EXPECT_EQ(quiet.out, "");
+  EXPECT_EQ(gitignore(), "mine\n");
+
+  dir.write("project/.gitignore", REGION);
+  const auto plan = ci({"--dry-run"});
+  EXPECT_EQ(plan.out, "Dry run — no files will be deleted\n\n\n0 files would be affected\n");
+  EXPECT_EQ(gitignore(), "mine\n");
+
+  const auto shown = at_terminal({}, "");
+  EXPECT_EQ(shown.status, 0);
+  EXPECT_THAT(shown.out, HasSubstr("Nothing to undeploy."));
+}
+
+TEST_F(Undeploy, InCiModeEditedFilesStayAndTheCacheIsEmptiedAllTheSame) {
+  const auto same = record("same", "out/sub/same.md", "x", "x");
+  const auto edited = record("edited", "out/edited.md", "x", "changed");
+  const auto gone = record("gone", "out/gone.md", "x", "");
+  const auto result = ci({});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_FALSE(exists(same));
+  // The emptied directory goes, its parent (still holding a file) stays.
+  EXPECT_FALSE(exists(root / "out/sub"));
+  EXPECT_EQ(read_file(edited), "changed");
+  EXPECT_THAT(result.err, HasSubstr("skipping user-edited file: " + edited.string()));
+  EXPECT_THAT(result.err, HasSubstr("already removed: " + gone.string()));
+  EXPECT_EQ(cache_text(), "");
+  EXPECT_EQ(gitignore(), "mine\n");
+  EXPECT_EQ(result.out, "");
+}
+
+TEST_F(Undeploy, ForceDeletesEditedFilesWithoutAQuestion) {
+  const auto edited = record("edited", "out/only/edited.md", "x", "changed");
+  dir.write("project/keep/unrelated", "");
+  const auto result = at_terminal({"--force"}, "");
+  EXPECT_EQ(result.status, 0) << result.out;
+  EXPECT_FALSE(exists(edited));
+  EXPECT_FALSE(exists(root / "out/only"));
+  EXPECT_TRUE(exists(root / "out"));  // one level only
+  EXPECT_THAT(result.out, Not(HasSubstr("Remove 1 deployed file(s)?")));
+  EXPECT_THAT(result.out, HasSubstr("1 file(s) removed"));
+}
+
+TEST_F(Undeploy, DryRunMarksEditedFilesAndChangesNothing) {
+  const auto same = record("same", "out/same.md", "x", "x");
+  const auto edited = record("edited", "out/edited.md", "x", "changed");
+  const std::string before = cache_text();
+  const auto result = ci({"--dry-run"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, "Dry run — no files will be deleted\n\n  [x] " + edited.string() +
+                            "  (edited)\n  [-] " + same.string() +
+                            "\n\n2 files would be affected\n");
+  EXPECT_TRUE(exists(same));
+  EXPECT_EQ(cache_text(), before);
+  EXPECT_EQ(gitignore(), REGION);
+}
+
+TEST_F(Undeploy, AnUnreadableTargetFailsBeforeAnythingIsDeleted) {
+  const auto folder = record("a", "out/folder", "x", "");
+  dir.mkdir("project/out/folder");
+  const auto later = record("b", "out/later.md", "x", "x");
+  const std::string before = cache_text();
+  const auto result = ci({});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_THAT(result.err, HasSubstr("Failed to complete 'undeploy' command\nCaused by:\n"
+                                    "    failed to hash " +
+                                    folder.string() + "\n"));
+  EXPECT_TRUE(exists(later));
+  EXPECT_EQ(cache_text(), before);
+}
+
+TEST_F(Undeploy, AtATerminalTheOverallQuestionCanCancel) {
+  const auto same = record("same", "out/same.md", "x", "x");
+  const auto declined = at_terminal({}, "\r");
+  EXPECT_EQ(declined.status, 0) << declined.out;
+  EXPECT_THAT(declined.out, HasSubstr("Remove 1 deployed file(s)?"));
+  EXPECT_THAT(declined.out, HasSubstr("Undeploy cancelled."));
+  EXPECT_TRUE(exists(same));
+  EXPECT_NE(cache_text(), "");
+}
+
+TEST_F(Undeploy, AtATerminalEachEditedFileIsAskedAbout) {
+  const auto kept = record("a", "out/a.md", "x", "changed a");
+  const auto deleted = record("b", "out/b.md", "x", "changed b");
+  // Yes overall; keep a (the initial choice); delete b (one down).
+  const auto result = at_terminal({}, "j\r\rj\r");
+  EXPECT_EQ(result.status, 0) << result.out;
+  EXPECT_THAT(result.out, HasSubstr(kept.string() + " was manually edited."));
+  EXPECT_EQ(read_file(kept), "changed a");
+  EXPECT_FALSE(exists(deleted));
+  EXPECT_THAT(result.out, HasSubstr("1 file(s) removed (1 skipped)"));
+  EXPECT_EQ(cache_text(), "");
+}
+
+TEST_F(Undeploy, TheWorkspaceArgumentNamesTheProject) {
+  const auto same = record("same", "out/same.md", "x", "x");
+  const auto elsewhere = dir.mkdir("elsewhere");
+  const auto result = run_fennowick({"--ci", "undeploy", "../project"}, {.cwd = elsewhere});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_FALSE(exists(same));
+  const auto wrong = run_fennowick({"--ci", "undeploy", "."}, {.cwd = elsewhere});
+  EXPECT_EQ(wrong.status, 1);
+  EXPECT_THAT(wrong.err, HasSubstr("Caused by:\n    unable to set workspace directory\n"));
+}
+
+}  // namespace
+}  // namespace fennowick::test

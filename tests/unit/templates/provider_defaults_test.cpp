@@ -1,0 +1,248 @@
+#include "templates/provider_defaults.hpp"
+
+#include "core/config/toml_reader.hpp"
+#include "local_registry.hpp"
+#include "support/captured_warnings.hpp"
+#include "support/fresh_process.hpp"
+#include "support/temp_dir.hpp"
+#include "templates/cache.hpp"
+#include "utils/fs.hpp"
+#include "utils/hash.hpp"
+
+#include <gtest/gtest.h>
+
+namespace fennowick::templates::remote {
+namespace {
+
+using core::config::AppConfig;
+using core::config::Features;
+using core::config::FeatureSettings;
+using core::config::StringMap;
+
+constexpr std::string_view TOML_PATH = "/v1/providers/alpha/provider.toml";
+constexpr std::string_view COMMAND_HBS = "/v1/providers/alpha/command.hbs";
+constexpr std::string_view SKILL_HBS = "/v1/providers/alpha/skill.hbs";
+
+// A registry publishing the provider alpha, whose provider.toml has defaults for command
+// and skill (not for instruction), and a template cache in a temporary directory.
+class ProviderDefaults : public ::testing::Test {
+ protected:
+  test::TempDir dir;
+  LocalRegistry local;
+  std::filesystem::path cache_dir = dir.path() / "templates";
+  std::string command_hbs = "command template";
+  std::string skill_hbs = "skill template";
+  std::string provider_toml =
+      "[providers.alpha.commands]\n"
+      "template = '" +
+      local.server.url(COMMAND_HBS) +
+      "'\n"
+      "target = '.alpha/commands/{{ command.name }}.md'\n"
+      "variables = { tone = 'calm', style = 'short' }\n"
+      "[providers.alpha.skills]\n"
+      "template = '" +
+      local.server.url(SKILL_HBS) +
+      "'\n"
+      "target = '.alpha/skills/{{ skill.name }}'\n";
+  Registry registry;
+
+  void SetUp() override {
+    local.server.serve(std::string(TOML_PATH), provider_toml);
+    local.server.serve(std::string(COMMAND_HBS), command_hbs);
+    local.server.serve(std::string(SKILL_HBS), skill_hbs);
+    registry.providers["alpha"] =
+        ProviderRegistryEntry{.path = "v1/providers/alpha/provider.toml",
+                              .checksums =
+                                  std::map<std::string, std::string>{
+                                      {"provider.toml", utils::hash::sha256_hex(provider_toml)},
+                                      {"command.hbs", utils::hash::sha256_hex(command_hbs)}},
+                              .name = std::nullopt,
+                              .url = std::nullopt};
+  }
+
+  static AppConfig config_for(std::set<std::string, std::less<>> features,
+                              std::optional<Features> alpha = std::nullopt) {
+    AppConfig config;
+    config.features = std::move(features);
+    config.targets = {"alpha"};
+    if (alpha) config.providers = core::config::Providers{{"alpha", *alpha}};
+    return config;
+  }
+
+  void resolve(AppConfig& config, const Registry* with, Offline offline = Offline::no,
+               Refresh refresh = Refresh::no) {
+    resolve_provider_defaults(config, with, offline, refresh, cache_dir, local.policy);
+  }
+
+  std::string cached(std::string_view file) const {
+    return cache::cache_path(cache_dir, "alpha", file).string();
+  }
+  std::size_t hits(std::string_view path) const { return local.server.hits(path); }
+};
+
+TEST_F(ProviderDefaults, UserSettingsMergeOverTheDefaultsAndTemplatesArePreWarmed) {
+  const auto body = [&] {
+    AppConfig config =
+        config_for({"command", "skill", "instruction"},
+                   Features{.commands = FeatureSettings{.target = "mine/{{ command.name }}.md",
+                                                        .variables = StringMap{{"tone", "loud"}}}});
+    const auto warnings = test::warnings_of(dir, [&] { resolve(config, &registry); });
+    EXPECT_EQ(warnings,
+              std::vector<std::string>{
+                  "Provider 'alpha' does not support the 'instruction' feature — skipping"});
+    const Features& alpha = config.providers->at("alpha");
+    EXPECT_EQ(alpha.commands,
+              (FeatureSettings{.template_ = cached("command.hbs"),
+                               .target = "mine/{{ command.name }}.md",
+                               .variables = StringMap{{"style", "short"}, {"tone", "loud"}}}));
+    EXPECT_EQ(alpha.skills, (FeatureSettings{.template_ = cached("skill.hbs"),
+                                             .target = ".alpha/skills/{{ skill.name }}"}));
+    EXPECT_EQ(alpha.instructions, std::nullopt);
+    EXPECT_EQ(test::read_file(cached("provider.toml")), provider_toml);
+    EXPECT_EQ(test::read_file(cached("command.hbs")), command_hbs);
+  };
+  FENNOWICK_IN_FRESH_PROCESS(body());
+  EXPECT_EQ(hits(TOML_PATH), 1u);
+}
+
+TEST_F(ProviderDefaults, CompleteSettingsAreNotLookedUp) {
+  const auto body = [&] {
+    // A skill needs no template; a provider the registry does not know stays quiet too.
+    AppConfig config =
+        config_for({"command", "skill"},
+                   Features{.commands = FeatureSettings{.template_ = "t.hbs", .target = "c"},
+                            .skills = FeatureSettings{.target = "s"}});
+    config.targets.insert("custom");
+    (*config.providers)["custom"] = config.providers->at("alpha");
+    const AppConfig before = config;
+    EXPECT_TRUE(test::warnings_of(dir, [&] { resolve(config, &registry); }).empty());
+    EXPECT_EQ(config, before);
+  };
+  FENNOWICK_IN_FRESH_PROCESS(body());
+  EXPECT_EQ(hits(TOML_PATH), 0u);
+}
+
+TEST_F(ProviderDefaults, ACommandWithoutTemplateIsIncompleteAndAnUnknownProviderIsSkipped) {
+  const auto body = [&] {
+    AppConfig config =
+        config_for({"command"}, Features{.commands = FeatureSettings{.target = "c"}});
+    config.targets.insert("ghost");
+    EXPECT_EQ(test::warnings_of(dir, [&] { resolve(config, &registry); }),
+              std::vector<std::string>{"Provider 'ghost' not found in registry — skipping"});
+    EXPECT_EQ(config.providers->at("alpha").commands,
+              (FeatureSettings{.template_ = cached("command.hbs"),
+                               .target = "c",
+                               .variables = StringMap{{"style", "short"}, {"tone", "calm"}}}));
+    EXPECT_FALSE(config.providers->contains("ghost"));
+  };
+  FENNOWICK_IN_FRESH_PROCESS(body());
+}
+
+TEST_F(ProviderDefaults, WithoutARegistryTheCachedCopyServes) {
+  utils::fs::write_file(cached("provider.toml"), provider_toml);
+  for (const Offline offline : {Offline::yes, Offline::no}) {
+    const auto body = [&] {
+      AppConfig config = config_for({"skill"});
+      EXPECT_TRUE(test::warnings_of(dir, [&] { resolve(config, nullptr, offline); }).empty());
+      // The pre-warm downloads a template that is not cached yet, also offline.
+      EXPECT_EQ(config.providers->at("alpha").skills,
+                (FeatureSettings{.template_ = cached("skill.hbs"),
+                                 .target = ".alpha/skills/{{ skill.name }}"}));
+    };
+    FENNOWICK_IN_FRESH_PROCESS(body());
+  }
+  EXPECT_EQ(hits(TOML_PATH), 0u);
+}
+
+TEST_F(ProviderDefaults, WithoutARegistryOrACachedCopyTheProviderIsSkipped) {
+  const std::vector<std::pair<Offline, std::string>> cases = {
+      {Offline::yes,
+       "Provider 'alpha': no cached provider.toml found (run without --offline to populate the "
+       "cache) — skipping"},
+      {Offline::no,
+       "Provider 'alpha': registry unavailable and no cached provider.toml — skipping"},
+  };
+  for (const auto& [offline, warning] : cases) {
+    const auto body = [&] {
+      AppConfig config = config_for({"skill", "command"});
+      EXPECT_EQ(test::warnings_of(dir, [&] { resolve(config, nullptr, offline); }),
+                std::vector<std::string>{warning});
+      EXPECT_EQ(config.providers, std::nullopt);
+    };
+    FENNOWICK_IN_FRESH_PROCESS(body());
+  }
+  EXPECT_EQ(hits(TOML_PATH), 0u);
+}
+
+TEST_F(ProviderDefaults, ACorruptProviderFileFailsOnlyOffline) {
+  utils::fs::write_file(cached("provider.toml"), "[providers.alpha\n");
+  std::string parse_error;
+  try {
+    core::config::parse_global_config("[providers.alpha\n");
+  } catch (const std::exception& e) {
+    parse_error = e.what();
+  }
+  ASSERT_FALSE(parse_error.empty());
+  const std::string message = "Failed to parse provider.toml for 'alpha': " + parse_error;
+  const auto body = [&] {
+    AppConfig online =
+        config_for({"skill", "command", "mcp"},
+                   Features{.mcp = FeatureSettings{.template_ = "m", .target = "m"}});
+    EXPECT_EQ(test::warnings_of(dir, [&] { resolve(online, nullptr); }),
+              (std::vector<std::string>{message, message}));
+    AppConfig offline = config_for({"skill"});
+    EXPECT_EQ(test::error_chain_of([&] { resolve(offline, nullptr, Offline::yes); }),
+              std::vector<std::string>{message});
+  };
+  FENNOWICK_IN_FRESH_PROCESS(body());
+}
+
+TEST_F(ProviderDefaults, ADownloadThatFailsSkipsTheProviderEvenWithACachedCopy) {
+  utils::fs::write_file(cached("provider.toml"), provider_toml);
+  registry.providers["alpha"].checksums->at("provider.toml") = std::string(64, '0');
+  const auto body = [&] {
+    AppConfig config = config_for({"skill"});
+    EXPECT_EQ(
+        test::warnings_of(dir, [&] { resolve(config, &registry, Offline::no, Refresh::yes); }),
+        std::vector<std::string>{
+            "Failed to fetch provider.toml for provider 'alpha': Checksum mismatch for "
+            "provider.toml (provider 'alpha'): expected " +
+            std::string(64, '0') + ", got " + utils::hash::sha256_hex(provider_toml)});
+    EXPECT_EQ(config.providers, std::nullopt);
+  };
+  FENNOWICK_IN_FRESH_PROCESS(body());
+  EXPECT_EQ(hits(TOML_PATH), 1u);
+}
+
+TEST_F(ProviderDefaults, AFailedPreWarmKeepsTheAddress) {
+  local.server.serve(std::string(COMMAND_HBS), "gone", 404);
+  const auto body = [&] {
+    AppConfig config = config_for({"command"});
+    const auto warnings = test::warnings_of(dir, [&] { resolve(config, &registry); });
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_TRUE(warnings[0].starts_with(
+        "Failed to pre-warm .hbs cache for provider 'alpha' feature 'command': Failed to fetch "
+        "command.hbs for provider 'alpha': "))
+        << warnings[0];
+    EXPECT_EQ(config.providers->at("alpha").commands->template_, local.server.url(COMMAND_HBS));
+    EXPECT_FALSE(std::filesystem::exists(cached("command.hbs")));
+  };
+  FENNOWICK_IN_FRESH_PROCESS(body());
+}
+
+TEST_F(ProviderDefaults, AProviderFileWithoutTheProviderSupportsNothing) {
+  local.server.serve(std::string(TOML_PATH), "[providers.other.commands]\ntarget = 'x'\n");
+  registry.providers["alpha"].checksums.reset();
+  const auto body = [&] {
+    AppConfig config = config_for({"command", "agent-ignore"});
+    EXPECT_EQ(test::warnings_of(dir, [&] { resolve(config, &registry); }),
+              (std::vector<std::string>{
+                  "Provider 'alpha' does not support the 'command' feature — skipping",
+                  "Provider 'alpha' does not support the 'agent-ignore' feature — skipping"}));
+    EXPECT_EQ(config.providers, std::nullopt);
+  };
+  FENNOWICK_IN_FRESH_PROCESS(body());
+}
+
+}  // namespace
+}  // namespace fennowick::templates::remote

@@ -1,0 +1,232 @@
+#include "utils/gitignore.hpp"
+
+#include "support/errors.hpp"
+#include "support/temp_dir.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fennowick::utils::gitignore {
+namespace {
+
+constexpr const char* BLOCK_X = "#region fennowick\nx.json\n#endregion fennowick";
+
+struct Tree {
+  std::vector<std::string> user_files;
+  std::vector<std::string> deployed;
+  std::vector<std::string> empty_dirs{};
+};
+
+void build(const test::TempDir& dir, const Tree& tree) {
+  for (const auto& file : tree.user_files)
+    dir.write(file, "user");
+  for (const auto& file : tree.deployed)
+    dir.write(file, "deployed");
+  for (const auto& empty : tree.empty_dirs)
+    dir.mkdir(empty);
+}
+
+std::vector<path> absolute(const test::TempDir& dir, const std::vector<std::string>& relative) {
+  std::vector<path> out;
+  for (const auto& p : relative)
+    out.push_back(dir.path() / p);
+  return out;
+}
+
+struct WriteCase {
+  const char* name;
+  std::optional<std::string> before;
+  Tree tree;
+  std::string after;
+};
+
+class WriteRegion : public testing::TestWithParam<WriteCase> {};
+
+TEST_P(WriteRegion, RewritesTheBlockAndKeepsTheUsersLines) {
+  const auto& c = GetParam();
+  test::TempDir dir;
+  build(dir, c.tree);
+  if (c.before) dir.write(".gitignore", *c.before);
+  write_region(absolute(dir, c.tree.deployed), dir.path());
+  EXPECT_EQ(test::read_file(dir.path() / ".gitignore"), c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WriteRegion,
+    testing::Values(
+        WriteCase{"AppendedAfterAnEmptyLine",
+                  "node_modules",
+                  {{".mycode/user.txt"}, {".mycode/a.md", "x.json"}},
+                  "node_modules\n\n#region fennowick\n.mycode/a.md\nx.json\n"
+                  "#endregion fennowick\n"},
+        WriteCase{"MissingFileIsCreated",
+                  std::nullopt,
+                  {{}, {"x.json"}},
+                  std::string("\n") + BLOCK_X + "\n"},
+        WriteCase{"FullyDeployedDirectoryListedOnce",
+                  "",
+                  {{".mycode/config.toml"}, {".mycode/commands/a.md", ".mycode/commands/b.md"}},
+                  "\n#region fennowick\n.mycode/commands/\n#endregion fennowick\n"},
+        WriteCase{"FullyDeployedParentsClimbToTheTop",
+                  "",
+                  {{},
+                   {".mycode/commands/a.md", ".mycode/skills/s/SKILL.md", ".mycode/skills/s/x.py",
+                    ".mycode/top.md", "other/b.md"}},
+                  "\n#region fennowick\n.mycode/\nother/\n#endregion fennowick\n"},
+        WriteCase{"EmptySubdirectoryStopsTheClimb",
+                  "",
+                  {{}, {".mycode/commands/a.md", ".mycode/top.md"}, {".mycode/empty"}},
+                  "\n#region fennowick\n.mycode/commands/\n.mycode/top.md\n"
+                  "#endregion fennowick\n"},
+        WriteCase{"UsersFileKeepsTheDirectoryOpen",
+                  "",
+                  {{"out/mine.md"}, {"out/b.md", "out/a.md", "B.md"}},
+                  "\n#region fennowick\nB.md\nout/a.md\nout/b.md\n#endregion fennowick\n"},
+        WriteCase{"OldBlockReplacedAndOneEmptyLineBeforeItDropped",
+                  "a\n\n\n#region fennowick\nold\n#endregion fennowick\nb\n",
+                  {{}, {"x.json"}},
+                  std::string("a\n\n") + BLOCK_X + "\nb\n"},
+        WriteCase{"BlockAtTheStartGetsAnEmptyFirstLine",
+                  "#region fennowick\nold\n#endregion fennowick\nafter",
+                  {{}, {"x.json"}},
+                  std::string("\n") + BLOCK_X + "\nafter"},
+        WriteCase{"MarkersFoundInsideLines",
+                  "a #region fennowick\nold\n#endregion fennowick tail\n",
+                  {{}, {"x.json"}},
+                  std::string("a \n") + BLOCK_X + " tail\n"},
+        WriteCase{"StartWithoutEndAppendsANewBlock",
+                  "a\n#region fennowick\nb\n",
+                  {{}, {"x.json"}},
+                  std::string("a\n#region fennowick\nb\n\n") + BLOCK_X + "\n"}),
+    [](const testing::TestParamInfo<WriteCase>& info) { return info.param.name; });
+
+TEST(WriteRegionLinks, LinksCountAsFilesEvenWhenTheyPointAtDirectories) {
+  test::TempDir dir;
+  const auto source = dir.mkdir(".fennowick/skills/s");
+  std::filesystem::create_directories(dir.path() / ".agent" / "skills");
+  std::filesystem::create_directory_symlink(source, dir.path() / ".agent" / "skills" / "s");
+  dir.write(".agent/skills/mine.md", "user");
+  write_region({dir.path() / ".agent/skills/s"}, dir.path());
+  EXPECT_EQ(test::read_file(dir.path() / ".gitignore"),
+            "\n#region fennowick\n.agent/skills/s\n#endregion fennowick\n");
+  std::filesystem::remove(dir.path() / ".agent/skills/mine.md");
+  write_region({dir.path() / ".agent/skills/s"}, dir.path());
+  EXPECT_EQ(test::read_file(dir.path() / ".gitignore"),
+            "\n#region fennowick\n.agent/\n#endregion fennowick\n");
+}
+
+// A second hard link to the file shows whether it was replaced: a rewrite gives the name a
+// new file and leaves the link count of the old one at one.
+bool rewritten(const path& file) {
+  return std::filesystem::hard_link_count(file) == 1;
+}
+
+void watch(const path& file, const path& link) {
+  std::filesystem::remove(link);
+  std::filesystem::create_hard_link(file, link);
+}
+
+TEST(WriteRegionRuns, ConvergeAndThenWriteNothing) {
+  test::TempDir dir;
+  const auto file = dir.write(".gitignore", "node_modules");
+  dir.write("x.json", "{}");
+  const std::vector<path> deployed{dir.path() / "x.json", dir.path() / "x.json", "/outside/y.json"};
+  const std::string first = std::string("node_modules\n\n") + BLOCK_X + "\n";
+  const std::string settled = std::string("node_modules\n") + BLOCK_X + "\n";
+
+  write_region(deployed, dir.path());
+  EXPECT_EQ(test::read_file(file), first);
+  watch(file, dir.path() / "watch");
+  write_region(deployed, dir.path());
+  EXPECT_EQ(test::read_file(file), settled);
+  EXPECT_TRUE(rewritten(file));
+  watch(file, dir.path() / "watch");
+  write_region(deployed, dir.path());
+  EXPECT_EQ(test::read_file(file), settled);
+  EXPECT_FALSE(rewritten(file));
+}
+
+TEST(WriteRegionRuns, NothingInsideTheRootRemovesTheBlock) {
+  test::TempDir dir;
+  const auto file = dir.write(".gitignore", std::string("a\n") + BLOCK_X + "\n");
+  write_region({"/outside/y.json"}, dir.path());
+  EXPECT_EQ(test::read_file(file), "a\n");
+  write_region({}, dir.path());
+  EXPECT_EQ(test::read_file(file), "a\n");
+}
+
+struct RemoveCase {
+  const char* name;
+  std::string before;
+  std::string after;
+};
+
+class RemoveRegion : public testing::TestWithParam<RemoveCase> {};
+
+TEST_P(RemoveRegion, DropsTheBlockAndTrailingEmptyLines) {
+  const auto& c = GetParam();
+  test::TempDir dir;
+  const auto file = dir.write(".gitignore", c.before);
+  watch(file, dir.path() / "watch");
+  remove_region(dir.path());
+  EXPECT_EQ(test::read_file(file), c.after);
+  EXPECT_EQ(rewritten(file), c.before != c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RemoveRegion,
+    testing::Values(
+        RemoveCase{"BlockThenEmptyLine", std::string("a\n") + BLOCK_X + "\n\n", "a\n"},
+        RemoveCase{"OnlyTheBlock", std::string(BLOCK_X) + "\n", ""},
+        RemoveCase{"CrlfLinesComeBackWithLf",
+                   "a\r\n#region fennowick\r\nx.json\r\n#endregion fennowick\r\nb\r\n", "a\nb\n"},
+        RemoveCase{"NoStartMarkerNeverWrites", "a\n\n\n", "a\n\n\n"},
+        RemoveCase{"MarkerInsideALineIsNotABlock", "a #region fennowick\n",
+                   "a #region fennowick\n"},
+        RemoveCase{"TwoBlocks", std::string("a\n") + BLOCK_X + "\nb\n" + BLOCK_X + "\nc",
+                   "a\nb\nc\n"},
+        RemoveCase{"StartWithoutEndDropsOnlyItsLine", "a\n#region fennowick\nb\n\nc\n",
+                   "a\nb\n\nc\n"},
+        RemoveCase{"EndOnlyBeforeTheStart", "#endregion fennowick\na\n#region fennowick\nb",
+                   "#endregion fennowick\na\nb\n"},
+        RemoveCase{"ClosedBlockThenUnclosedStart",
+                   std::string("a\n") + BLOCK_X + "\nb\n#region fennowick\nc\n", "a\nb\nc\n"}),
+    [](const testing::TestParamInfo<RemoveCase>& info) { return info.param.name; });
+
+TEST(RemoveRegionFile, MissingFileStaysMissing) {
+  test::TempDir dir;
+  remove_region(dir.path());
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / ".gitignore"));
+}
+
+TEST(ReadIfExists, MissingIsEmptyAndUnreadableIsAnError) {
+  test::TempDir dir;
+  EXPECT_EQ(read_if_exists(dir.path() / "none"), "");
+  EXPECT_EQ(read_if_exists(dir.write("f", "text")), "text");
+  dir.mkdir("folder/.gitignore");
+  EXPECT_EQ(test::error_chain_of([&] { remove_region(dir.path() / "folder"); }),
+            std::vector<std::string>{"Is a directory"});
+  EXPECT_EQ(
+      test::error_chain_of([&] { write_region({dir.path() / "folder/x"}, dir.path() / "folder"); }),
+      std::vector<std::string>{"Is a directory"});
+  dir.write("bad/.gitignore", "\xff");
+  EXPECT_EQ(test::error_chain_of([&] { remove_region(dir.path() / "bad"); }),
+            std::vector<std::string>{"stream did not contain valid UTF-8"});
+}
+
+TEST(CollapseEntries, UnlistableDirectoryIsNotCollapsedAndNothingGivesNothing) {
+  test::TempDir dir;
+  EXPECT_TRUE(collapse_entries({}, dir.path()).empty());
+  // "gone" does not exist, so it cannot be listed.
+  EXPECT_EQ(collapse_entries({"gone/b", "gone/a", "top"}, dir.path()),
+            (std::vector<std::string>{"gone/a", "gone/b", "top"}));
+  std::map<path, bool> memo;
+  EXPECT_FALSE(dir_fully_deployed("gone", dir.path(), {"gone/a"}, memo));
+  EXPECT_EQ(memo.at("gone"), false);
+}
+
+}  // namespace
+}  // namespace fennowick::utils::gitignore
