@@ -3,6 +3,8 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
+# A hung test fails after this many seconds instead of holding up the run.
+TEST_TIMEOUT ?= 600
 CMAKE_FLAGS ?=
 # `make fuzz`: seconds per target, and the longest input tried (room for inputs far larger than
 # the seeds, such as a long string repeated through YAML aliases).
@@ -25,15 +27,15 @@ build: deps configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(BUILD) --output-on-failure --timeout $(TEST_TIMEOUT) -j $(JOBS)
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DFENNOWICK_SANITIZE=ON $(CMAKE_FLAGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -L 'unit|deploy'
+	  ctest --test-dir $(ASAN_BUILD) --output-on-failure --timeout $(TEST_TIMEOUT) -j $(JOBS) -L 'unit|deploy'
 	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFENNOWICK_TSAN=ON $(CMAKE_FLAGS)
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target fennowick_deploy_tests
 	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/tests/tsan.supp \
-	  ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(JOBS) -L deploy
+	  ctest --test-dir $(TSAN_BUILD) --output-on-failure --timeout $(TEST_TIMEOUT) -j $(JOBS) -L deploy
 
 demo: build
 	@bash scripts/demo.sh $(BUILD)/src/fennowick
