@@ -20,7 +20,11 @@ Error system_error(const std::error_code& code);
 enum class CreateParents { yes, no };
 
 /// Writes `bytes` as the whole content of `p`, creating its parent
-/// directories unless told not to; throws the file-system error.
+/// directories unless told not to. The content goes to a temporary file
+/// beside the target that is renamed over it, so readers never see a
+/// partial file and a failure leaves the old content (and no temporary);
+/// the old file's permission bits are kept, and a symbolic link at `p` is
+/// kept while the file it points to is replaced. Throws the file-system error.
 void write_file(const path& p, std::string_view bytes, CreateParents parents = CreateParents::yes);
 
 /// Whether the metadata of `p` (links followed) can be read: something exists there.

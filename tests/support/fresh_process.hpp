@@ -13,3 +13,13 @@
         std::exit(::testing::Test::HasFailure() ? 1 : 0); \
       },                                                  \
       ::testing::ExitedWithCode(0), "")
+
+// The same for a test whose process runs other threads (a local HTTPS server): the child ends
+// without the exit-time leak check, which cannot inspect threads that fork did not copy.
+#define FENNOWICK_IN_FRESH_PROCESS_BESIDE_THREADS(...)     \
+  EXPECT_EXIT(                                             \
+      {                                                    \
+        __VA_ARGS__;                                       \
+        std::_Exit(::testing::Test::HasFailure() ? 1 : 0); \
+      },                                                   \
+      ::testing::ExitedWithCode(0), "")

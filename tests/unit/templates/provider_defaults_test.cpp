@@ -101,7 +101,7 @@ TEST_F(ProviderDefaults, UserSettingsMergeOverTheDefaultsAndTemplatesArePreWarme
     EXPECT_EQ(test::read_file(cached("provider.toml")), provider_toml);
     EXPECT_EQ(test::read_file(cached("command.hbs")), command_hbs);
   };
-  FENNOWICK_IN_FRESH_PROCESS(body());
+  FENNOWICK_IN_FRESH_PROCESS_BESIDE_THREADS(body());
   EXPECT_EQ(hits(TOML_PATH), 1u);
 }
 
@@ -118,7 +118,7 @@ TEST_F(ProviderDefaults, CompleteSettingsAreNotLookedUp) {
     EXPECT_TRUE(test::warnings_of(dir, [&] { resolve(config, &registry); }).empty());
     EXPECT_EQ(config, before);
   };
-  FENNOWICK_IN_FRESH_PROCESS(body());
+  FENNOWICK_IN_FRESH_PROCESS_BESIDE_THREADS(body());
   EXPECT_EQ(hits(TOML_PATH), 0u);
 }
 
@@ -135,7 +135,7 @@ TEST_F(ProviderDefaults, ACommandWithoutTemplateIsIncompleteAndAnUnknownProvider
                                .variables = StringMap{{"style", "short"}, {"tone", "calm"}}}));
     EXPECT_FALSE(config.providers->contains("ghost"));
   };
-  FENNOWICK_IN_FRESH_PROCESS(body());
+  FENNOWICK_IN_FRESH_PROCESS_BESIDE_THREADS(body());
 }
 
 TEST_F(ProviderDefaults, WithoutARegistryTheCachedCopyServes) {
@@ -149,7 +149,7 @@ TEST_F(ProviderDefaults, WithoutARegistryTheCachedCopyServes) {
                 (FeatureSettings{.template_ = cached("skill.hbs"),
                                  .target = ".alpha/skills/{{ skill.name }}"}));
     };
-    FENNOWICK_IN_FRESH_PROCESS(body());
+    FENNOWICK_IN_FRESH_PROCESS_BESIDE_THREADS(body());
   }
   EXPECT_EQ(hits(TOML_PATH), 0u);
 }
@@ -169,7 +169,7 @@ TEST_F(ProviderDefaults, WithoutARegistryOrACachedCopyTheProviderIsSkipped) {
                 std::vector<std::string>{warning});
       EXPECT_EQ(config.providers, std::nullopt);
     };
-    FENNOWICK_IN_FRESH_PROCESS(body());
+    FENNOWICK_IN_FRESH_PROCESS_BESIDE_THREADS(body());
   }
   EXPECT_EQ(hits(TOML_PATH), 0u);
 }
@@ -194,7 +194,7 @@ TEST_F(ProviderDefaults, ACorruptProviderFileFailsOnlyOffline) {
     EXPECT_EQ(test::error_chain_of([&] { resolve(offline, nullptr, Offline::yes); }),
               std::vector<std::string>{message});
   };
-  FENNOWICK_IN_FRESH_PROCESS(body());
+  FENNOWICK_IN_FRESH_PROCESS_BESIDE_THREADS(body());
 }
 
 TEST_F(ProviderDefaults, ADownloadThatFailsSkipsTheProviderEvenWithACachedCopy) {
@@ -210,7 +210,7 @@ TEST_F(ProviderDefaults, ADownloadThatFailsSkipsTheProviderEvenWithACachedCopy) 
             std::string(64, '0') + ", got " + utils::hash::sha256_hex(provider_toml)});
     EXPECT_EQ(config.providers, std::nullopt);
   };
-  FENNOWICK_IN_FRESH_PROCESS(body());
+  FENNOWICK_IN_FRESH_PROCESS_BESIDE_THREADS(body());
   EXPECT_EQ(hits(TOML_PATH), 1u);
 }
 
@@ -227,7 +227,7 @@ TEST_F(ProviderDefaults, AFailedPreWarmKeepsTheAddress) {
     EXPECT_EQ(config.providers->at("alpha").commands->template_, local.server.url(COMMAND_HBS));
     EXPECT_FALSE(std::filesystem::exists(cached("command.hbs")));
   };
-  FENNOWICK_IN_FRESH_PROCESS(body());
+  FENNOWICK_IN_FRESH_PROCESS_BESIDE_THREADS(body());
 }
 
 TEST_F(ProviderDefaults, AProviderFileWithoutTheProviderSupportsNothing) {
@@ -241,7 +241,7 @@ TEST_F(ProviderDefaults, AProviderFileWithoutTheProviderSupportsNothing) {
                   "Provider 'alpha' does not support the 'agent-ignore' feature — skipping"}));
     EXPECT_EQ(config.providers, std::nullopt);
   };
-  FENNOWICK_IN_FRESH_PROCESS(body());
+  FENNOWICK_IN_FRESH_PROCESS_BESIDE_THREADS(body());
 }
 
 }  // namespace
