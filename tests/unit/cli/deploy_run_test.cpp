@@ -78,7 +78,7 @@ class DeployRun : public testing::Test {
 };
 
 TEST_F(DeployRun, RegistryDefaultsRenderEveryCommandForEveryProvider) {
-  FENNOWICK_IN_FRESH_PROCESS({
+  FENNOWICK_IN_FRESH_PROCESS_BESIDE_THREADS({
     deploy({});
     for (int i = 0; i < COMMANDS; ++i) {
       const std::string name = fmt::format("c{}", i);
@@ -97,17 +97,17 @@ TEST_F(DeployRun, RegistryDefaultsRenderEveryCommandForEveryProvider) {
 }
 
 TEST_F(DeployRun, UnreachableRegistryFallsBackToTheTemplateCacheAndOfflineNeverAsks) {
-  FENNOWICK_IN_FRESH_PROCESS({ deploy({}); });
+  FENNOWICK_IN_FRESH_PROCESS_BESIDE_THREADS({ deploy({}); });
   const std::size_t registry_hits = server.hits(REGISTRY);
   fs::remove_all(root / "out");
   server.serve(std::string(REGISTRY), "down", 503);
-  FENNOWICK_IN_FRESH_PROCESS({
+  FENNOWICK_IN_FRESH_PROCESS_BESIDE_THREADS({
     deploy({});
     EXPECT_EQ(test::read_file(root / "out" / "c1.md"), "# c1\nHi Ann\n");
   });
   EXPECT_EQ(server.hits(REGISTRY), registry_hits + 1);
   fs::remove_all(root / "out");
-  FENNOWICK_IN_FRESH_PROCESS({
+  FENNOWICK_IN_FRESH_PROCESS_BESIDE_THREADS({
     DeployOptions offline;
     offline.offline = true;
     deploy(offline);
@@ -117,7 +117,7 @@ TEST_F(DeployRun, UnreachableRegistryFallsBackToTheTemplateCacheAndOfflineNeverA
 }
 
 TEST_F(DeployRun, DryRunLeavesFilesAndCacheAlone) {
-  FENNOWICK_IN_FRESH_PROCESS({
+  FENNOWICK_IN_FRESH_PROCESS_BESIDE_THREADS({
     DeployOptions dry;
     dry.dry_run = true;
     deploy(dry);
@@ -128,7 +128,7 @@ TEST_F(DeployRun, DryRunLeavesFilesAndCacheAlone) {
 
 TEST_F(DeployRun, FailingUnitStopsTheJobWithItsError) {
   dir.write("ws/.fennowick/commands/c7.md", "---\nname: c7\ndescription: d\n---\n{{#each}}broken");
-  FENNOWICK_IN_FRESH_PROCESS({
+  FENNOWICK_IN_FRESH_PROCESS_BESIDE_THREADS({
     const auto chain = test::error_chain_of([&] { deploy({}); });
     ASSERT_GE(chain.size(), 2U);
     EXPECT_EQ(chain[0], "unable to render feature variables");
