@@ -15,7 +15,7 @@ FUZZ_MAX_LEN ?= 262144
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: deps configure build test test-release test-asan demo bench fuzz format clean
+.PHONY: deps configure build test test-release test-asan demo bench fuzz format format-check clean
 
 deps:
 	@bash scripts/deps.sh
@@ -26,7 +26,7 @@ configure:
 build: deps configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-test: build
+test: format-check build
 	ctest --test-dir $(BUILD) --output-on-failure --timeout $(TEST_TIMEOUT) -j $(JOBS)
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DFENNOWICK_SANITIZE=ON $(CMAKE_FLAGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
@@ -53,6 +53,10 @@ fuzz: deps
 
 format:
 	git ls-files '*.cpp' '*.hpp' | xargs clang-format -i
+
+# Fails when a file is not formatted as .clang-format says.
+format-check: deps
+	git ls-files '*.cpp' '*.hpp' | xargs clang-format --dry-run -Werror
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) build-bench $(FUZZ_BUILD)

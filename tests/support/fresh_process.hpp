@@ -15,7 +15,16 @@
       ::testing::ExitedWithCode(0), "")
 
 // The same for a test whose process runs other threads (a local HTTPS server): the child ends
-// without the exit-time leak check, which cannot inspect threads that fork did not copy.
+// without the exit-time leak check, which cannot inspect threads that fork did not copy. Under a
+// sanitizer such a child can still deadlock on a runtime lock another thread held at the fork,
+// so these tests run in the plain build only.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define FENNOWICK_IN_FRESH_PROCESS_BESIDE_THREADS(...) \
+  if (false) {                                         \
+    __VA_ARGS__;                                       \
+  }                                                    \
+  GTEST_SKIP() << "forked beside the test server's threads: runs in the plain build only"
+#else
 #define FENNOWICK_IN_FRESH_PROCESS_BESIDE_THREADS(...)     \
   EXPECT_EXIT(                                             \
       {                                                    \
@@ -23,3 +32,4 @@
         std::_Exit(::testing::Test::HasFailure() ? 1 : 0); \
       },                                                   \
       ::testing::ExitedWithCode(0), "")
+#endif
