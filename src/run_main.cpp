@@ -1,13 +1,13 @@
 #include "run_main.hpp"
 
+#include <variant>
+
 #include "cli/command.hpp"
 #include "cli/runner.hpp"
 #include "platform/platform.hpp"
 #include "utils/error.hpp"
 #include "utils/logs.hpp"
 #include "utils/term.hpp"
-
-#include <variant>
 
 namespace fennowick {
 namespace {

@@ -2,11 +2,11 @@
 // so a benchmark program can print its ratios against a peer at the end.
 #pragma once
 
-#include <benchmark/benchmark.h>
-
 #include <map>
 #include <string>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 namespace bench {
 

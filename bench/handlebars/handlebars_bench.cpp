@@ -2,14 +2,14 @@
 // run.sh compares the times with handlebars.js on the same fixtures, after checking
 // with `--render-to=DIR` (each fixture rendered once into DIR/<name>.out, no timing)
 // that both engines write the same bytes.
-#include <benchmark/benchmark.h>
-
 #include <fstream>
-#include <handlebars/handlebars.hpp>
 #include <iostream>
 #include <sstream>
 #include <string>
 #include <string_view>
+
+#include <benchmark/benchmark.h>
+#include <handlebars/handlebars.hpp>
 
 namespace {
 

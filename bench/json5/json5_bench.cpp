@@ -1,14 +1,13 @@
 // Parses generated ~1 MB JSON5 and strict JSON texts with json5, and the JSON text with
 // nlohmann::json, then prints the speed of each in MB/s and the ratios to nlohmann.
-#include "common/rate_reporter.hpp"
-
-#include <benchmark/benchmark.h>
-
 #include <cstdio>
 #include <map>
 #include <string>
 
+#include <benchmark/benchmark.h>
 #include <json5/to_json.hpp>
+
+#include "common/rate_reporter.hpp"
 
 namespace {
 

@@ -1,15 +1,14 @@
 // Parses the same generated ~1 MB TOML text with tomledit and with toml++, then prints the speed
 // of both in MB/s and their ratio.
-#include "common/rate_reporter.hpp"
-
-#include <benchmark/benchmark.h>
-
 #include <cstdio>
 #include <map>
 #include <string>
 
+#include <benchmark/benchmark.h>
 #include <toml++/toml.h>
 #include <tomledit/document.hpp>
+
+#include "common/rate_reporter.hpp"
 
 namespace {
 

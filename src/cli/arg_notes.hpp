@@ -5,11 +5,10 @@
 
 // The forward header of CLI11's formatter needs <functional> first.
 #include <functional>
-
-#include <CLI/FormatterFwd.hpp>
-
 #include <unordered_map>
 #include <vector>
+
+#include <CLI/FormatterFwd.hpp>
 
 #include "cli/parser_fwd.hpp"
 #include "cli/tree.hpp"

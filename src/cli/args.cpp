@@ -1,9 +1,9 @@
 #include "cli/args.hpp"
 
-#include <CLI/App.hpp>
-
 #include <algorithm>
 #include <utility>
+
+#include <CLI/App.hpp>
 
 #include "cli/arg_notes.hpp"
 #include "cli/describe.hpp"

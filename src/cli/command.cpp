@@ -3,13 +3,13 @@
 // The one file that creates CLI11 commands: creating one needs the whole
 // library (its formatter and configuration reader), every other file of
 // the command line only reads or fills commands.
-#include <CLI/CLI.hpp>
-
 #include <algorithm>
 #include <array>
 #include <limits>
 #include <optional>
 #include <string_view>
+
+#include <CLI/CLI.hpp>
 
 #include "build_config.hpp"
 #include "cli/args.hpp"

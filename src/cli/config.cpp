@@ -1,13 +1,13 @@
 #include "cli/config.hpp"
 
+#include <iostream>
+#include <system_error>
+
 #include "core/config/loading.hpp"
 #include "core/config/toml_reader.hpp"
 #include "templates/variables.hpp"
 #include "utils/error.hpp"
 #include "utils/fs.hpp"
-
-#include <iostream>
-#include <system_error>
 
 namespace fennowick::cli::config {
 namespace {

@@ -1,14 +1,14 @@
 // `config`: plain and JSON views of the configuration, and its editors.
 #pragma once
 
-#include "cli/registry_source.hpp"
-#include "core/config/documents.hpp"
-#include "core/config/json_writer.hpp"
-
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "cli/registry_source.hpp"
+#include "core/config/documents.hpp"
+#include "core/config/json_writer.hpp"
 
 namespace fennowick::cli::config {
 

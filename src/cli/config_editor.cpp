@@ -1,5 +1,12 @@
 #include "cli/config_editor.hpp"
 
+#include <algorithm>
+#include <system_error>
+
+#include <prompt/frame.hpp>
+#include <prompt/multiselect.hpp>
+#include <prompt/spinner.hpp>
+
 #include "cli/config.hpp"
 #include "cli/ui/init.hpp"
 #include "core/config/loading.hpp"
@@ -8,13 +15,6 @@
 #include "core/features/feature_kind.hpp"
 #include "utils/error.hpp"
 #include "utils/fs.hpp"
-
-#include <prompt/frame.hpp>
-#include <prompt/multiselect.hpp>
-#include <prompt/spinner.hpp>
-
-#include <algorithm>
-#include <system_error>
 
 namespace fennowick::cli::config_editor {
 namespace {

@@ -2,11 +2,11 @@
 // (`cli::config::edit_global_config`, `edit_local_config`).
 #pragma once
 
-#include "core/config/documents.hpp"
-
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "core/config/documents.hpp"
 
 namespace fennowick::cli::config_editor {
 

@@ -1,5 +1,11 @@
 #include "cli/deploy.hpp"
 
+#include <set>
+
+#include <fmt/format.h>
+#include <prompt/select.hpp>
+#include <prompt/spinner.hpp>
+
 #include "cli/deploy_features.hpp"
 #include "cli/ui/deploy.hpp"
 #include "core/config/cache.hpp"
@@ -14,12 +20,6 @@
 #include "utils/logs.hpp"
 #include "utils/path.hpp"
 #include "utils/term.hpp"
-
-#include <fmt/format.h>
-#include <prompt/select.hpp>
-#include <prompt/spinner.hpp>
-
-#include <set>
 
 namespace fennowick::cli::deploy {
 namespace {

@@ -2,19 +2,19 @@
 // cache behind its mutex, and the work units.
 #pragma once
 
-#include "core/config/cache.hpp"
-#include "core/config/documents.hpp"
-#include "templates/remote.hpp"
-#include "templates/template_store.hpp"
-#include "templates/variables.hpp"
-
-#include <nlohmann/json.hpp>
-
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "core/config/cache.hpp"
+#include "core/config/documents.hpp"
+#include "templates/remote.hpp"
+#include "templates/template_store.hpp"
+#include "templates/variables.hpp"
 
 namespace fennowick::cli::deploy {
 

@@ -1,5 +1,7 @@
 #include "cli/deploy_features.hpp"
 
+#include <fmt/format.h>
+
 #include "cli/deploy_jobs.hpp"
 #include "cli/deploy_kinds.hpp"
 #include "core/config/queries.hpp"
@@ -7,8 +9,6 @@
 #include "utils/fs.hpp"
 #include "utils/json.hpp"
 #include "utils/path.hpp"
-
-#include <fmt/format.h>
 
 namespace fennowick::cli::deploy {
 namespace {

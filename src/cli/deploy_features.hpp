@@ -3,12 +3,12 @@
 // win each shared path, and run the kind's job on the work units.
 #pragma once
 
+#include <filesystem>
+#include <vector>
+
 #include "cli/deploy_context.hpp"
 #include "cli/deploy_outcome.hpp"
 #include "core/features/mcp.hpp"
-
-#include <filesystem>
-#include <vector>
 
 namespace fennowick::cli::deploy {
 

@@ -1,5 +1,9 @@
 #include "cli/deploy_jobs.hpp"
 
+#include <span>
+
+#include <fmt/format.h>
+
 #include "cli/deploy_kinds.hpp"
 #include "cli/deploy_links.hpp"
 #include "cli/deploy_parallel.hpp"
@@ -8,10 +12,6 @@
 #include "utils/dedup.hpp"
 #include "utils/json.hpp"
 #include "utils/logs.hpp"
-
-#include <fmt/format.h>
-
-#include <span>
 
 namespace fennowick::cli::deploy {
 namespace {

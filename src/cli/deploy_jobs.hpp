@@ -3,16 +3,16 @@
 // merged report in work-list order.
 #pragma once
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "cli/deploy_context.hpp"
 #include "cli/deploy_outcome.hpp"
 #include "core/features/command.hpp"
 #include "core/features/ignore.hpp"
 #include "core/features/mcp.hpp"
 #include "core/features/skill.hpp"
-
-#include <string>
-#include <string_view>
-#include <vector>
 
 namespace fennowick::cli::deploy {
 

@@ -2,18 +2,18 @@
 // named, how its own text is written and read back, and its template context.
 #pragma once
 
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
 #include "core/features/command.hpp"
 #include "core/features/ignore.hpp"
 #include "core/features/instruction.hpp"
 #include "core/features/mcp.hpp"
 #include "core/features/skill.hpp"
 #include "core/features/traits.hpp"
-
-#include <nlohmann/json.hpp>
-
-#include <optional>
-#include <string>
-#include <string_view>
 
 namespace fennowick::cli::deploy::kinds {
 

@@ -1,12 +1,12 @@
 #include "cli/deploy_links.hpp"
 
+#include <fmt/format.h>
+
 #include "core/features/traits.hpp"
 #include "utils/dedup.hpp"
 #include "utils/fs.hpp"
 #include "utils/json.hpp"
 #include "utils/path.hpp"
-
-#include <fmt/format.h>
 
 namespace fennowick::cli::deploy {
 namespace {

@@ -3,14 +3,14 @@
 // file of a skill is linked beside its `SKILL.md`.
 #pragma once
 
+#include <filesystem>
+#include <vector>
+
 #include "cli/deploy_context.hpp"
 #include "cli/deploy_outcome.hpp"
 #include "core/features/ignore.hpp"
 #include "core/features/skill.hpp"
 #include "utils/error.hpp"
-
-#include <filesystem>
-#include <vector>
 
 namespace fennowick::cli::deploy {
 

@@ -1,12 +1,12 @@
 #include "cli/deploy_outcome.hpp"
 
-#include "utils/fs.hpp"
-#include "utils/hash.hpp"
-#include "utils/logs.hpp"
+#include <filesystem>
 
 #include <fmt/format.h>
 
-#include <filesystem>
+#include "utils/fs.hpp"
+#include "utils/hash.hpp"
+#include "utils/logs.hpp"
 
 namespace fennowick::cli::deploy {
 namespace {

@@ -2,10 +2,10 @@
 // cache entry of a written file, debug records and dry-run plan lines.
 #pragma once
 
+#include <string_view>
+
 #include "cli/deploy_context.hpp"
 #include "utils/deploy_report.hpp"
-
-#include <string_view>
 
 namespace fennowick::cli::deploy {
 

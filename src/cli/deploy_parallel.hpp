@@ -5,15 +5,15 @@
 // further unit starts, and the leftmost failure is the one returned.
 #pragma once
 
-#include "cli/deploy_outcome.hpp"
-
-#include <tbb/parallel_invoke.h>
-#include <tbb/task_arena.h>
-
 #include <atomic>
 #include <cstddef>
 #include <exception>
 #include <span>
+
+#include <tbb/parallel_invoke.h>
+#include <tbb/task_arena.h>
+
+#include "cli/deploy_outcome.hpp"
 
 namespace fennowick::cli::deploy {
 

@@ -1,8 +1,8 @@
 #include "cli/describe.hpp"
 
-#include <CLI/App.hpp>
-
 #include <algorithm>
+
+#include <CLI/App.hpp>
 
 #include "cli/arg_notes.hpp"
 #include "cli/help.hpp"

@@ -1,10 +1,10 @@
 #include "cli/help.hpp"
 
-#include <CLI/App.hpp>
-
 #include <algorithm>
 #include <memory>
 #include <vector>
+
+#include <CLI/App.hpp>
 
 #include "cli/describe.hpp"
 #include "utils/text.hpp"

@@ -1,5 +1,11 @@
 #include "cli/init.hpp"
 
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include <prompt/frame.hpp>
+
 #include "cli/init_files.hpp"
 #include "cli/ui/init.hpp"
 #include "utils/error.hpp"
@@ -7,12 +13,6 @@
 #include "utils/logs.hpp"
 #include "utils/path.hpp"
 #include "utils/term.hpp"
-
-#include <prompt/frame.hpp>
-
-#include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 namespace fennowick::cli::init {
 namespace {

@@ -1,11 +1,11 @@
 // `init`: scaffolds a new workspace.
 #pragma once
 
-#include "cli/options.hpp"
-#include "cli/registry_source.hpp"
-
 #include <optional>
 #include <string_view>
+
+#include "cli/options.hpp"
+#include "cli/registry_source.hpp"
 
 namespace fennowick::cli::init {
 

@@ -1,9 +1,9 @@
 #include "cli/init_files.hpp"
 
+#include <algorithm>
+
 #include "core/config/toml_text.hpp"
 #include "templates/remote.hpp"
-
-#include <algorithm>
 
 namespace fennowick::cli::init_files {
 namespace {

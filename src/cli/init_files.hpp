@@ -2,12 +2,12 @@
 // configuration text and the fixed list of sample files.
 #pragma once
 
-#include "cli/options.hpp"
-
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "cli/options.hpp"
 
 namespace fennowick::cli::init_files {
 

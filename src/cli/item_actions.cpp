@@ -1,5 +1,12 @@
 #include "cli/item_actions.hpp"
 
+#include <iostream>
+
+#include <fmt/format.h>
+#include <prompt/confirm.hpp>
+#include <prompt/frame.hpp>
+#include <prompt/input.hpp>
+
 #include "cli/deploy.hpp"
 #include "cli/undeploy.hpp"
 #include "core/config/cache.hpp"
@@ -9,13 +16,6 @@
 #include "utils/path.hpp"
 #include "utils/term.hpp"
 #include "utils/text.hpp"
-
-#include <fmt/format.h>
-#include <prompt/confirm.hpp>
-#include <prompt/frame.hpp>
-#include <prompt/input.hpp>
-
-#include <iostream>
 
 namespace fennowick::cli {
 namespace {

@@ -1,16 +1,16 @@
 #include "cli/listing.hpp"
 
+#include <algorithm>
+#include <iostream>
+
+#include <fmt/format.h>
+#include <prompt/frame.hpp>
+
 #include "utils/error.hpp"
 #include "utils/logs.hpp"
 #include "utils/path.hpp"
 #include "utils/term.hpp"
 #include "utils/text.hpp"
-
-#include <fmt/format.h>
-#include <prompt/frame.hpp>
-
-#include <algorithm>
-#include <iostream>
 
 namespace fennowick::cli {
 namespace {

@@ -2,15 +2,15 @@
 // the filter option and the words of their messages.
 #pragma once
 
-#include "cli/options.hpp"
-#include "cli/ui/ls.hpp"
-
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "cli/options.hpp"
+#include "cli/ui/ls.hpp"
 
 namespace fennowick::cli {
 

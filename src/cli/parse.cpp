@@ -1,9 +1,9 @@
 #include "cli/parse.hpp"
 
-#include <CLI/App.hpp>
-
 #include <string_view>
 #include <vector>
+
+#include <CLI/App.hpp>
 
 #include "cli/arg_notes.hpp"
 #include "cli/describe.hpp"

@@ -2,10 +2,10 @@
 // reports them like CLI11's own, with status 2.
 #pragma once
 
-#include <CLI/Error.hpp>
-
 #include <string>
 #include <utility>
+
+#include <CLI/Error.hpp>
 
 namespace fennowick::cli {
 

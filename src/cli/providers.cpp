@@ -1,17 +1,17 @@
 #include "cli/providers.hpp"
 
-#include "utils/error.hpp"
-#include "utils/logs.hpp"
-#include "utils/term.hpp"
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
 
 #include <nlohmann/json.hpp>
 #include <prompt/frame.hpp>
 #include <prompt/select.hpp>
 #include <prompt/spinner.hpp>
 
-#include <algorithm>
-#include <cstdio>
-#include <iostream>
+#include "utils/error.hpp"
+#include "utils/logs.hpp"
+#include "utils/term.hpp"
 
 namespace fennowick::cli::providers {
 namespace {

@@ -1,14 +1,14 @@
 // `providers`: lists the providers of the registry.
 #pragma once
 
-#include "cli/options.hpp"
-#include "cli/registry_source.hpp"
-#include "templates/registry.hpp"
-
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "cli/options.hpp"
+#include "cli/registry_source.hpp"
+#include "templates/registry.hpp"
 
 namespace fennowick::cli::providers {
 

@@ -1,9 +1,9 @@
 // Where the commands that list providers download the registry from.
 #pragma once
 
-#include "templates/remote.hpp"
-
 #include <string>
+
+#include "templates/remote.hpp"
 
 namespace fennowick::cli {
 

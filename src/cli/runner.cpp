@@ -1,5 +1,7 @@
 #include "cli/runner.hpp"
 
+#include <utility>
+
 #include "cli/command.hpp"
 #include "cli/commands.hpp"
 #include "cli/completions.hpp"
@@ -14,8 +16,6 @@
 #include "utils/logs.hpp"
 #include "utils/path.hpp"
 #include "utils/term.hpp"
-
-#include <utility>
 
 namespace fennowick::cli::runner {
 namespace {

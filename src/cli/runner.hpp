@@ -1,12 +1,12 @@
 // The dispatcher: runs exactly one command per process under its context.
 #pragma once
 
-#include "cli/options.hpp"
-#include "cli/tree.hpp"
-
 #include <filesystem>
 #include <optional>
 #include <string>
+
+#include "cli/options.hpp"
+#include "cli/tree.hpp"
 
 namespace fennowick::cli::runner {
 

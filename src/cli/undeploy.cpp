@@ -1,5 +1,12 @@
 #include "cli/undeploy.hpp"
 
+#include <iostream>
+
+#include <fmt/format.h>
+#include <prompt/error.hpp>
+#include <prompt/frame.hpp>
+#include <prompt/select.hpp>
+
 #include "cli/ui/deploy.hpp"
 #include "utils/error.hpp"
 #include "utils/fs.hpp"
@@ -8,13 +15,6 @@
 #include "utils/logs.hpp"
 #include "utils/path.hpp"
 #include "utils/term.hpp"
-
-#include <fmt/format.h>
-#include <prompt/error.hpp>
-#include <prompt/frame.hpp>
-#include <prompt/select.hpp>
-
-#include <iostream>
 
 namespace fennowick::cli::undeploy {
 namespace {

@@ -2,14 +2,14 @@
 // deployed copies after `skills rm` or `commands rm`.
 #pragma once
 
-#include "cli/options.hpp"
-#include "core/config/cache.hpp"
-
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "cli/options.hpp"
+#include "core/config/cache.hpp"
 
 namespace fennowick::cli::undeploy {
 

@@ -1,11 +1,11 @@
-#include "platform/platform.hpp"
-
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+
+#include "platform/platform.hpp"
 
 namespace fennowick::platform {
 

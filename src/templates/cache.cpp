@@ -1,9 +1,9 @@
 #include "templates/cache.hpp"
 
+#include <fmt/format.h>
+
 #include "utils/fs.hpp"
 #include "utils/logs.hpp"
-
-#include <fmt/format.h>
 
 namespace fennowick::templates::cache {
 

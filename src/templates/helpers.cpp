@@ -1,17 +1,17 @@
 #include "templates/helpers.hpp"
 
-#include "utils/error.hpp"
-
-#include <toml++/toml.h>
-#include <utf8proc.h>
-#include <yamlio/write.hpp>
-
 #include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <span>
 #include <sstream>
 #include <vector>
+
+#include <toml++/toml.h>
+#include <utf8proc.h>
+#include <yamlio/write.hpp>
+
+#include "utils/error.hpp"
 
 namespace fennowick::templates::helpers {
 namespace {

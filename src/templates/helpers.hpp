@@ -3,13 +3,13 @@
 // stateless, writes its text unescaped and may run on many threads at once.
 #pragma once
 
-#include "utils/json_fwd.hpp"
+#include <string>
+#include <string_view>
 
 #include <handlebars/engine.hpp>
 #include <handlebars/helper.hpp>
 
-#include <string>
-#include <string_view>
+#include "utils/json_fwd.hpp"
 
 namespace fennowick::templates::helpers {
 

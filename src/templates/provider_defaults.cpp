@@ -1,16 +1,16 @@
 #include "templates/provider_defaults.hpp"
 
+#include <optional>
+#include <string>
+
+#include <fmt/format.h>
+
 #include "core/config/queries.hpp"
 #include "core/config/settings_merge.hpp"
 #include "core/config/toml_reader.hpp"
 #include "templates/cache.hpp"
 #include "utils/error.hpp"
 #include "utils/logs.hpp"
-
-#include <fmt/format.h>
-
-#include <optional>
-#include <string>
 
 namespace fennowick::templates::remote {
 namespace {

@@ -3,11 +3,11 @@
 // user's settings leave out, and its templates are fetched into the cache ahead of rendering.
 #pragma once
 
+#include <filesystem>
+
 #include "core/config/documents.hpp"
 #include "templates/registry.hpp"
 #include "templates/remote.hpp"
-
-#include <filesystem>
 
 namespace fennowick::templates::remote {
 

@@ -1,14 +1,14 @@
 #include "templates/registry.hpp"
 
-#include "utils/error.hpp"
-#include "utils/json5_record.hpp"
-#include "utils/json_skip.hpp"
+#include <algorithm>
+#include <initializer_list>
 
 #include <fmt/format.h>
 #include <json5/json5.hpp>
 
-#include <algorithm>
-#include <initializer_list>
+#include "utils/error.hpp"
+#include "utils/json5_record.hpp"
+#include "utils/json_skip.hpp"
 
 namespace fennowick::templates::registry {
 namespace {

@@ -2,12 +2,12 @@
 // its provider.toml lies and the checksums of its files.
 #pragma once
 
-#include "templates/remote.hpp"
-
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "templates/remote.hpp"
 
 namespace fennowick::templates::registry {
 

@@ -1,5 +1,11 @@
 #include "templates/remote.hpp"
 
+#include <memory>
+#include <mutex>
+
+#include <curl/curl.h>
+#include <fmt/format.h>
+
 #include "platform/platform.hpp"
 #include "templates/cache.hpp"
 #include "templates/proxy.hpp"
@@ -7,12 +13,6 @@
 #include "utils/fs.hpp"
 #include "utils/hash.hpp"
 #include "utils/text.hpp"
-
-#include <curl/curl.h>
-#include <fmt/format.h>
-
-#include <memory>
-#include <mutex>
 
 namespace fennowick::templates::remote {
 namespace {

@@ -3,14 +3,14 @@
 // configuration nor registry content can point the program at another host.
 #pragma once
 
-#include "build_config.hpp"
-
 #include <algorithm>
 #include <array>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "build_config.hpp"
 
 namespace fennowick::templates::remote {
 

@@ -1,5 +1,8 @@
 #include "templates/renderer.hpp"
 
+#include <fmt/format.h>
+#include <handlebars/error.hpp>
+
 #include "utils/error.hpp"
 #include "utils/fs.hpp"
 #include "utils/hash.hpp"
@@ -7,9 +10,6 @@
 #include "utils/logs.hpp"
 #include "utils/merge.hpp"
 #include "utils/path.hpp"
-
-#include <fmt/format.h>
-#include <handlebars/error.hpp>
 
 namespace fennowick::templates::renderer {
 namespace {

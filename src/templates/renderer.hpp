@@ -3,17 +3,17 @@
 // threads may render at once, each with its own context.
 #pragma once
 
-#include "templates/remote.hpp"
-#include "templates/template_store.hpp"
-#include "templates/variables.hpp"
-#include "utils/deploy_report.hpp"
-#include "utils/json_fwd.hpp"
-
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
+
+#include "templates/remote.hpp"
+#include "templates/template_store.hpp"
+#include "templates/variables.hpp"
+#include "utils/deploy_report.hpp"
+#include "utils/json_fwd.hpp"
 
 namespace fennowick::templates::renderer {
 

@@ -3,12 +3,12 @@
 // rendered from any number of threads.
 #pragma once
 
-#include <handlebars/template.hpp>
-
 #include <functional>
 #include <map>
 #include <mutex>
 #include <string_view>
+
+#include <handlebars/template.hpp>
 
 namespace fennowick::templates::template_store {
 

@@ -1,14 +1,14 @@
 #include "templates/variables.hpp"
 
+#include <unordered_map>
+
+#include <dotenv/parse.hpp>
+#include <fmt/format.h>
+
 #include "templates/helpers.hpp"
 #include "utils/error.hpp"
 #include "utils/fs.hpp"
 #include "utils/path.hpp"
-
-#include <fmt/format.h>
-#include <dotenv/parse.hpp>
-
-#include <unordered_map>
 
 namespace fennowick::templates::variables {
 namespace {

@@ -4,18 +4,18 @@
 // placeholders). Built once, then shared read-only by every thread.
 #pragma once
 
-#include "utils/json_fwd.hpp"
-#include "utils/set_once.hpp"
-
-#include <handlebars/engine.hpp>
-#include <nlohmann/json.hpp>
-
 #include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
 #include <variant>
 #include <vector>
+
+#include <handlebars/engine.hpp>
+#include <nlohmann/json.hpp>
+
+#include "utils/json_fwd.hpp"
+#include "utils/set_once.hpp"
 
 namespace fennowick::templates::variables {
 

@@ -1,11 +1,11 @@
 #include "utils/dedup.hpp"
 
-#include "templates/renderer.hpp"
+#include <algorithm>
+#include <unordered_map>
 
 #include <fmt/format.h>
 
-#include <algorithm>
-#include <unordered_map>
+#include "templates/renderer.hpp"
 
 namespace fennowick::utils::dedup {
 namespace {

@@ -2,15 +2,15 @@
 // same source item: the smallest provider name wins, the others are losers.
 #pragma once
 
-#include "core/config/documents.hpp"
-#include "templates/variables.hpp"
-#include "utils/error.hpp"
-
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "core/config/documents.hpp"
+#include "templates/variables.hpp"
+#include "utils/error.hpp"
 
 namespace fennowick::utils::dedup {
 

@@ -1,13 +1,13 @@
 #include "utils/fs.hpp"
 
-#include "platform/platform.hpp"
-#include "utils/text.hpp"
-
-#include <fmt/format.h>
-
 #include <cerrno>
 #include <fstream>
 #include <random>
+
+#include <fmt/format.h>
+
+#include "platform/platform.hpp"
+#include "utils/text.hpp"
 
 namespace fennowick::utils::fs {
 namespace {

@@ -2,12 +2,12 @@
 // errors without context of their own; callers add it.
 #pragma once
 
-#include "utils/error.hpp"
-
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <system_error>
+
+#include "utils/error.hpp"
 
 namespace fennowick::utils::fs {
 

@@ -1,10 +1,10 @@
 #include "utils/gitignore.hpp"
 
-#include "utils/fs.hpp"
-#include "utils/path.hpp"
-
 #include <algorithm>
 #include <system_error>
+
+#include "utils/fs.hpp"
+#include "utils/path.hpp"
 
 namespace fennowick::utils::gitignore {
 namespace {

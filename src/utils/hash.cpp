@@ -1,11 +1,11 @@
 #include "utils/hash.hpp"
 
-#include "utils/fs.hpp"
+#include <array>
+#include <memory>
 
 #include <openssl/evp.h>
 
-#include <array>
-#include <memory>
+#include "utils/fs.hpp"
 
 namespace fennowick::utils::hash {
 

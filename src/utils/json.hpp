@@ -1,9 +1,9 @@
 // Deep merge of JSON values, the overlay winning.
 #pragma once
 
-#include "utils/json_fwd.hpp"
-
 #include <optional>
+
+#include "utils/json_fwd.hpp"
 
 namespace fennowick::utils::json {
 

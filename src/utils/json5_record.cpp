@@ -1,8 +1,8 @@
 #include "utils/json5_record.hpp"
 
-#include <fmt/format.h>
-
 #include <algorithm>
+
+#include <fmt/format.h>
 
 namespace fennowick::utils::json5_record {
 namespace {

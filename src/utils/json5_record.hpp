@@ -3,11 +3,6 @@
 // expected and where.
 #pragma once
 
-#include "utils/error.hpp"
-
-#include <json5/position.hpp>
-#include <json5/value.hpp>
-
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -16,6 +11,11 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <json5/position.hpp>
+#include <json5/value.hpp>
+
+#include "utils/error.hpp"
 
 namespace fennowick::utils::json5_record {
 

@@ -1,13 +1,13 @@
 #include "utils/json_skip.hpp"
 
-#include "utils/text.hpp"
+#include <utility>
+#include <vector>
 
 #include <json5/parse.hpp>
 #include <json5/parse_error.hpp>
 #include <json5/scalars.hpp>
 
-#include <utility>
-#include <vector>
+#include "utils/text.hpp"
 
 namespace fennowick::utils::json_skip {
 namespace {

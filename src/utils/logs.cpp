@@ -1,17 +1,17 @@
 #include "utils/logs.hpp"
 
-#include "platform/platform.hpp"
-#include "utils/fs.hpp"
-#include "utils/set_once.hpp"
-
-#include <prompt/frame.hpp>
-#include <prompt/log.hpp>
-
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <mutex>
 #include <string>
+
+#include <prompt/frame.hpp>
+#include <prompt/log.hpp>
+
+#include "platform/platform.hpp"
+#include "utils/fs.hpp"
+#include "utils/set_once.hpp"
 
 namespace fennowick::utils::logs {
 namespace {

@@ -5,8 +5,6 @@
 // from or written to disk, and they are safe to call from several threads.
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <cstddef>
 #include <exception>
 #include <filesystem>
@@ -16,6 +14,8 @@
 #include <utility>
 #include <variant>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "utils/error.hpp"
 

@@ -1,12 +1,12 @@
 // The per-format merges behind `utils::merge::merge_content`.
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 namespace fennowick::utils::merge {
 

@@ -1,6 +1,6 @@
-#include <yamlio/equal.hpp>
-
 #include <unordered_map>
+
+#include <yamlio/equal.hpp>
 
 #include "utils/error.hpp"
 #include "utils/json_fwd.hpp"

@@ -1,9 +1,9 @@
+#include <optional>
+#include <unordered_map>
+
 #include <yamlio/equal.hpp>
 #include <yamlio/parse.hpp>
 #include <yamlio/write.hpp>
-
-#include <optional>
-#include <unordered_map>
 
 #include "utils/error.hpp"
 #include "utils/json_fwd.hpp"

@@ -1,6 +1,6 @@
 #include "utils/nesting.hpp"
 
-#include "utils/error.hpp"
+#include <string>
 
 #include <fmt/format.h>
 #include <json5/parse.hpp>
@@ -8,7 +8,7 @@
 #include <tomledit/document.hpp>
 #include <yamlio/limits.hpp>
 
-#include <string>
+#include "utils/error.hpp"
 
 namespace fennowick::utils::nesting {
 

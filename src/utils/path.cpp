@@ -1,12 +1,12 @@
 #include "utils/path.hpp"
 
-#include "utils/set_once.hpp"
-#include "utils/text.hpp"
+#include <string_view>
+#include <system_error>
 
 #include <fmt/format.h>
 
-#include <string_view>
-#include <system_error>
+#include "utils/set_once.hpp"
+#include "utils/text.hpp"
 
 namespace fennowick::utils::path {
 namespace {

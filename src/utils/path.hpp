@@ -5,12 +5,12 @@
 // directory holding `.fennowick` and keeps the outcome for the whole run.
 #pragma once
 
-#include "utils/error.hpp"
-
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <variant>
+
+#include "utils/error.hpp"
 
 namespace fennowick::utils::path {
 

@@ -1,10 +1,10 @@
 #include "utils/term.hpp"
 
-#include "platform/platform.hpp"
-#include "utils/text.hpp"
-
 #include <atomic>
 #include <string>
+
+#include "platform/platform.hpp"
+#include "utils/text.hpp"
 
 namespace fennowick::utils::term {
 namespace {

@@ -1,9 +1,9 @@
 #include "utils/text.hpp"
 
-#include <utf8proc.h>
-
 #include <algorithm>
 #include <cstdint>
+
+#include <utf8proc.h>
 
 namespace fennowick::utils::text {
 namespace {

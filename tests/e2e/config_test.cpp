@@ -1,10 +1,10 @@
 // `config` end to end: every view of app, global and local, and the refusals of --edit.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include "support/process.hpp"
 #include "support/pty_session.hpp"
 #include "support/temp_dir.hpp"
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 namespace fennowick::test {
 namespace {

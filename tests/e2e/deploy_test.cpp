@@ -1,14 +1,14 @@
 // `fennowick deploy` through the built binary on real workspaces: files, links,
 // the cache, the plan, the summary and the fatal report of bad input.
-#include "support/process.hpp"
-#include "support/pty.hpp"
-#include "support/temp_dir.hpp"
+#include <filesystem>
+#include <string>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <string>
+#include "support/process.hpp"
+#include "support/pty.hpp"
+#include "support/temp_dir.hpp"
 
 namespace fennowick::test {
 namespace {

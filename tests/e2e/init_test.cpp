@@ -1,15 +1,15 @@
 // `init` end to end: the files of every starting template, byte for byte.
-#include "support/pty_session.hpp"
-#include "support/temp_dir.hpp"
-#include "templates/remote.hpp"
+#include <filesystem>
+#include <map>
+#include <set>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <toml++/toml.h>
 
-#include <filesystem>
-#include <map>
-#include <set>
+#include "support/pty_session.hpp"
+#include "support/temp_dir.hpp"
+#include "templates/remote.hpp"
 
 namespace fennowick::test {
 namespace {

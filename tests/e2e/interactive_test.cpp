@@ -1,9 +1,9 @@
 // The main body at a terminal: prompt-kit lines instead of log records.
-#include "support/pty.hpp"
-#include "support/temp_dir.hpp"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include "support/pty.hpp"
+#include "support/temp_dir.hpp"
 
 namespace fennowick::test {
 namespace {

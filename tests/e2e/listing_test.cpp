@@ -1,12 +1,12 @@
 // `skills ls` and `commands ls` through the built binary, in pipes and at a terminal.
-#include "support/pty.hpp"
-#include "support/temp_dir.hpp"
+#include <string>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <string>
-#include <vector>
+#include "support/pty.hpp"
+#include "support/temp_dir.hpp"
 
 namespace fennowick::test {
 namespace {

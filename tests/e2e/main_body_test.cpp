@@ -1,9 +1,9 @@
 // The main body as users meet it: statuses, streams and the fatal report.
-#include "support/process.hpp"
-#include "support/temp_dir.hpp"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include "support/process.hpp"
+#include "support/temp_dir.hpp"
 
 namespace fennowick::test {
 namespace {

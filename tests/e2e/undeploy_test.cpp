@@ -1,13 +1,13 @@
 // `undeploy` through the built binary, in pipes and at a terminal.
-#include "support/pty.hpp"
-#include "support/temp_dir.hpp"
-#include "utils/hash.hpp"
+#include <string>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <string>
-#include <vector>
+#include "support/pty.hpp"
+#include "support/temp_dir.hpp"
+#include "utils/hash.hpp"
 
 namespace fennowick::test {
 namespace {

@@ -1,10 +1,10 @@
 // Captures what a piece of code writes to standard error.
 #pragma once
 
-#include "support/temp_dir.hpp"
-
 #include <cstdio>
 #include <string>
+
+#include "support/temp_dir.hpp"
 
 namespace fennowick::test {
 

@@ -1,13 +1,13 @@
 // The warnings a piece of code reports in a run that is not interactive.
 #pragma once
 
-#include "support/captured_stderr.hpp"
-#include "utils/logs.hpp"
-
 #include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/captured_stderr.hpp"
+#include "utils/logs.hpp"
 
 namespace fennowick::test {
 

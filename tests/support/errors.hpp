@@ -1,10 +1,10 @@
 // Reading what an operation threw, for assertions.
 #pragma once
 
-#include "utils/error.hpp"
-
 #include <string>
 #include <vector>
+
+#include "utils/error.hpp"
 
 namespace fennowick::test {
 

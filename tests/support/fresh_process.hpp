@@ -2,9 +2,9 @@
 // (workspace root, log settings) starts empty for it.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
+
+#include <gtest/gtest.h>
 
 #define FENNOWICK_IN_FRESH_PROCESS(...)                   \
   EXPECT_EXIT(                                            \

@@ -1,15 +1,15 @@
 #include "support/https_server.hpp"
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+
 #include <httplib.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
-
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <stdexcept>
 
 namespace fennowick::test {
 namespace {

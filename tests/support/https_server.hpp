@@ -3,8 +3,6 @@
 // `client_env` and `ClientEnvScope`).
 #pragma once
 
-#include "support/temp_dir.hpp"
-
 #include <cstddef>
 #include <filesystem>
 #include <map>
@@ -16,6 +14,8 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "support/temp_dir.hpp"
 
 namespace httplib {
 class SSLServer;

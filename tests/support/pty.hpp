@@ -1,10 +1,10 @@
 // Runs a program in a pseudo-terminal, as a person at a console would.
 #pragma once
 
-#include "support/process.hpp"
-
 #include <string>
 #include <vector>
+
+#include "support/process.hpp"
 
 namespace fennowick::test {
 

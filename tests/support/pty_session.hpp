@@ -2,14 +2,14 @@
 // wait for a text on the screen, type keys, resize the window.
 #pragma once
 
-#include "support/process.hpp"
-
 #include <sys/types.h>
 
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "support/process.hpp"
 
 namespace fennowick::test {
 

@@ -1,10 +1,11 @@
 #include "dotenv/parse.hpp"
 
-#include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <fstream>
 #include <string>
+
+#include <gtest/gtest.h>
 
 namespace dotenv {
 void PrintTo(const Entry& entry, std::ostream* out) {

@@ -2,8 +2,9 @@
 // and "b", so recursion is reachable) and renders it against a small fixed context.
 #include <cstddef>
 #include <cstdint>
-#include <handlebars/handlebars.hpp>
 #include <string_view>
+
+#include <handlebars/handlebars.hpp>
 
 namespace {
 

@@ -3,12 +3,13 @@
 // The syntax tree a template compiles to. Built once by the parser, then only read.
 
 #include <cstddef>
-#include <handlebars/helper.hpp>
 #include <memory>
 #include <string>
 #include <utility>
 #include <variant>
 #include <vector>
+
+#include <handlebars/helper.hpp>
 
 namespace hbs::detail {
 

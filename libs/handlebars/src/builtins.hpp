@@ -1,9 +1,10 @@
 #pragma once
 
-#include <handlebars/helper.hpp>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <handlebars/helper.hpp>
 
 namespace hbs::detail {
 

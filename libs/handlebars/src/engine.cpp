@@ -1,4 +1,4 @@
-#include <handlebars/engine.hpp>
+#include "handlebars/engine.hpp"
 
 #include "builtins.hpp"
 #include "renderer.hpp"

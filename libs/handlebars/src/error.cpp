@@ -1,4 +1,4 @@
-#include <handlebars/error.hpp>
+#include "handlebars/error.hpp"
 
 namespace hbs {
 namespace {

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
-#include <handlebars/error.hpp>
 #include <optional>
+
+#include <handlebars/error.hpp>
 
 namespace hbs::detail {
 namespace {

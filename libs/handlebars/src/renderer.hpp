@@ -3,10 +3,11 @@
 // Rendering state. Every frame lives on the C++ stack of the rendering thread; the
 // engine and the syntax trees are only read.
 
-#include <handlebars/engine.hpp>
 #include <span>
 #include <string>
 #include <vector>
+
+#include <handlebars/engine.hpp>
 
 #include "ast.hpp"
 

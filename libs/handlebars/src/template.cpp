@@ -1,4 +1,4 @@
-#include <handlebars/template.hpp>
+#include "handlebars/template.hpp"
 
 #include "parser.hpp"
 #include "whitespace.hpp"

@@ -1,8 +1,9 @@
 #pragma once
 
-#include <handlebars/helper.hpp>
 #include <string>
 #include <string_view>
+
+#include <handlebars/helper.hpp>
 
 namespace hbs::detail {
 

@@ -1,14 +1,14 @@
 // Runs the upstream Handlebars and Mustache suites. Every case must pass, unless it asks
 // for a compile or runtime option this engine does not have (counted as skipped), or it
 // stands in a table below with the reason this engine differs on purpose.
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
-#include <handlebars/handlebars.hpp>
 #include <iostream>
 #include <map>
 #include <set>
+
+#include <gtest/gtest.h>
+#include <handlebars/handlebars.hpp>
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
-#include <handlebars/handlebars.hpp>
 #include <thread>
+
+#include <gtest/gtest.h>
+#include <handlebars/handlebars.hpp>
 
 namespace {
 

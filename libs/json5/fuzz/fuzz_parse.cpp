@@ -1,9 +1,9 @@
 // libFuzzer target: both grammars on arbitrary bytes, checked against each other and nlohmann.
-#include <json5/json5.hpp>
-
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
+
+#include <json5/json5.hpp>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

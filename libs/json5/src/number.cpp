@@ -1,9 +1,9 @@
-#include <json5/scalars.hpp>
-
 #include <charconv>
 #include <cstdint>
 #include <limits>
 #include <optional>
+
+#include <json5/scalars.hpp>
 
 #include "fail.hpp"
 #include "unicode.hpp"

@@ -1,7 +1,8 @@
-#include <json5/parse.hpp>
-#include <json5/scalars.hpp>
+#include "json5/parse.hpp"
 
 #include <iterator>
+
+#include <json5/scalars.hpp>
 
 #include "fail.hpp"
 #include "line_tracker.hpp"

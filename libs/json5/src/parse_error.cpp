@@ -1,4 +1,4 @@
-#include <json5/parse_error.hpp>
+#include "json5/parse_error.hpp"
 
 #include "fail.hpp"
 

@@ -1,4 +1,4 @@
-#include <json5/position.hpp>
+#include "json5/position.hpp"
 
 #include "line_tracker.hpp"
 

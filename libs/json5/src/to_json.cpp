@@ -1,4 +1,4 @@
-#include <json5/to_json.hpp>
+#include "json5/to_json.hpp"
 
 #include <unordered_map>
 

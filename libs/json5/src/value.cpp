@@ -1,4 +1,4 @@
-#include <json5/value.hpp>
+#include "json5/value.hpp"
 
 #include <charconv>
 #include <cmath>

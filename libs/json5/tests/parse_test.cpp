@@ -1,9 +1,8 @@
-#include <json5/json5.hpp>
-
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <string>
+
+#include <gtest/gtest.h>
+#include <json5/json5.hpp>
 
 namespace {
 

@@ -1,8 +1,7 @@
-#include <json5/to_json.hpp>
+#include <string>
 
 #include <gtest/gtest.h>
-
-#include <string>
+#include <json5/to_json.hpp>
 
 namespace {
 

@@ -1,11 +1,10 @@
 // libFuzzer target: parse, print back, edit and parse the result again.
-#include <jsonc/document.hpp>
-
-#include <json5/parse.hpp>
-
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
+
+#include <json5/parse.hpp>
+#include <jsonc/document.hpp>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

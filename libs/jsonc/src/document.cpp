@@ -1,11 +1,11 @@
-#include <jsonc/document.hpp>
-#include <jsonc/render.hpp>
-
-#include <json5/position.hpp>
+#include "jsonc/document.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
+
+#include <json5/position.hpp>
+#include <jsonc/render.hpp>
 
 #include "tree.hpp"
 #include "trivia.hpp"

@@ -1,4 +1,4 @@
-#include <jsonc/error.hpp>
+#include "jsonc/error.hpp"
 
 namespace jsonc {
 

@@ -1,6 +1,5 @@
 #include <json5/parse_error.hpp>
 #include <json5/scalars.hpp>
-
 #include <jsonc/document.hpp>
 #include <jsonc/error.hpp>
 

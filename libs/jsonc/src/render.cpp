@@ -1,4 +1,4 @@
-#include <jsonc/render.hpp>
+#include "jsonc/render.hpp"
 
 namespace jsonc {
 

@@ -1,10 +1,9 @@
-#include <jsonc/document.hpp>
-#include <jsonc/render.hpp>
-
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <string>
+
+#include <gtest/gtest.h>
+#include <jsonc/document.hpp>
+#include <jsonc/render.hpp>
 
 namespace {
 

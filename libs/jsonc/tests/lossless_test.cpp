@@ -1,13 +1,12 @@
-#include <jsonc/document.hpp>
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+#include <jsonc/document.hpp>
 
 namespace {
 

@@ -1,10 +1,10 @@
 // Walks through every prompt of the kit; run it in a terminal.
-#include <prompt/prompt.hpp>
-
 #include <chrono>
 #include <cstdio>
 #include <string>
 #include <thread>
+
+#include <prompt/prompt.hpp>
 
 namespace {
 

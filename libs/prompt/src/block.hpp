@@ -2,10 +2,10 @@
 
 // Lines with a left margin: the shape of every log line, frame line and prompt.
 
-#include <prompt/style.hpp>
-
 #include <string>
 #include <string_view>
+
+#include <prompt/style.hpp>
 
 namespace prompt::block {
 

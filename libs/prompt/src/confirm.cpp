@@ -1,4 +1,5 @@
-#include <prompt/confirm.hpp>
+#include "prompt/confirm.hpp"
+
 #include <prompt/glyph.hpp>
 
 #include "session.hpp"

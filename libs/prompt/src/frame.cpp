@@ -1,9 +1,10 @@
-#include <prompt/frame.hpp>
-#include <prompt/glyph.hpp>
-#include <prompt/text.hpp>
+#include "prompt/frame.hpp"
 
 #include <algorithm>
 #include <vector>
+
+#include <prompt/glyph.hpp>
+#include <prompt/text.hpp>
 
 #include "block.hpp"
 #include "output.hpp"

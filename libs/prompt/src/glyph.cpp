@@ -1,4 +1,4 @@
-#include <prompt/glyph.hpp>
+#include "prompt/glyph.hpp"
 
 namespace prompt {
 namespace {

@@ -1,4 +1,5 @@
-#include <prompt/input.hpp>
+#include "prompt/input.hpp"
+
 #include <prompt/text.hpp>
 
 #include "block.hpp"

@@ -1,9 +1,9 @@
 #include "list.hpp"
 
+#include <algorithm>
+
 #include <prompt/glyph.hpp>
 #include <prompt/text.hpp>
-
-#include <algorithm>
 
 #include "block.hpp"
 

@@ -3,12 +3,12 @@
 // The rows of a selection list: which items show when the list is longer than its row
 // limit or the terminal, and how an item's label and hint are laid out.
 
-#include <prompt/item.hpp>
-#include <prompt/style.hpp>
-
 #include <cstddef>
 #include <string>
 #include <vector>
+
+#include <prompt/item.hpp>
+#include <prompt/style.hpp>
 
 #include "key.hpp"
 #include "prompt_frame.hpp"

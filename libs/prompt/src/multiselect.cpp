@@ -1,9 +1,8 @@
+#include <algorithm>
+
 #include <prompt/glyph.hpp>
 #include <prompt/multiselect.hpp>
-
 #include <prompt/text.hpp>
-
-#include <algorithm>
 
 #include "list.hpp"
 #include "session.hpp"

@@ -2,13 +2,13 @@
 
 // What one prompt draws: its lines and where the cursor goes, built from shared parts.
 
-#include <prompt/style.hpp>
-
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <prompt/style.hpp>
 
 namespace prompt {
 

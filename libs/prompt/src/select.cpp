@@ -1,7 +1,7 @@
+#include <algorithm>
+
 #include <prompt/glyph.hpp>
 #include <prompt/select.hpp>
-
-#include <algorithm>
 
 #include "list.hpp"
 #include "session.hpp"

@@ -1,8 +1,8 @@
 #include "session.hpp"
 
-#include <prompt/glyph.hpp>
-
 #include <string>
+
+#include <prompt/glyph.hpp>
 
 #include "output.hpp"
 #include "screen_rows.hpp"

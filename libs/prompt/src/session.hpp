@@ -3,13 +3,13 @@
 // One prompt on the terminal: raw mode for its lifetime, its frame redrawn in place, the
 // key loop that drives it; on a terminal without cursor movement, the line mode instead.
 
-#include <prompt/error.hpp>
-#include <prompt/style.hpp>
-
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include <prompt/error.hpp>
+#include <prompt/style.hpp>
 
 #include "key.hpp"
 #include "prompt_frame.hpp"

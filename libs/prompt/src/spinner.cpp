@@ -1,13 +1,13 @@
-#include <prompt/glyph.hpp>
-#include <prompt/spinner.hpp>
-#include <prompt/text.hpp>
-
 #include <array>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <thread>
+
+#include <prompt/glyph.hpp>
+#include <prompt/spinner.hpp>
+#include <prompt/text.hpp>
 
 #include "block.hpp"
 #include "output.hpp"

@@ -1,4 +1,4 @@
-#include <prompt/style.hpp>
+#include "prompt/style.hpp"
 
 #include <algorithm>
 #include <cctype>

@@ -5,12 +5,12 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <prompt/error.hpp>
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+
+#include <prompt/error.hpp>
 
 #include "terminal.hpp"
 

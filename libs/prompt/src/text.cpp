@@ -1,4 +1,4 @@
-#include <prompt/text.hpp>
+#include "prompt/text.hpp"
 
 #include <utf8proc.h>
 

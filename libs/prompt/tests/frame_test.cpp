@@ -1,6 +1,5 @@
-#include <prompt/frame.hpp>
-
 #include <gtest/gtest.h>
+#include <prompt/frame.hpp>
 
 namespace {
 

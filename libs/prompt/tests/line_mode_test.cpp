@@ -1,13 +1,12 @@
 #include <stdlib.h>
 
+#include <functional>
+
+#include <gtest/gtest.h>
 #include <prompt/confirm.hpp>
 #include <prompt/input.hpp>
 #include <prompt/multiselect.hpp>
 #include <prompt/select.hpp>
-
-#include <gtest/gtest.h>
-
-#include <functional>
 
 #include "pty_child.hpp"
 #include "sample_items.hpp"

@@ -1,11 +1,10 @@
-#include <prompt/log.hpp>
-
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <set>
 #include <sstream>
 #include <thread>
+
+#include <gtest/gtest.h>
+#include <prompt/log.hpp>
 
 #include "stderr_capture.hpp"
 

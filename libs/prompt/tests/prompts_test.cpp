@@ -3,17 +3,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include <gtest/gtest.h>
 #include <prompt/confirm.hpp>
 #include <prompt/input.hpp>
 #include <prompt/log.hpp>
 #include <prompt/multiselect.hpp>
 #include <prompt/select.hpp>
-
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <chrono>
-#include <thread>
 
 #include "pty_child.hpp"
 #include "sample_items.hpp"

@@ -8,11 +8,11 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <prompt/error.hpp>
-
 #include <cerrno>
 #include <cstdlib>
 #include <stdexcept>
+
+#include <prompt/error.hpp>
 
 #include "screen.hpp"
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <prompt/item.hpp>
-
 #include <string>
 #include <vector>
+
+#include <prompt/item.hpp>
 
 // Items and answers shared by the prompt tests.
 

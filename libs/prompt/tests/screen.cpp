@@ -1,9 +1,9 @@
 #include "screen.hpp"
 
-#include <prompt/text.hpp>
-
 #include <algorithm>
 #include <cstdlib>
+
+#include <prompt/text.hpp>
 
 namespace {
 

@@ -1,6 +1,3 @@
-#include <prompt/log.hpp>
-#include <prompt/spinner.hpp>
-
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -8,6 +5,8 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <prompt/log.hpp>
+#include <prompt/spinner.hpp>
 
 #include "pty_child.hpp"
 #include "stderr_capture.hpp"

@@ -1,9 +1,8 @@
-#include <prompt/glyph.hpp>
-#include <prompt/style.hpp>
+#include <map>
 
 #include <gtest/gtest.h>
-
-#include <map>
+#include <prompt/glyph.hpp>
+#include <prompt/style.hpp>
 
 namespace {
 

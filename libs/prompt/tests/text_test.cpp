@@ -1,6 +1,5 @@
-#include <prompt/text.hpp>
-
 #include <gtest/gtest.h>
+#include <prompt/text.hpp>
 
 namespace {
 

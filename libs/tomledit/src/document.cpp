@@ -1,4 +1,4 @@
-#include <tomledit/document.hpp>
+#include "tomledit/document.hpp"
 
 #include <cstdint>
 #include <limits>

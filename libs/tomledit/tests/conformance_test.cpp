@@ -1,12 +1,11 @@
 // Runs the TOML 1.0 cases of the toml-test suite: valid files print back unchanged and survive
 // every edit; invalid files fail with a ParseError.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 
+#include <gtest/gtest.h>
 #include <tomledit/document.hpp>
 
 #include "toml_view.hpp"

@@ -1,8 +1,7 @@
 // Edits of top-level entries: what is replaced, where new lines go, and what stays untouched.
-#include <gtest/gtest.h>
-
 #include <functional>
 
+#include <gtest/gtest.h>
 #include <tomledit/document.hpp>
 
 #include "toml_view.hpp"

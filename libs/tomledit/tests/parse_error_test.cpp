@@ -1,8 +1,7 @@
 // Faults are reported with their line, their column in characters, and what is wrong.
-#include <gtest/gtest.h>
-
 #include <string>
 
+#include <gtest/gtest.h>
 #include <tomledit/document.hpp>
 
 namespace tomledit {

@@ -1,8 +1,9 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string_view>
+
+#include <nlohmann/json.hpp>
 
 // YAML 1.2 core schema resolution of plain scalars, shared by the reader (typing) and the writer
 // (deciding which strings need quotes).

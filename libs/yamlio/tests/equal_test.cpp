@@ -1,8 +1,8 @@
 #include "yamlio/equal.hpp"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "yamlio/front_matter.hpp"
 
-#include <gtest/gtest.h>
-
 #include <optional>
 #include <string>
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "yamlio/parse.hpp"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "yamlio/equal.hpp"
 

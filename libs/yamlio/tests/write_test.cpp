@@ -1,10 +1,10 @@
 #include "yamlio/write.hpp"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <limits>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "yamlio/equal.hpp"
 #include "yamlio/parse.hpp"

@@ -1,11 +1,11 @@
 #include "cli/ui/config.hpp"
 
-#include "cli/config.hpp"
-#include "core/config/toml_reader.hpp"
+#include <iostream>
 
 #include <prompt/frame.hpp>
 
-#include <iostream>
+#include "cli/config.hpp"
+#include "core/config/toml_reader.hpp"
 
 namespace fennowick::cli::ui::config {
 namespace {

@@ -1,11 +1,11 @@
 // Terminal views of the configuration for interactive runs.
 #pragma once
 
-#include "core/config/documents.hpp"
-
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "core/config/documents.hpp"
 
 namespace fennowick::cli::ui::config {
 

@@ -1,10 +1,10 @@
 #include "cli/ui/deploy.hpp"
 
-#include <fmt/format.h>
-#include <prompt/frame.hpp>
-
 #include <cstdio>
 #include <set>
+
+#include <fmt/format.h>
+#include <prompt/frame.hpp>
 
 namespace fennowick::cli::ui::deploy {
 namespace {

@@ -2,12 +2,12 @@
 // plans and the summaries.
 #pragma once
 
-#include "utils/deploy_report.hpp"
-
 #include <cstddef>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "utils/deploy_report.hpp"
 
 namespace fennowick::cli::ui::deploy {
 

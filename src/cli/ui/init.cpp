@@ -1,8 +1,7 @@
 #include "cli/ui/init.hpp"
 
-#include "cli/init.hpp"
-#include "utils/error.hpp"
-#include "utils/logs.hpp"
+#include <algorithm>
+#include <cstdio>
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
@@ -12,8 +11,9 @@
 #include <prompt/select.hpp>
 #include <prompt/spinner.hpp>
 
-#include <algorithm>
-#include <cstdio>
+#include "cli/init.hpp"
+#include "utils/error.hpp"
+#include "utils/logs.hpp"
 
 namespace fennowick::cli::ui::init {
 namespace {

@@ -1,15 +1,15 @@
 // The questions of `init` and the provider picker, for interactive runs.
 #pragma once
 
-#include "cli/options.hpp"
-#include "cli/registry_source.hpp"
-#include "templates/registry.hpp"
-
-#include <prompt/item.hpp>
-
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <prompt/item.hpp>
+
+#include "cli/options.hpp"
+#include "cli/registry_source.hpp"
+#include "templates/registry.hpp"
 
 namespace fennowick::cli::ui::init {
 

@@ -1,15 +1,15 @@
 #include "cli/ui/ls.hpp"
 
-#include "platform/platform.hpp"
-#include "utils/logs.hpp"
-#include "utils/term.hpp"
-#include "utils/text.hpp"
+#include <algorithm>
 
 #include <prompt/frame.hpp>
 #include <prompt/style.hpp>
 #include <prompt/text.hpp>
 
-#include <algorithm>
+#include "platform/platform.hpp"
+#include "utils/logs.hpp"
+#include "utils/term.hpp"
+#include "utils/text.hpp"
 
 namespace fennowick::cli::ui::ls {
 namespace {

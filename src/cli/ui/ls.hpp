@@ -2,13 +2,13 @@
 // description, cut or wrapped to the terminal, and optionally the item's content.
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <cstddef>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 namespace fennowick::cli::ui::ls {
 

@@ -1,13 +1,13 @@
 #include "core/config/cache.hpp"
 
+#include <fmt/format.h>
+
 #include "core/config/toml_text.hpp"
 #include "core/config/toml_values.hpp"
 #include "utils/error.hpp"
 #include "utils/fs.hpp"
 #include "utils/logs.hpp"
 #include "utils/path.hpp"
-
-#include <fmt/format.h>
 
 namespace fennowick::core::config::cache {
 namespace {

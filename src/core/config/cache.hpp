@@ -3,14 +3,14 @@
 // or broken file only means that nothing is known.
 #pragma once
 
-#include "utils/deploy_report.hpp"
-
 #include <filesystem>
 #include <map>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "utils/deploy_report.hpp"
 
 namespace fennowick::core::config::cache {
 

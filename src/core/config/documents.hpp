@@ -2,14 +2,14 @@
 // registry `provider.toml`), `local.config.toml`, and the merged result.
 #pragma once
 
-#include "core/config/feature_mode.hpp"
-
 #include <functional>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+
+#include "core/config/feature_mode.hpp"
 
 namespace fennowick::core::config {
 

@@ -1,12 +1,12 @@
 // How a feature item is deployed: linked, or rendered as a template.
 #pragma once
 
-#include "utils/error.hpp"
+#include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
-#include <string>
-#include <string_view>
+#include "utils/error.hpp"
 
 namespace fennowick::core::config {
 

@@ -2,11 +2,11 @@
 // Objects keep the insertion order of their members.
 #pragma once
 
-#include "core/config/documents.hpp"
-#include "utils/json_fwd.hpp"
-
 #include <optional>
 #include <string_view>
+
+#include "core/config/documents.hpp"
+#include "utils/json_fwd.hpp"
 
 namespace fennowick::core::config {
 

@@ -1,5 +1,7 @@
 #include "core/config/loading.hpp"
 
+#include <fmt/format.h>
+
 #include "core/config/settings_merge.hpp"
 #include "core/config/toml_reader.hpp"
 #include "core/features/feature_kind.hpp"
@@ -8,8 +10,6 @@
 #include "utils/error.hpp"
 #include "utils/fs.hpp"
 #include "utils/path.hpp"
-
-#include <fmt/format.h>
 
 namespace fennowick::core::config {
 namespace {

@@ -2,10 +2,10 @@
 // rendered through the templater, read, checked and merged.
 #pragma once
 
+#include <string>
+
 #include "core/config/documents.hpp"
 #include "templates/variables.hpp"
-
-#include <string>
 
 namespace fennowick::core::config {
 

@@ -2,13 +2,13 @@
 // They only read the configuration and never fail.
 #pragma once
 
-#include "core/config/documents.hpp"
-#include "core/features/feature_kind.hpp"
-
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "core/config/documents.hpp"
+#include "core/features/feature_kind.hpp"
 
 namespace fennowick::core::config {
 

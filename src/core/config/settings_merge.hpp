@@ -1,9 +1,9 @@
 // Laying one provider feature's settings over another's, field by field.
 #pragma once
 
-#include "core/config/documents.hpp"
-
 #include <optional>
+
+#include "core/config/documents.hpp"
 
 namespace fennowick::core::config {
 

@@ -1,12 +1,12 @@
 #include "core/config/toml_duplicate_key.hpp"
 
-#include "core/config/toml_text.hpp"
-#include "core/config/toml_values.hpp"
+#include <charconv>
+#include <string>
 
 #include <fmt/format.h>
 
-#include <charconv>
-#include <string>
+#include "core/config/toml_text.hpp"
+#include "core/config/toml_values.hpp"
 
 namespace fennowick::core::config {
 namespace {

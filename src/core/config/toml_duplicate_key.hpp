@@ -3,12 +3,12 @@
 // names it the way the record readers do.
 #pragma once
 
-#include "utils/error.hpp"
+#include <optional>
+#include <string_view>
 
 #include <toml++/toml.h>
 
-#include <optional>
-#include <string_view>
+#include "utils/error.hpp"
 
 namespace fennowick::core::config {
 

@@ -2,11 +2,11 @@
 // skipped at every level; every other fault ends the read.
 #pragma once
 
-#include "core/config/documents.hpp"
+#include <string_view>
 
 #include <toml++/toml.h>
 
-#include <string_view>
+#include "core/config/documents.hpp"
 
 namespace fennowick::core::config {
 

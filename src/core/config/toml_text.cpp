@@ -1,8 +1,8 @@
 #include "core/config/toml_text.hpp"
 
-#include <fmt/format.h>
-
 #include <sstream>
+
+#include <fmt/format.h>
 
 namespace fennowick::core::config {
 namespace {

@@ -2,10 +2,10 @@
 // strings as basic strings with escapes, nested tables under dotted headers.
 #pragma once
 
-#include <toml++/toml.h>
-
 #include <string>
 #include <string_view>
+
+#include <toml++/toml.h>
 
 namespace fennowick::core::config {
 

@@ -1,13 +1,13 @@
 #include "core/config/toml_values.hpp"
 
-#include "core/config/toml_duplicate_key.hpp"
-#include "utils/error.hpp"
-#include "utils/nesting.hpp"
+#include <algorithm>
 
 #include <fmt/format.h>
 #include <json5/value.hpp>
 
-#include <algorithm>
+#include "core/config/toml_duplicate_key.hpp"
+#include "utils/error.hpp"
+#include "utils/nesting.hpp"
 
 namespace fennowick::core::config {
 namespace {

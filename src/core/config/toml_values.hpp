@@ -2,14 +2,14 @@
 // name what was found and what was expected, and positions in the text.
 #pragma once
 
-#include "core/config/documents.hpp"
-
-#include <toml++/toml.h>
-
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include <toml++/toml.h>
+
+#include "core/config/documents.hpp"
 
 namespace fennowick::core::config {
 

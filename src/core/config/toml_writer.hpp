@@ -1,12 +1,12 @@
 // Writing the configuration documents as TOML text.
 #pragma once
 
-#include "core/config/documents.hpp"
+#include <string>
+#include <string_view>
 
 #include <toml++/toml.h>
 
-#include <string>
-#include <string_view>
+#include "core/config/documents.hpp"
 
 namespace fennowick::core::config {
 

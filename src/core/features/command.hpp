@@ -2,14 +2,14 @@
 // `commands` in the application directory.
 #pragma once
 
-#include "core/features/feature_kind.hpp"
-#include "utils/json_fwd.hpp"
-
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "core/features/feature_kind.hpp"
+#include "utils/json_fwd.hpp"
 
 namespace fennowick::core::features::command {
 

@@ -1,12 +1,12 @@
 #include "core/features/ignore.hpp"
 
-#include "core/features/traits.hpp"
-#include "utils/fs.hpp"
-#include "utils/text.hpp"
+#include <filesystem>
 
 #include <nlohmann/json.hpp>
 
-#include <filesystem>
+#include "core/features/traits.hpp"
+#include "utils/fs.hpp"
+#include "utils/text.hpp"
 
 namespace fennowick::core::features::ignore {
 

@@ -1,12 +1,12 @@
 // The global instruction: `INSTRUCTIONS.md` in the application directory.
 #pragma once
 
-#include "utils/json_fwd.hpp"
-
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "utils/json_fwd.hpp"
 
 namespace fennowick::core::features::instruction {
 

@@ -1,9 +1,9 @@
 #include "core/features/markdown_item.hpp"
 
-#include "core/features/traits.hpp"
-
 #include <yamlio/front_matter.hpp>
 #include <yamlio/write.hpp>
+
+#include "core/features/traits.hpp"
 
 namespace fennowick::core::features::markdown_item {
 

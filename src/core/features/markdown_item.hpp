@@ -2,14 +2,14 @@
 // kept in: the split into metadata and body, and the writer.
 #pragma once
 
-#include "core/features/feature_kind.hpp"
-#include "utils/error.hpp"
-#include "utils/json_fwd.hpp"
+#include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
-#include <string>
-#include <string_view>
+#include "core/features/feature_kind.hpp"
+#include "utils/error.hpp"
+#include "utils/json_fwd.hpp"
 
 namespace fennowick::core::features::markdown_item {
 

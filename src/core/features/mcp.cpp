@@ -1,14 +1,14 @@
 #include "core/features/mcp.hpp"
 
-#include "core/features/traits.hpp"
-#include "utils/error.hpp"
-#include "utils/json5_record.hpp"
-#include "utils/logs.hpp"
+#include <utility>
 
 #include <fmt/format.h>
 #include <json5/parse.hpp>
 
-#include <utility>
+#include "core/features/traits.hpp"
+#include "utils/error.hpp"
+#include "utils/json5_record.hpp"
+#include "utils/logs.hpp"
 
 namespace fennowick::core::features::mcp {
 namespace {

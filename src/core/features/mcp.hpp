@@ -2,8 +2,6 @@
 // pretty JSON text of the document.
 #pragma once
 
-#include "utils/json_fwd.hpp"
-
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -11,6 +9,8 @@
 #include <string_view>
 #include <variant>
 #include <vector>
+
+#include "utils/json_fwd.hpp"
 
 namespace fennowick::core::features::mcp {
 

@@ -1,11 +1,10 @@
-#include "core/features/mcp.hpp"
-
-#include "core/features/traits.hpp"
-#include "utils/error.hpp"
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
-#include <utility>
+#include "core/features/mcp.hpp"
+#include "core/features/traits.hpp"
+#include "utils/error.hpp"
 
 namespace fennowick::core::features::mcp {
 namespace {

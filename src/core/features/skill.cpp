@@ -1,5 +1,7 @@
 #include "core/features/skill.hpp"
 
+#include <fmt/format.h>
+
 #include "core/features/directory_entries.hpp"
 #include "core/features/markdown_item.hpp"
 #include "core/features/yaml_record.hpp"
@@ -8,8 +10,6 @@
 #include "utils/logs.hpp"
 #include "utils/path.hpp"
 #include "utils/text.hpp"
-
-#include <fmt/format.h>
 
 namespace fennowick::core::features::skill {
 namespace {

@@ -2,15 +2,15 @@
 // with a `SKILL.md` (Markdown with YAML front matter) and files of its own.
 #pragma once
 
-#include "core/features/feature_kind.hpp"
-#include "utils/json_fwd.hpp"
-
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "core/features/feature_kind.hpp"
+#include "utils/json_fwd.hpp"
 
 namespace fennowick::core::features::skill {
 

@@ -2,13 +2,13 @@
 // engine: its template context and the context that only names it.
 #pragma once
 
-#include "core/features/feature_kind.hpp"
-#include "utils/json_fwd.hpp"
+#include <concepts>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
-#include <concepts>
-#include <string_view>
+#include "core/features/feature_kind.hpp"
+#include "utils/json_fwd.hpp"
 
 namespace fennowick::core::features::traits {
 

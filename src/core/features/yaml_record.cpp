@@ -1,9 +1,9 @@
 #include "core/features/yaml_record.hpp"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 #include <json5/value.hpp>
-
-#include <algorithm>
 
 namespace fennowick::core::features::yaml_record {
 namespace {

@@ -3,11 +3,6 @@
 // field, what was found and what was expected.
 #pragma once
 
-#include "utils/error.hpp"
-#include "utils/json_fwd.hpp"
-
-#include <nlohmann/json.hpp>
-
 #include <functional>
 #include <initializer_list>
 #include <map>
@@ -15,6 +10,11 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "utils/error.hpp"
+#include "utils/json_fwd.hpp"
 
 namespace fennowick::core::features::yaml_record {
 

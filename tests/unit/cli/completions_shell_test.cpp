@@ -1,11 +1,11 @@
 // Loads each generated script into the real shell and, where the shell can
 // be asked non-interactively, completes command lines with it.
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "cli/command.hpp"
 #include "cli/completions.hpp"

@@ -1,12 +1,11 @@
 #include "cli/completions.hpp"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
-#include <CLI/App.hpp>
-
 #include <string>
 #include <vector>
+
+#include <CLI/App.hpp>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "cli/command.hpp"
 #include "cli/describe.hpp"

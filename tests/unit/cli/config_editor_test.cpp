@@ -1,14 +1,14 @@
 #include "cli/config_editor.hpp"
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include "cli/config.hpp"
 #include "cli/init_files.hpp"
 #include "core/config/toml_reader.hpp"
 #include "support/pty_session.hpp"
 #include "support/temp_dir.hpp"
 #include "unit/cli/interactive_registry.hpp"
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 namespace fennowick::cli::config_editor {
 namespace {

@@ -1,8 +1,8 @@
 #include "cli/config.hpp"
 
-#include "cli/ui/config.hpp"
-
 #include <gtest/gtest.h>
+
+#include "cli/ui/config.hpp"
 
 namespace fennowick::cli::config {
 namespace {

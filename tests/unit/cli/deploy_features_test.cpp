@@ -2,14 +2,14 @@
 // the worker pool, one shared cache, no process-wide state.
 #include "cli/deploy_features.hpp"
 
-#include "support/errors.hpp"
-#include "support/temp_dir.hpp"
-#include "templates/helpers.hpp"
+#include <filesystem>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include "support/errors.hpp"
+#include "support/temp_dir.hpp"
+#include "templates/helpers.hpp"
 
 namespace fennowick::cli::deploy {
 namespace {

@@ -1,11 +1,11 @@
 #include "cli/deploy_links.hpp"
 
-#include "support/errors.hpp"
-#include "support/temp_dir.hpp"
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include "support/errors.hpp"
+#include "support/temp_dir.hpp"
 
 namespace fennowick::cli::deploy {
 namespace {

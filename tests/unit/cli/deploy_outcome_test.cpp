@@ -1,9 +1,9 @@
 #include "cli/deploy_outcome.hpp"
 
+#include <gtest/gtest.h>
+
 #include "support/temp_dir.hpp"
 #include "utils/hash.hpp"
-
-#include <gtest/gtest.h>
 
 namespace fennowick::cli::deploy {
 namespace {

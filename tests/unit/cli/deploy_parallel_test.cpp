@@ -1,12 +1,12 @@
 #include "cli/deploy_parallel.hpp"
 
-#include "support/errors.hpp"
-
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <numeric>
 #include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/errors.hpp"
 
 namespace fennowick::cli::deploy {
 namespace {

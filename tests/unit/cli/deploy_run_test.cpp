@@ -1,18 +1,17 @@
 // Whole deploys in this process against a local HTTPS registry. Each run sets the
 // process-wide workspace root and templater, so each runs in a fresh child process.
-#include "cli/deploy.hpp"
+#include <filesystem>
+#include <string>
 
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include "cli/deploy.hpp"
 #include "support/errors.hpp"
 #include "support/fresh_process.hpp"
 #include "support/https_server.hpp"
 #include "support/temp_dir.hpp"
 #include "utils/hash.hpp"
-
-#include <fmt/format.h>
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <string>
 
 namespace fennowick::cli::deploy {
 namespace {

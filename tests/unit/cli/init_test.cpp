@@ -1,15 +1,15 @@
 #include "cli/init.hpp"
 
-#include "cli/init_files.hpp"
-#include "support/pty_session.hpp"
-#include "support/temp_dir.hpp"
-#include "unit/cli/interactive_registry.hpp"
+#include <cstdio>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <toml++/toml.h>
 
-#include <cstdio>
+#include "cli/init_files.hpp"
+#include "support/pty_session.hpp"
+#include "support/temp_dir.hpp"
+#include "unit/cli/interactive_registry.hpp"
 
 namespace fennowick::cli::init {
 namespace {

@@ -4,11 +4,6 @@
 // held and hang), and a child body that runs as an interactive run.
 #pragma once
 
-#include "cli/registry_source.hpp"
-#include "support/https_server.hpp"
-#include "utils/error.hpp"
-#include "utils/logs.hpp"
-
 #include <unistd.h>
 
 #include <cstdio>
@@ -18,6 +13,11 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "cli/registry_source.hpp"
+#include "support/https_server.hpp"
+#include "utils/error.hpp"
+#include "utils/logs.hpp"
 
 namespace fennowick::test {
 

@@ -1,10 +1,10 @@
 #include "cli/item_actions.hpp"
 
-#include "support/errors.hpp"
+#include <string>
 
 #include <gtest/gtest.h>
 
-#include <string>
+#include "support/errors.hpp"
 
 namespace fennowick::cli {
 namespace {

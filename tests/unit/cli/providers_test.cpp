@@ -1,13 +1,13 @@
 #include "cli/providers.hpp"
 
-#include "support/pty_session.hpp"
-#include "unit/cli/interactive_registry.hpp"
-#include "utils/term.hpp"
+#include <algorithm>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include "support/pty_session.hpp"
+#include "unit/cli/interactive_registry.hpp"
+#include "utils/term.hpp"
 
 namespace fennowick::cli::providers {
 namespace {

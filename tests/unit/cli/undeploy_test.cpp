@@ -1,10 +1,10 @@
 #include "cli/undeploy.hpp"
 
+#include <gtest/gtest.h>
+
 #include "support/captured_warnings.hpp"
 #include "support/fresh_process.hpp"
 #include "support/temp_dir.hpp"
-
-#include <gtest/gtest.h>
 
 namespace fennowick::cli::undeploy {
 namespace {

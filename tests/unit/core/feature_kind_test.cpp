@@ -1,8 +1,9 @@
 #include "core/features/feature_kind.hpp"
-#include "core/config/feature_mode.hpp"
-#include "support/errors.hpp"
 
 #include <gtest/gtest.h>
+
+#include "core/config/feature_mode.hpp"
+#include "support/errors.hpp"
 
 namespace fennowick::core {
 namespace {

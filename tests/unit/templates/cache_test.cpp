@@ -1,5 +1,9 @@
 #include "templates/cache.hpp"
 
+#include <cstdio>
+
+#include <gtest/gtest.h>
+
 #include "local_registry.hpp"
 #include "platform/platform.hpp"
 #include "support/captured_stderr.hpp"
@@ -9,10 +13,6 @@
 #include "utils/fs.hpp"
 #include "utils/hash.hpp"
 #include "utils/logs.hpp"
-
-#include <gtest/gtest.h>
-
-#include <cstdio>
 
 namespace fennowick::templates {
 namespace {

@@ -1,10 +1,10 @@
 #include "templates/helpers.hpp"
 
-#include <gtest/gtest.h>
-#include <toml++/toml.h>
-#include <handlebars/error.hpp>
-
 #include <string>
+
+#include <gtest/gtest.h>
+#include <handlebars/error.hpp>
+#include <toml++/toml.h>
 
 namespace fennowick::templates::helpers {
 namespace {

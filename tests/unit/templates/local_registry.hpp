@@ -2,13 +2,13 @@
 // trusts, and a way to read what an operation threw.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "support/errors.hpp"
 #include "support/https_server.hpp"
 #include "templates/remote.hpp"
 #include "utils/error.hpp"
-
-#include <string>
-#include <vector>
 
 namespace fennowick::templates::remote {
 

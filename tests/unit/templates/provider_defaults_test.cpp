@@ -1,5 +1,7 @@
 #include "templates/provider_defaults.hpp"
 
+#include <gtest/gtest.h>
+
 #include "core/config/toml_reader.hpp"
 #include "local_registry.hpp"
 #include "support/captured_warnings.hpp"
@@ -8,8 +10,6 @@
 #include "templates/cache.hpp"
 #include "utils/fs.hpp"
 #include "utils/hash.hpp"
-
-#include <gtest/gtest.h>
 
 namespace fennowick::templates::remote {
 namespace {

@@ -1,8 +1,8 @@
 #include "templates/registry.hpp"
 
-#include "local_registry.hpp"
-
 #include <gtest/gtest.h>
+
+#include "local_registry.hpp"
 
 namespace fennowick::templates::registry {
 namespace {

@@ -1,14 +1,14 @@
 #include "templates/remote.hpp"
 
-#include "local_registry.hpp"
-#include "support/connect_proxy.hpp"
-#include "templates/proxy.hpp"
-
-#include <gtest/gtest.h>
-
 #include <map>
 #include <set>
 #include <thread>
+
+#include <gtest/gtest.h>
+
+#include "local_registry.hpp"
+#include "support/connect_proxy.hpp"
+#include "templates/proxy.hpp"
 
 namespace fennowick::templates::remote {
 namespace {

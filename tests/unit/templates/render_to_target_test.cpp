@@ -1,14 +1,13 @@
-#include "templates/renderer.hpp"
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
 
 #include "support/errors.hpp"
 #include "support/temp_dir.hpp"
 #include "templates/helpers.hpp"
+#include "templates/renderer.hpp"
 #include "utils/hash.hpp"
-
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <string>
 
 namespace fennowick::templates::renderer {
 namespace {

@@ -1,19 +1,18 @@
 #include "templates/renderer.hpp"
 
-#include "templates/helpers.hpp"
-#include "utils/error.hpp"
-#include "utils/path.hpp"
-
-#include "support/errors.hpp"
-#include "support/fresh_process.hpp"
-#include "support/temp_dir.hpp"
+#include <functional>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <toml++/toml.h>
 
-#include <functional>
-#include <string>
-#include <vector>
+#include "support/errors.hpp"
+#include "support/fresh_process.hpp"
+#include "support/temp_dir.hpp"
+#include "templates/helpers.hpp"
+#include "utils/error.hpp"
+#include "utils/path.hpp"
 
 namespace fennowick::templates::renderer {
 namespace {

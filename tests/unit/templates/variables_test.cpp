@@ -1,19 +1,18 @@
 #include "templates/variables.hpp"
 
-#include "templates/renderer.hpp"
-#include "utils/error.hpp"
-#include "utils/path.hpp"
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <dotenv/parse.hpp>
+#include <gtest/gtest.h>
 
 #include "support/errors.hpp"
 #include "support/fresh_process.hpp"
 #include "support/temp_dir.hpp"
-
-#include <gtest/gtest.h>
-#include <dotenv/parse.hpp>
-
-#include <functional>
-#include <string>
-#include <vector>
+#include "templates/renderer.hpp"
+#include "utils/error.hpp"
+#include "utils/path.hpp"
 
 namespace fennowick::templates::variables {
 namespace {

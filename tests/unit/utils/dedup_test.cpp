@@ -1,13 +1,12 @@
 #include "utils/dedup.hpp"
 
-#include "templates/helpers.hpp"
-
-#include "support/errors.hpp"
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
-#include <string>
-#include <vector>
+#include "support/errors.hpp"
+#include "templates/helpers.hpp"
 
 namespace fennowick::utils::dedup {
 namespace {

@@ -1,8 +1,7 @@
-#include "utils/fs.hpp"
+#include <gtest/gtest.h>
 
 #include "support/temp_dir.hpp"
-
-#include <gtest/gtest.h>
+#include "utils/fs.hpp"
 
 namespace fennowick::utils::fs {
 namespace {

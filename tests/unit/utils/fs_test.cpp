@@ -1,13 +1,14 @@
 #include "utils/fs.hpp"
 
-#include "support/errors.hpp"
-#include "support/fresh_process.hpp"
-#include "support/temp_dir.hpp"
-
-#include <gtest/gtest.h>
 #include <sys/resource.h>
 
 #include <csignal>
+
+#include <gtest/gtest.h>
+
+#include "support/errors.hpp"
+#include "support/fresh_process.hpp"
+#include "support/temp_dir.hpp"
 
 namespace fennowick::utils::fs {
 namespace {

@@ -1,13 +1,13 @@
 #include "utils/gitignore.hpp"
 
-#include "support/errors.hpp"
-#include "support/temp_dir.hpp"
-
-#include <gtest/gtest.h>
-
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/errors.hpp"
+#include "support/temp_dir.hpp"
 
 namespace fennowick::utils::gitignore {
 namespace {

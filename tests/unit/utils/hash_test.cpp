@@ -1,8 +1,8 @@
 #include "utils/hash.hpp"
 
-#include "support/temp_dir.hpp"
-
 #include <gtest/gtest.h>
+
+#include "support/temp_dir.hpp"
 
 namespace fennowick::utils::hash {
 namespace {

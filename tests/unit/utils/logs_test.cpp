@@ -1,13 +1,13 @@
 #include "utils/logs.hpp"
-#include "utils/term.hpp"
+
+#include <cstdio>
+
+#include <gtest/gtest.h>
 
 #include "support/captured_stderr.hpp"
 #include "support/fresh_process.hpp"
 #include "support/temp_dir.hpp"
-
-#include <gtest/gtest.h>
-
-#include <cstdio>
+#include "utils/term.hpp"
 
 namespace fennowick::utils::logs {
 namespace {

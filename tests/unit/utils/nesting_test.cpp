@@ -1,10 +1,10 @@
 #include "utils/nesting.hpp"
 
-#include "utils/error.hpp"
+#include <string>
 
 #include <gtest/gtest.h>
 
-#include <string>
+#include "utils/error.hpp"
 
 namespace fennowick::utils::nesting {
 namespace {

@@ -1,10 +1,10 @@
 #include "utils/path.hpp"
 
+#include <gtest/gtest.h>
+
 #include "support/errors.hpp"
 #include "support/fresh_process.hpp"
 #include "support/temp_dir.hpp"
-
-#include <gtest/gtest.h>
 
 namespace fennowick::utils::path {
 namespace {

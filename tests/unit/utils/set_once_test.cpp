@@ -1,11 +1,11 @@
 #include "utils/set_once.hpp"
 
-#include <gtest/gtest.h>
-
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace fennowick::utils {
 namespace {

@@ -1,10 +1,10 @@
 #include "utils/text.hpp"
 
-#include <gtest/gtest.h>
-
 #include <array>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace fennowick::utils::text {
 namespace {

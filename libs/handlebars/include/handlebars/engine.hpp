@@ -1,11 +1,12 @@
 #pragma once
 
-#include <handlebars/error.hpp>
-#include <handlebars/helper.hpp>
-#include <handlebars/template.hpp>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+
+#include <handlebars/error.hpp>
+#include <handlebars/helper.hpp>
+#include <handlebars/template.hpp>
 
 namespace hbs {
 

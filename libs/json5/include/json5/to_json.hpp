@@ -2,9 +2,8 @@
 
 #include <string_view>
 
-#include <nlohmann/json.hpp>
-
 #include <json5/parse.hpp>
+#include <nlohmann/json.hpp>
 
 namespace json5 {
 

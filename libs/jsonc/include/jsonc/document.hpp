@@ -5,10 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
-
 #include <jsonc/error.hpp>
 #include <jsonc/node.hpp>
+#include <nlohmann/json.hpp>
 
 namespace jsonc {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <prompt/error.hpp>
-
 #include <string_view>
+
+#include <prompt/error.hpp>
 
 namespace prompt {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <prompt/error.hpp>
-
 #include <string>
 #include <string_view>
+
+#include <prompt/error.hpp>
 
 namespace prompt {
 

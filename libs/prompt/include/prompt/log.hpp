@@ -1,9 +1,9 @@
 #pragma once
 
-#include <prompt/style.hpp>
-
 #include <string>
 #include <string_view>
+
+#include <prompt/style.hpp>
 
 namespace prompt::log {
 

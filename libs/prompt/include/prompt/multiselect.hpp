@@ -1,12 +1,12 @@
 #pragma once
 
-#include <prompt/error.hpp>
-#include <prompt/item.hpp>
-
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <prompt/error.hpp>
+#include <prompt/item.hpp>
 
 namespace prompt {
 

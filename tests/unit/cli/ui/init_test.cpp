@@ -1,12 +1,12 @@
 #include "cli/ui/init.hpp"
 
-#include "support/pty_session.hpp"
-#include "unit/cli/interactive_registry.hpp"
+#include <cstdio>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include "support/pty_session.hpp"
+#include "unit/cli/interactive_registry.hpp"
 
 namespace fennowick::cli::ui::init {
 namespace {

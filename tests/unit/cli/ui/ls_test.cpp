@@ -1,13 +1,13 @@
 #include "cli/ui/ls.hpp"
 
-#include "support/fresh_process.hpp"
-#include "utils/term.hpp"
-
-#include <gtest/gtest.h>
-
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/fresh_process.hpp"
+#include "utils/term.hpp"
 
 namespace fennowick::cli::ui::ls {
 namespace {

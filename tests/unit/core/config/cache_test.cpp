@@ -1,18 +1,18 @@
 #include "core/config/cache.hpp"
 
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdio>
+
+#include <gtest/gtest.h>
+
 #include "support/captured_stderr.hpp"
 #include "support/errors.hpp"
 #include "support/fresh_process.hpp"
 #include "support/temp_dir.hpp"
 #include "utils/logs.hpp"
 #include "utils/path.hpp"
-
-#include <gtest/gtest.h>
-
-#include <sys/resource.h>
-
-#include <csignal>
-#include <cstdio>
 
 namespace fennowick::core::config::cache {
 namespace {

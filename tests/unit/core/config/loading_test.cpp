@@ -1,12 +1,12 @@
 #include "core/config/loading.hpp"
 
+#include <gtest/gtest.h>
+
 #include "core/config/queries.hpp"
 #include "support/errors.hpp"
 #include "support/fresh_process.hpp"
 #include "support/temp_dir.hpp"
 #include "utils/path.hpp"
-
-#include <gtest/gtest.h>
 
 namespace fennowick::core::config {
 namespace {

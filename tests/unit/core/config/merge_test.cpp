@@ -1,9 +1,9 @@
+#include <gtest/gtest.h>
+
 #include "core/config/loading.hpp"
 #include "core/config/settings_merge.hpp"
 #include "core/config/toml_reader.hpp"
 #include "support/errors.hpp"
-
-#include <gtest/gtest.h>
 
 namespace fennowick::core::config {
 namespace {

@@ -1,8 +1,8 @@
 #include "core/config/queries.hpp"
 
-#include "core/config/toml_reader.hpp"
-
 #include <gtest/gtest.h>
+
+#include "core/config/toml_reader.hpp"
 
 namespace fennowick::core::config {
 namespace {

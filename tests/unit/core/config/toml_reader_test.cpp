@@ -1,8 +1,8 @@
 #include "core/config/toml_reader.hpp"
 
-#include "support/errors.hpp"
-
 #include <gtest/gtest.h>
+
+#include "support/errors.hpp"
 
 namespace fennowick::core::config {
 namespace {

@@ -1,8 +1,8 @@
 #include "core/config/toml_text.hpp"
 
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 namespace fennowick::core::config {
 namespace {

@@ -1,12 +1,12 @@
 #include "core/features/command.hpp"
 
-#include "support/errors.hpp"
-#include "unit/core/features/workspace.hpp"
+#include <algorithm>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
+#include "support/errors.hpp"
+#include "unit/core/features/workspace.hpp"
 
 namespace fennowick::core::features::command {
 namespace {

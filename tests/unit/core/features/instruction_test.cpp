@@ -1,10 +1,10 @@
 #include "core/features/instruction.hpp"
 
-#include "support/errors.hpp"
-#include "unit/core/features/workspace.hpp"
-
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include "support/errors.hpp"
+#include "unit/core/features/workspace.hpp"
 
 namespace fennowick::core::features::instruction {
 namespace {

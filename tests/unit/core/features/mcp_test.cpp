@@ -1,16 +1,16 @@
 #include "core/features/mcp.hpp"
 
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
 #include "support/captured_stderr.hpp"
 #include "support/errors.hpp"
 #include "support/fresh_process.hpp"
 #include "support/temp_dir.hpp"
 #include "utils/logs.hpp"
-
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
-#include <string>
-#include <vector>
 
 namespace fennowick::core::features::mcp {
 namespace {

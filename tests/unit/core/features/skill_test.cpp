@@ -1,15 +1,15 @@
 #include "core/features/skill.hpp"
 
+#include <algorithm>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
 #include "support/captured_stderr.hpp"
 #include "support/errors.hpp"
 #include "support/fresh_process.hpp"
 #include "unit/core/features/workspace.hpp"
 #include "utils/logs.hpp"
-
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
-#include <algorithm>
 
 namespace fennowick::core::features::skill {
 namespace {

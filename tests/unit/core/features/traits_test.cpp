@@ -1,9 +1,9 @@
 #include "core/features/traits.hpp"
 
+#include <gtest/gtest.h>
+
 #include "core/features/command.hpp"
 #include "core/features/skill.hpp"
-
-#include <gtest/gtest.h>
 
 namespace fennowick::core::features::traits {
 namespace {

@@ -1,11 +1,11 @@
 // A temporary workspace for the feature loaders.
 #pragma once
 
-#include "support/temp_dir.hpp"
-
 #include <filesystem>
 #include <string>
 #include <string_view>
+
+#include "support/temp_dir.hpp"
 
 namespace fennowick::test {
 
