@@ -54,10 +54,13 @@ struct RegistrySession {
   InteractiveRegistry registry;
 
   /// Forks `child` at a terminal of `size`, then starts the registry.
-  explicit RegistrySession(RegistryChild child, PtySize size = {})
-      : session([this, child = std::move(
-                           child)] { return child(cli::registry_source_at(handoff.receive())); },
-                size) {}
+  explicit RegistrySession(const RegistryChild& child, PtySize size = {})
+      : session([this, &child] { return child_main(child); }, size) {}
+
+  /// In the child: waits for the registry, then runs `child` with its source.
+  int child_main(const RegistryChild& child) const {
+    return child(cli::registry_source_at(handoff.receive()));
+  }
 
   /// Hands the registry to the waiting child.
   void publish() const { handoff.publish(registry.server); }
