@@ -118,6 +118,11 @@ path commands_dir() {
   return require_dir(application_dir() / "commands");
 }
 
+bool is_plain_component(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
 std::optional<std::string> relative_path(const path& p, const path& base) {
   const std::string_view text = p.native();
   const std::vector<Component> parts = components(text);

@@ -9,6 +9,7 @@
 #include "core/config/toml_reader.hpp"
 #include "support/captured_warnings.hpp"
 #include "support/errors.hpp"
+#include "support/fresh_process.hpp"
 #include "support/https_server.hpp"
 #include "support/server_child.hpp"
 #include "support/temp_dir.hpp"
@@ -291,6 +292,30 @@ TEST_F(ProviderDefaults, AProviderFileWithoutTheProviderSupportsNothing) {
   ServerChild child(at_registry(body));
   start_registry().serve(std::string(TOML_PATH), "[providers.other.commands]\ntarget = 'x'\n");
   EXPECT_TRUE(child.run(*server));
+}
+
+// A provider's name becomes a folder of the template cache: one that would climb out of it is
+// skipped before any file is read, whether or not the registry lists it.
+TEST_F(ProviderDefaults, ANameThatIsNoPlainFolderIsSkipped) {
+  const auto outside = dir.path() / "escape" / "provider.toml";
+  utils::fs::write_file(outside, "[providers.\"../escape\".skills]\ntarget = 'x'\n");
+  const auto body = [&] {
+    Registry listing;
+    listing.providers["../escape"] = ProviderRegistryEntry{.path = "x/provider.toml",
+                                                           .checksums = std::nullopt,
+                                                           .name = std::nullopt,
+                                                           .url = std::nullopt};
+    const Registry* const choices[] = {nullptr, &listing};
+    for (const Registry* with : choices) {
+      AppConfig config = config_for({"skill"});
+      config.targets = {"../escape"};
+      EXPECT_EQ(test::warnings_of(dir, [&] { resolve(config, with, Offline::yes); }),
+                std::vector<std::string>{"Provider '../escape' is not a plain name, so it has no "
+                                         "template cache — skipping"});
+      EXPECT_EQ(config.providers, std::nullopt);
+    }
+  };
+  FENNOWICK_IN_FRESH_PROCESS(body());
 }
 
 }  // namespace
