@@ -163,8 +163,6 @@ bool missing_action(const CLI::App& app) {
   return app.get_require_subcommand_min() > 0 && app.get_subcommands().empty();
 }
 
-// The option named `name` (as CLI11 names it in its messages) on the path
-// down to `context`, or null.
 const CLI::Option* find_option(const CLI::App& context, const std::string& name) {
   for (const CLI::App* app : command_path(context)) {
     for (const std::string& candidate : {name, "--" + name, "-" + name}) {
