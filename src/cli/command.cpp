@@ -1,45 +1,31 @@
 #include "cli/command.hpp"
 
-// The one file that creates CLI11 commands: creating one needs the whole
-// library (its formatter and configuration reader), every other file of
-// the command line only reads or fills commands.
-#include <algorithm>
+// The one file that creates CLI11 commands; `cli/matches` reads what the
+// parser found in them.
 #include <array>
-#include <limits>
 #include <optional>
 #include <string_view>
 
-#include <CLI/CLI.hpp>
+#include <CLI/App.hpp>
 
 #include "build_config.hpp"
 #include "cli/args.hpp"
 #include "cli/describe.hpp"
 #include "cli/help.hpp"
-#include "cli/parse_errors.hpp"
+#include "cli/matches.hpp"
 
 namespace fennowick::cli {
 namespace {
 
 using core::features::FeatureKind;
-namespace fs = std::filesystem;
 
 constexpr const char* ABOUT = "An agent configuration manager and templater for AI coding agents";
 
-constexpr std::array<InitTemplate, 3> INIT_TEMPLATES = {InitTemplate::blank, InitTemplate::starter,
-                                                        InitTemplate::advanced};
-constexpr std::array<ConfigTarget, 3> CONFIG_TARGETS = {ConfigTarget::app, ConfigTarget::global,
-                                                        ConfigTarget::local};
-constexpr std::array<CompletionShell, 5> COMPLETION_SHELLS = {
-    CompletionShell::bash, CompletionShell::elvish, CompletionShell::fish,
-    CompletionShell::powershell, CompletionShell::zsh};
-
-// A command or action: how it is declared and how its matches are read.
-template <class Result>
+// A command or action and how its arguments are declared.
 struct Entry {
   const char* name;
   const char* about;
   void (*build)(CLI::App&);
-  Result (*read)(const CLI::App&);
 };
 
 template <class Enum, std::size_t N>
@@ -50,17 +36,6 @@ std::vector<PossibleValue> possible_values(const std::array<Enum, N>& all,
     values.push_back(describe(value));
   return values;
 }
-
-template <class Enum, std::size_t N>
-Enum enum_from_text(const std::string& text, const std::array<Enum, N>& all,
-                    PossibleValue (*describe)(Enum)) {
-  for (Enum value : all) {
-    if (describe(value).name == text) return value;
-  }
-  throw ArgumentError("invalid value '" + text + "'");
-}
-
-// ---- declaring ----
 
 void add_name(CLI::App& app, const std::string& help) {
   add_positional(app, "NAME", help, ValueKind::text, Presence::required);
@@ -176,109 +151,16 @@ void build_config(CLI::App& app) {
       add_flag(app, "--edit", "Edit config interactively (only for global/local targets)"));
 }
 
-// ---- reading ----
-
-bool flag(const CLI::App& app, const std::string& name) {
-  return app.get_option(name)->count() > 0;
-}
-
-std::optional<std::string> value(const CLI::App& app, const std::string& name) {
-  const CLI::results_t& results = app.get_option(name)->results();
-  if (results.empty()) return std::nullopt;
-  return results.back();
-}
-
-std::optional<fs::path> path_value(const CLI::App& app, const std::string& name) {
-  std::optional<std::string> text = value(app, name);
-  if (!text) return std::nullopt;
-  return fs::path(*text);
-}
-
-std::optional<std::vector<std::string>> values(const CLI::App& app, const std::string& name) {
-  const CLI::Option* option = app.get_option(name);
-  if (option->count() == 0) return std::nullopt;
-  return option_values(app, *option);
-}
-
-std::string required_value(const CLI::App& app, const std::string& name) {
-  std::optional<std::string> text = value(app, name);
-  if (!text) throw ArgumentError(name + " is required");
-  return *text;
-}
-
-WorkspaceDirArgs read_workspace(const CLI::App& app) {
-  return {path_value(app, "--cwd")};
-}
-
-CliCommand read_init(const CLI::App& app) {
-  InitOptions options;
-  options.dir = path_value(app, "PATH");
-  if (auto texts = values(app, "--features")) {
-    options.features.emplace();
-    for (const std::string& text : *texts) {
-      options.features->push_back(
-          enum_from_text(text, core::features::ALL_FEATURE_KINDS, feature_kind_possible_value));
-    }
-  }
-  options.force = flag(app, "--force");
-  if (auto text = value(app, "--template")) {
-    options.template_ = enum_from_text(*text, INIT_TEMPLATES, init_template_possible_value);
-  }
-  options.targets = values(app, "--targets");
-  return options;
-}
-
-CliCommand read_gen_completions(const CLI::App& app) {
-  return GenCompletions{enum_from_text(required_value(app, "--shell"), COMPLETION_SHELLS,
-                                       completion_shell_possible_value),
-                        path_value(app, "--to")};
-}
-
-CliCommand read_deploy(const CLI::App& app) {
-  return DeployOptions{path_value(app, "PATH"),     flag(app, "--force"),
-                       flag(app, "--no-cache"),     flag(app, "--gitignore"),
-                       flag(app, "--no-gitignore"), flag(app, "--offline"),
-                       flag(app, "--dry-run"),      take_env_arg(app)};
-}
-
-AddSkillOptions read_skills_new(const CLI::App& app) {
-  return {read_workspace(app),     required_value(app, "NAME"),   value(app, "--description"),
-          value(app, "--license"), value(app, "--compatibility"), flag(app, "--force"),
-          flag(app, "--deploy"),   flag(app, "--no-deploy")};
-}
-
-RmSkillOptions read_skills_rm(const CLI::App& app) {
-  return {read_workspace(app), required_value(app, "NAME"), flag(app, "--force"),
-          flag(app, "--deploy"), flag(app, "--no-deploy")};
-}
-
-AddCommandOptions read_commands_new(const CLI::App& app) {
-  return {read_workspace(app),      required_value(app, "NAME"), value(app, "--description"),
-          value(app, "--category"), value(app, "--tags"),        flag(app, "--force"),
-          flag(app, "--deploy"),    flag(app, "--no-deploy")};
-}
-
-RmCommandOptions read_commands_rm(const CLI::App& app) {
-  return {read_workspace(app), required_value(app, "NAME"), flag(app, "--force"),
-          flag(app, "--deploy"), flag(app, "--no-deploy")};
-}
-
-constexpr std::array<Entry<SkillsSubcommand>, 3> SKILL_ACTIONS = {{
-    {"new", "Create a new skill scaffold", build_skills_new,
-     [](const CLI::App& app) -> SkillsSubcommand { return read_skills_new(app); }},
-    {"rm", "Remove a skill", build_skills_rm,
-     [](const CLI::App& app) -> SkillsSubcommand { return read_skills_rm(app); }},
-    {"ls", "List skills", build_sub_ls_args,
-     [](const CLI::App& app) -> SkillsSubcommand { return parse_sub_ls_options(app); }},
+constexpr std::array<Entry, 3> SKILL_ACTIONS = {{
+    {"new", "Create a new skill scaffold", build_skills_new},
+    {"rm", "Remove a skill", build_skills_rm},
+    {"ls", "List skills", build_sub_ls_args},
 }};
 
-constexpr std::array<Entry<CommandsSubcommand>, 3> COMMAND_ACTIONS = {{
-    {"new", "Create a new command", build_commands_new,
-     [](const CLI::App& app) -> CommandsSubcommand { return read_commands_new(app); }},
-    {"rm", "Remove a command", build_commands_rm,
-     [](const CLI::App& app) -> CommandsSubcommand { return read_commands_rm(app); }},
-    {"ls", "List commands", build_sub_ls_args,
-     [](const CLI::App& app) -> CommandsSubcommand { return parse_sub_ls_options(app); }},
+constexpr std::array<Entry, 3> COMMAND_ACTIONS = {{
+    {"new", "Create a new command", build_commands_new},
+    {"rm", "Remove a command", build_commands_rm},
+    {"ls", "List commands", build_sub_ls_args},
 }};
 
 // The `help [COMMAND]...` command of `parent`, after its other subcommands.
@@ -291,48 +173,28 @@ void add_help_command(CLI::App& parent) {
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
 }
 
-template <class Result, std::size_t N>
-void build_entries(CLI::App& parent, const std::array<Entry<Result>, N>& entries) {
-  for (const Entry<Result>& entry : entries)
+template <std::size_t N>
+void build_entries(CLI::App& parent, const std::array<Entry, N>& entries) {
+  for (const Entry& entry : entries)
     entry.build(*parent.add_subcommand(entry.name, entry.about));
 }
 
-// The record of the subcommand the parser chose under `parent`.
-template <class Result, std::size_t N>
-Result read_chosen(const CLI::App& parent, const std::array<Entry<Result>, N>& entries) {
-  const std::vector<CLI::App*> chosen = parent.get_subcommands();
-  if (chosen.empty()) throw ArgumentError("'" + parent.get_name() + "' requires a subcommand");
-  for (const Entry<Result>& entry : entries) {
-    if (chosen.front()->get_name() == entry.name) return entry.read(*chosen.front());
-  }
-  throw ArgumentError("unrecognized subcommand '" + chosen.front()->get_name() + "'");
-}
-
-template <class Result, std::size_t N>
-void build_actions(CLI::App& app, const std::array<Entry<Result>, N>& actions) {
+template <std::size_t N>
+void build_actions(CLI::App& app, const std::array<Entry, N>& actions) {
   app.require_subcommand(1);
   build_entries(app, actions);
   add_help_command(app);
 }
 
-constexpr std::array<Entry<CliCommand>, 8> COMMANDS = {{
-    {"init", "Initialize .fennowick directory with the given template", build_init, read_init},
-    {"gen-completions", "Generate completions for the given shell", build_gen_completions,
-     read_gen_completions},
-    {"deploy", "Deploy templates", build_deploy, read_deploy},
-    {"skills", "Manage skills", [](CLI::App& app) { build_actions(app, SKILL_ACTIONS); },
-     [](const CLI::App& app) -> CliCommand { return read_chosen(app, SKILL_ACTIONS); }},
-    {"commands", "Manage commands", [](CLI::App& app) { build_actions(app, COMMAND_ACTIONS); },
-     [](const CLI::App& app) -> CliCommand { return read_chosen(app, COMMAND_ACTIONS); }},
-    {"providers", "List providers from the registry", build_providers,
-     [](const CLI::App& app) -> CliCommand { return ProvidersLsOptions{flag(app, "--json")}; }},
-    {"undeploy", "Remove all files deployed by the last `fennowick deploy` run", build_undeploy,
-     [](const CLI::App& app) -> CliCommand {
-       return UndeployOptions{path_value(app, "PATH"), flag(app, "--force"),
-                              flag(app, "--dry-run")};
-     }},
-    {"config", "Inspect or edit the workspace configuration", build_config,
-     [](const CLI::App& app) -> CliCommand { return parse_config_options(app); }},
+constexpr std::array<Entry, 8> COMMANDS = {{
+    {"init", "Initialize .fennowick directory with the given template", build_init},
+    {"gen-completions", "Generate completions for the given shell", build_gen_completions},
+    {"deploy", "Deploy templates", build_deploy},
+    {"skills", "Manage skills", [](CLI::App& app) { build_actions(app, SKILL_ACTIONS); }},
+    {"commands", "Manage commands", [](CLI::App& app) { build_actions(app, COMMAND_ACTIONS); }},
+    {"providers", "List providers from the registry", build_providers},
+    {"undeploy", "Remove all files deployed by the last `fennowick deploy` run", build_undeploy},
+    {"config", "Inspect or edit the workspace configuration", build_config},
 }};
 
 }  // namespace
@@ -416,39 +278,6 @@ PossibleValue completion_shell_possible_value(CompletionShell shell) {
       return {"zsh", ""};
   }
   return {};
-}
-
-Options parse_options(const CLI::App& top) {
-  Options options;
-  options.verbosity = static_cast<std::uint8_t>(std::min<std::size_t>(
-      top.get_option("--verbose")->count(), std::numeric_limits<std::uint8_t>::max()));
-  options.quiet = flag(top, "--quiet");
-  options.ci = flag(top, "--ci");
-  if (!top.get_subcommands().empty()) options.command = read_chosen(top, COMMANDS);
-  return options;
-}
-
-SubLsOptions parse_sub_ls_options(const CLI::App& action) {
-  return {read_workspace(action), flag(action, "--content"), flag(action, "--json"),
-          value(action, "--command"), value(action, "--skill")};
-}
-
-ConfigOptions parse_config_options(const CLI::App& config) {
-  ConfigOptions options;
-  options.workspace = read_workspace(config);
-  if (auto text = value(config, "TARGET")) {
-    options.target = enum_from_text(*text, CONFIG_TARGETS, config_target_possible_value);
-  }
-  options.json = flag(config, "--json");
-  options.edit = flag(config, "--edit");
-  return options;
-}
-
-std::vector<fs::path> take_env_arg(const CLI::App& deploy) {
-  std::vector<fs::path> paths;
-  for (const std::string& text : deploy.get_option("--env")->results())
-    paths.emplace_back(text);
-  return paths;
 }
 
 CommandLine parse_command_line(int argc, const char* const* argv) {

@@ -1,8 +1,8 @@
-// The command tree of the program on CLI11 and the reading of its matches
-// into the plain `Options` records.
+// The command tree of the program on CLI11, and the command line read
+// through it.
 #pragma once
 
-#include <filesystem>
+#include <array>
 #include <memory>
 #include <string>
 #include <variant>
@@ -15,6 +15,19 @@
 #include "core/features/feature_kind.hpp"
 
 namespace fennowick::cli {
+
+/// The `init --template` values, in the order help lists them.
+inline constexpr std::array<InitTemplate, 3> INIT_TEMPLATES = {
+    InitTemplate::blank, InitTemplate::starter, InitTemplate::advanced};
+
+/// The `config` targets, in the order help lists them.
+inline constexpr std::array<ConfigTarget, 3> CONFIG_TARGETS = {
+    ConfigTarget::app, ConfigTarget::global, ConfigTarget::local};
+
+/// The `gen-completions --shell` values, in the order help lists them.
+inline constexpr std::array<CompletionShell, 5> COMPLETION_SHELLS = {
+    CompletionShell::bash, CompletionShell::elvish, CompletionShell::fish,
+    CompletionShell::powershell, CompletionShell::zsh};
 
 /// A fresh command tree: the top command `fennowick` with its global
 /// options, version flag, commands and `help` command. Never fails.
@@ -40,20 +53,6 @@ PossibleValue config_target_possible_value(ConfigTarget target);
 
 /// The command-line name of a completion shell (no help text).
 PossibleValue completion_shell_possible_value(CompletionShell shell);
-
-/// Reads the matches of a parsed tree (from `build_cli_command`) into
-/// `Options`. Throws a CLI::ParseError only on matches this grammar cannot
-/// produce.
-Options parse_options(const CLI::App& top);
-
-/// Reads the matches of `skills ls` or `commands ls`.
-SubLsOptions parse_sub_ls_options(const CLI::App& action);
-
-/// Reads the matches of `config`.
-ConfigOptions parse_config_options(const CLI::App& config);
-
-/// The `--env` paths of `deploy` in command-line order; empty when none.
-std::vector<std::filesystem::path> take_env_arg(const CLI::App& deploy);
 
 /// What a command line asks for: a command to run, or a report to print
 /// instead (help, version, argument error) with the exit status.

@@ -1,7 +1,6 @@
-// Help pages of a command tree: a CLI11 formatter that lays out commands,
-// arguments and options in aligned columns, shows the values of value lists
-// with their help texts, and lists the top command's global options in
-// every page; plus the `help` command.
+// Help pages of a command tree: a CLI11 formatter that describes a command
+// (the top command's global options included) and lays it out as
+// `cli/help_layout` does; plus the `help` command.
 #pragma once
 
 #include <string>

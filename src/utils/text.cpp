@@ -28,6 +28,14 @@ bool is_space_char(const Char& c) {
 
 }  // namespace
 
+std::string join_non_empty(const std::vector<std::string>& pieces, std::string_view separator) {
+  std::vector<std::string_view> kept;
+  for (const std::string& piece : pieces) {
+    if (!piece.empty()) kept.push_back(piece);
+  }
+  return join(kept, separator);
+}
+
 bool is_valid_utf8(std::string_view bytes) {
   std::size_t i = 0;
   const std::size_t n = bytes.size();

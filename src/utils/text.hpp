@@ -30,6 +30,10 @@ std::string join(const Range& items, std::string_view separator, TextOf text_of 
   return joined;
 }
 
+/// The pieces of `pieces` that are not empty with `separator` between them; empty when every
+/// piece is.
+std::string join_non_empty(const std::vector<std::string>& pieces, std::string_view separator);
+
 /// Whether `c` has the Unicode White_Space property.
 bool is_white_space(char32_t c);
 

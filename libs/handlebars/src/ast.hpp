@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <handlebars/helper.hpp>
+#include <nlohmann/json.hpp>
 
 namespace hbs::detail {
 

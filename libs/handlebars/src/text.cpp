@@ -1,5 +1,7 @@
 #include "text.hpp"
 
+#include <nlohmann/json.hpp>
+
 namespace hbs::detail {
 
 void append_escaped(std::string& out, std::string_view text) {

@@ -3,9 +3,12 @@
 #include <cctype>
 
 #include "cli/completion/scripts.hpp"
+#include "utils/text.hpp"
 
 namespace fennowick::cli::completion {
 namespace {
+
+using utils::text::join_non_empty;
 
 std::string function_name(const std::string& bin) {
   std::string name = "_";
@@ -36,7 +39,7 @@ std::string option_label(const std::string& cmd, const ArgNode& arg) {
   std::vector<std::string> labels;
   for (const std::string& word : option_words(arg))
     labels.push_back("\"" + cmd + ":" + word + "\"");
-  return join(labels, "|");
+  return join_non_empty(labels, "|");
 }
 
 constexpr const char* FILES =
@@ -45,13 +48,14 @@ constexpr const char* DIRECTORIES =
     "compopt -o filenames 2>/dev/null; mapfile -t COMPREPLY < <(compgen -d -- \"${cur}\")";
 
 std::string words_reply(const std::vector<std::string>& words) {
-  return "mapfile -t COMPREPLY < <(compgen -W \"" + join(words, " ") + "\" -- \"${cur}\")";
+  return "mapfile -t COMPREPLY < <(compgen -W \"" + join_non_empty(words, " ") +
+         "\" -- \"${cur}\")";
 }
 
 // Completes the piece after the last comma, keeping the pieces before it.
 std::string comma_list_reply(const std::vector<std::string>& words) {
-  return "mapfile -t COMPREPLY < <(compgen -P \"${cur%\"${cur##*,}\"}\" -W \"" + join(words, " ") +
-         "\" -- \"${cur##*,}\")";
+  return "mapfile -t COMPREPLY < <(compgen -P \"${cur%\"${cur##*,}\"}\" -W \"" +
+         join_non_empty(words, " ") + "\" -- \"${cur##*,}\")";
 }
 
 // What to offer for a value of `arg`.
@@ -78,7 +82,7 @@ void append_walk(const std::vector<CommandAtPath>& nodes, std::string& out) {
       "        fi\n"
       "        case \"${cmd}:${word}\" in\n";
   for (const CommandAtPath& node : nodes) {
-    const std::string cmd = join(node.path, " ");
+    const std::string cmd = join_non_empty(node.path, " ");
     for (const CommandNode& sub : node.command->subcommands) {
       out +=
           "            \"" + cmd + ":" + sub.name + "\") cmd=\"" + cmd + " " + sub.name + "\" ;;\n";
@@ -96,7 +100,7 @@ void append_walk(const std::vector<CommandAtPath>& nodes, std::string& out) {
 void append_option_values(const std::vector<CommandAtPath>& nodes, std::string& out) {
   out += "    case \"${cmd}:${prev}\" in\n";
   for (const CommandAtPath& node : nodes) {
-    const std::string cmd = join(node.path, " ");
+    const std::string cmd = join_non_empty(node.path, " ");
     for (const ArgNode& arg : node.command->args) {
       if (arg.positional || !arg.takes_value()) continue;
       out += "        " + option_label(cmd, arg) + ")\n            " + value_reply(arg) +
@@ -123,7 +127,7 @@ std::string word_reply(const CommandNode& command) {
 void append_commands(const std::vector<CommandAtPath>& nodes, std::string& out) {
   out += "    case \"${cmd}\" in\n";
   for (const CommandAtPath& node : nodes) {
-    out += "        \"" + join(node.path, " ") + "\")\n";
+    out += "        \"" + join_non_empty(node.path, " ") + "\")\n";
     out += "            if [[ \"${cur}\" == -* ]]; then\n";
     out += "                " + words_reply(all_option_words(*node.command)) + "\n";
     out += "            else\n";

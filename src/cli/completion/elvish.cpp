@@ -2,9 +2,12 @@
 // find the command, then offers the values of the option just typed or the
 // command's own candidates.
 #include "cli/completion/scripts.hpp"
+#include "utils/text.hpp"
 
 namespace fennowick::cli::completion {
 namespace {
+
+using utils::text::join_non_empty;
 
 // A candidate whose text is `prefix` (an elvish expression, may be empty)
 // followed by `text`.
@@ -35,14 +38,14 @@ std::string value_candidates(const ArgNode& arg) {
 void append_tables(const std::vector<CommandAtPath>& nodes, std::string& out) {
   out += "    var commands = [\n";
   for (const CommandAtPath& node : nodes)
-    out += "        &" + single_quoted_doubling(join(node.path, ";")) + "=$true\n";
+    out += "        &" + single_quoted_doubling(join_non_empty(node.path, ";")) + "=$true\n";
   out += "    ]\n    var value-options = [\n";
   for (const CommandAtPath& node : nodes) {
     for (const ArgNode& arg : node.command->args) {
       if (arg.positional || !arg.takes_value()) continue;
       for (const std::string& word : option_words(arg)) {
-        out += "        &" + single_quoted_doubling(join(node.path, ";") + ";" + word) + "={\n" +
-               value_candidates(arg) + "        }\n";
+        out += "        &" + single_quoted_doubling(join_non_empty(node.path, ";") + ";" + word) +
+               "={\n" + value_candidates(arg) + "        }\n";
       }
     }
   }
@@ -52,7 +55,7 @@ void append_tables(const std::vector<CommandAtPath>& nodes, std::string& out) {
 void append_candidates(const std::vector<CommandAtPath>& nodes, std::string& out) {
   out += "    var completions = [\n";
   for (const CommandAtPath& node : nodes) {
-    out += "        &" + single_quoted_doubling(join(node.path, ";")) + "={\n";
+    out += "        &" + single_quoted_doubling(join_non_empty(node.path, ";")) + "={\n";
     for (const ArgNode& arg : node.command->args) {
       if (arg.positional) {
         out += value_candidates(arg);

@@ -3,9 +3,12 @@
 #include <fmt/format.h>
 
 #include "cli/completion/scripts.hpp"
+#include "utils/text.hpp"
 
 namespace fennowick::cli::completion {
 namespace {
+
+using utils::text::join_non_empty;
 
 // Text inside a single-quoted fish word.
 std::string single_quoted(std::string_view text) {
@@ -34,7 +37,7 @@ std::string candidate_words(const std::vector<PossibleValue>& values) {
     words.push_back(value.help.empty() ? value.name
                                        : value.name + "\\t" + double_quoted(value.help));
   }
-  return join(words, " ");
+  return join_non_empty(words, " ");
 }
 
 // The candidates of a value list as `-a` takes them.
@@ -82,9 +85,9 @@ std::string condition(const CommandAtPath& node) {
     std::vector<std::string> names;
     for (const CommandNode& sub : node.command->subcommands)
       names.push_back(sub.name);
-    tests.push_back("not __fish_seen_subcommand_from " + join(names, " "));
+    tests.push_back("not __fish_seen_subcommand_from " + join_non_empty(names, " "));
   }
-  return join(tests, "; and ");
+  return join_non_empty(tests, "; and ");
 }
 
 std::string option_line(const std::string& prefix, const ArgNode& arg, const std::string& bin) {

@@ -2,9 +2,12 @@
 // cursor to find the command, then offers the values of the option just
 // typed or the command's own candidates.
 #include "cli/completion/scripts.hpp"
+#include "utils/text.hpp"
 
 namespace fennowick::cli::completion {
 namespace {
+
+using utils::text::join_non_empty;
 
 // A CompletionResult; PowerShell refuses an empty tooltip.
 std::string result(const std::string& text, const std::string& kind, const std::string& tooltip) {
@@ -16,14 +19,14 @@ std::string result(const std::string& text, const std::string& kind, const std::
 void append_tables(const std::vector<CommandAtPath>& nodes, std::string& out) {
   out += "    $commands = @{\n";
   for (const CommandAtPath& node : nodes)
-    out += "        " + single_quoted_doubling(join(node.path, ";")) + " = $true\n";
+    out += "        " + single_quoted_doubling(join_non_empty(node.path, ";")) + " = $true\n";
   out += "    }\n    $valueOptions = @{\n";
   for (const CommandAtPath& node : nodes) {
     for (const ArgNode& arg : node.command->args) {
       if (arg.positional || !arg.takes_value()) continue;
       for (const std::string& word : option_words(arg)) {
-        out +=
-            "        " + single_quoted_doubling(join(node.path, ";") + ";" + word) + " = $true\n";
+        out += "        " + single_quoted_doubling(join_non_empty(node.path, ";") + ";" + word) +
+               " = $true\n";
       }
     }
   }
@@ -43,7 +46,8 @@ void append_value_switch(const std::vector<CommandAtPath>& nodes, std::string& o
     for (const ArgNode& arg : node.command->args) {
       if (arg.positional || offered_values(arg).empty()) continue;
       for (const std::string& word : option_words(arg)) {
-        out += "            " + single_quoted_doubling(join(node.path, ";") + ";" + word) + " {\n";
+        out += "            " +
+               single_quoted_doubling(join_non_empty(node.path, ";") + ";" + word) + " {\n";
         out += value_results(arg) + "                break\n            }\n";
       }
     }
@@ -54,7 +58,7 @@ void append_value_switch(const std::vector<CommandAtPath>& nodes, std::string& o
 void append_command_switch(const std::vector<CommandAtPath>& nodes, std::string& out) {
   out += "        $completions = @(switch ($command) {\n";
   for (const CommandAtPath& node : nodes) {
-    out += "            " + single_quoted_doubling(join(node.path, ";")) + " {\n";
+    out += "            " + single_quoted_doubling(join_non_empty(node.path, ";")) + " {\n";
     for (const ArgNode& arg : node.command->args) {
       if (arg.positional) {
         out += value_results(arg);

@@ -21,15 +21,6 @@ std::vector<CommandAtPath> commands_by_path(const CommandNode& top) {
   return nodes;
 }
 
-std::string join(const std::vector<std::string>& parts, std::string_view separator) {
-  std::string text;
-  for (const std::string& part : parts) {
-    if (!text.empty()) text += separator;
-    text += part;
-  }
-  return text;
-}
-
 std::vector<std::string> option_words(const ArgNode& arg) {
   std::vector<std::string> words;
   if (!arg.short_name.empty()) words.push_back("-" + arg.short_name);

@@ -19,9 +19,6 @@ struct CommandAtPath {
 /// Every command of `top`, depth first, each parent before its children.
 std::vector<CommandAtPath> commands_by_path(const CommandNode& top);
 
-/// `parts` joined with `separator`.
-std::string join(const std::vector<std::string>& parts, std::string_view separator);
-
 /// The words that name an option: "-f", "--force" (those it has).
 std::vector<std::string> option_words(const ArgNode& arg);
 

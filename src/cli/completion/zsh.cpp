@@ -3,9 +3,12 @@
 #include <fmt/format.h>
 
 #include "cli/completion/scripts.hpp"
+#include "utils/text.hpp"
 
 namespace fennowick::cli::completion {
 namespace {
+
+using utils::text::join_non_empty;
 
 // Text inside a single-quoted word.
 std::string single_quoted(std::string_view text) {
@@ -101,7 +104,7 @@ std::string positional_spec(const ArgNode& arg) {
 
 std::string commands_function(const std::vector<std::string>& path) {
   std::string name = "_";
-  name += join(path, "__");
+  name += join_non_empty(path, "__");
   return name + "_commands";
 }
 
@@ -142,7 +145,7 @@ void append_command(const CommandNode& command, std::vector<std::string>& path, 
   out += "    case $state in\n    (" + identifiers(path).back() + ")\n";
   out += "        words=($line[1] \"${words[@]}\")\n";
   out += "        (( CURRENT += 1 ))\n";
-  out += "        curcontext=\"${curcontext%:*:*}:" + join(identifiers(path), "-") +
+  out += "        curcontext=\"${curcontext%:*:*}:" + join_non_empty(identifiers(path), "-") +
          "-command-$line[1]:\"\n";
   out += "        case $line[1] in\n";
   for (const CommandNode& sub : command.subcommands) {
@@ -165,7 +168,7 @@ void append_describe_functions(const std::vector<CommandAtPath>& nodes, std::str
       out += fmt::format("'{}:{}' \\\n", spec_text(sub.name), single_quoted(sub.about));
     }
     out += "    )\n";
-    out += "    _describe -t commands '" + single_quoted(join(node.path, " ")) +
+    out += "    _describe -t commands '" + single_quoted(join_non_empty(node.path, " ")) +
            " commands' commands \"$@\"\n}\n";
   }
 }

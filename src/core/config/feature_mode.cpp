@@ -1,6 +1,7 @@
 #include "core/config/feature_mode.hpp"
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 namespace fennowick::core::config {
 

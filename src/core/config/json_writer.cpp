@@ -1,5 +1,7 @@
 #include "core/config/json_writer.hpp"
 
+#include <nlohmann/json.hpp>
+
 namespace fennowick::core::config {
 namespace {
 

@@ -1,6 +1,7 @@
 #include "cli/config.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "cli/ui/config.hpp"
 

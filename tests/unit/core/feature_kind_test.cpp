@@ -1,6 +1,7 @@
 #include "core/features/feature_kind.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "core/config/feature_mode.hpp"
 #include "support/errors.hpp"

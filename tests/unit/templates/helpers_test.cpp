@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <handlebars/error.hpp>
+#include <nlohmann/json.hpp>
 #include <toml++/toml.h>
 
 namespace fennowick::templates::helpers {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "unit/utils/merge_case.hpp"
 #include "utils/json_fwd.hpp"

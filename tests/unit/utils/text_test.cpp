@@ -17,6 +17,14 @@ TEST(Join, PutsTheSeparatorBetweenElementsOnly) {
   EXPECT_EQ(join(Strings{"", "b", ""}, ";"), ";b;");
 }
 
+TEST(JoinNonEmpty, LeavesOutEmptyPiecesAndTheirSeparators) {
+  using Strings = std::vector<std::string>;
+  EXPECT_EQ(join_non_empty(Strings{}, " "), "");
+  EXPECT_EQ(join_non_empty(Strings{"", ""}, " "), "");
+  EXPECT_EQ(join_non_empty(Strings{"a", "b"}, "__"), "a__b");
+  EXPECT_EQ(join_non_empty(Strings{"", "a", "", "b", ""}, ";"), "a;b");
+}
+
 TEST(Join, TakesTheTextOfEachElement) {
   struct Named {
     std::string name;

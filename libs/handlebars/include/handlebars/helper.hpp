@@ -6,7 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+// The JSON type is only named here; <handlebars/handlebars.hpp> brings its whole library.
+#include <nlohmann/json_fwd.hpp>
 
 namespace hbs {
 

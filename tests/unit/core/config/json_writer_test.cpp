@@ -1,6 +1,7 @@
 #include "core/config/json_writer.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "core/config/toml_reader.hpp"
 
