@@ -17,8 +17,9 @@
 
 namespace fennowick::templates::renderer {
 
-/// What to render: a template registered by name, or a template text compiled for this one
-/// rendering. Both borrow their text for the duration of the call.
+/// What to render: a template registered by name, or a template text that is not registered
+/// (compiled on its first rendering and kept in the templater's store). Both borrow their text
+/// for the duration of the call.
 struct TemplateSource {
   struct Name {
     std::string_view name;
