@@ -160,18 +160,19 @@ FileOutcome render_to_target(const variables::Templater& templater, const Target
 }
 
 std::string render(const variables::Templater& templater, const TemplateSource& source,
-                   const std::optional<Json>& extra) {
+                   std::optional<Json> extra) {
   // Only a merge needs a context of its own; otherwise the shared one is read directly.
   if (!extra) return render_in(templater, source, templater.context());
   if (!extra->is_object()) return render_in(templater, source, *extra);
-  return render_in(templater, source, utils::json::deep_merge(templater.context(), *extra));
+  return render_in(templater, source,
+                   utils::json::deep_merge(templater.context(), std::move(*extra)));
 }
 
 std::filesystem::path render_target_path(const variables::Templater& templater,
-                                         std::string_view target,
-                                         const std::optional<Json>& extra) {
+                                         std::string_view target, std::optional<Json> extra) {
   return with_context("unable to render target path", [&] {
-    return std::filesystem::path(render(templater, TemplateSource::Inline{target}, extra));
+    return std::filesystem::path(
+        render(templater, TemplateSource::Inline{target}, std::move(extra)));
   });
 }
 
