@@ -26,7 +26,7 @@ mkdir -p "$results"
 
 # Every deploy runs offline and non-interactive, with a template cache of its own.
 deploy_cmd() {
-  printf 'cd %q && XDG_CONFIG_HOME=%q FENNOWICK_CI=1 %s %q deploy --offline --no-gitignore' \
+  printf 'cd %q && XDG_CONFIG_HOME=%q FENNOWICK_CI=1 %s %q deploy --offline' \
     "$1/ws" "$1/user-config" "${2:-}" "$bin"
 }
 

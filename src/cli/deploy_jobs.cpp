@@ -25,13 +25,6 @@ using core::config::cache::CacheEntry;
 template <class Kind>
 using Unit = DeployItem<typename Kind::Item>;
 
-template <class Kind>
-fs::path target_path(const Unit<Kind>& unit, const DeployContext& ctx) {
-  return utils::dedup::resolve_target_path(
-      ctx.templater, unit.provider, unit.settings,
-      utils::json::merge_optional(ctx.variables, Kind::name_context(unit.item)));
-}
-
 // The provider that lost the target path only counts the unit; a dry run lists it.
 template <class Kind>
 void skip_duplicate(const Unit<Kind>& unit, const DeployContext& ctx, DeployReport& report) {
@@ -39,12 +32,8 @@ void skip_duplicate(const Unit<Kind>& unit, const DeployContext& ctx, DeployRepo
                                              unit.provider, *unit.duplicate_of));
   ++report.skipped;
   if (!ctx.dry_run) return;
-  try {
-    report.plan.push_back({target_path<Kind>(unit, ctx),
-                           {utils::deploy_report::PlanAction::Skipped{*unit.duplicate_of}}});
-  } catch (const std::exception&) {
-    // A path that does not render has nothing to show in the plan.
-  }
+  report.plan.push_back(
+      {unit.target, {utils::deploy_report::PlanAction::Skipped{*unit.duplicate_of}}});
 }
 
 std::optional<CacheEntry> cached_entry(const DeployContext& ctx, std::string_view provider,
@@ -97,7 +86,7 @@ void deploy_unit(const Unit<Kind>& unit, const DeployContext& ctx, std::string_v
       return link_agent_ignore(unit, ctx, report);
   }
   const std::optional<CacheEntry> cached = cached_entry(ctx, unit.provider, kind, key);
-  const fs::path target = target_path<Kind>(unit, ctx);
+  const fs::path& target = unit.target;
   const Json var = var_context(ctx, unit.settings);
   const Json item = item_context<Kind>(unit.item, mode, ctx, var, own_texts);
   FileOutcome outcome = renderer::render_to_target(

@@ -62,8 +62,9 @@ TEST(OwnTexts, CommandReadBackIsTheReadersReading) {
     const SlashCommand item{{"review", c.description, "code", std::vector<std::string>{"a"}},
                             c.content};
     const core::config::FeatureSettings settings;
-    const std::vector<DeployItem<SlashCommand>> units = {{"alpha", std::nullopt, settings, item},
-                                                         {"beta", std::nullopt, settings, item}};
+    const std::vector<DeployItem<SlashCommand>> units = {
+        {"alpha", std::nullopt, settings, item, "a.md"},
+        {"beta", std::nullopt, settings, item, "b.md"}};
     OwnTexts<kinds::Command> own(units);
     const std::string& text = own.text(item);
     EXPECT_EQ(text, core::features::command::command_to_markdown(item));
@@ -90,7 +91,7 @@ TEST(OwnTexts, SkillReadBackKeepsEveryMetadataField) {
   item.metadata.paths = std::vector<std::string>{"*.pdf"};
   item.content = "Use {{var.tool}}\n";
   const core::config::FeatureSettings settings;
-  const std::vector<DeployItem<Skill>> units = {{"alpha", std::nullopt, settings, item}};
+  const std::vector<DeployItem<Skill>> units = {{"alpha", std::nullopt, settings, item, "a.md"}};
   OwnTexts<kinds::Skill> own(units);
   const std::string rendered = replace_all(own.text(item), "{{var.tool}}", "pdftotext");
   EXPECT_EQ(own.read_back(item, rendered), core::features::skill::parse_skill_markdown(rendered));
@@ -106,7 +107,7 @@ TEST(OwnTexts, ThreadsShareOneText) {
   std::vector<DeployItem<SlashCommand>> units;
   for (const SlashCommand& item : items) {
     for (const char* provider : {"alpha", "beta", "gamma"})
-      units.push_back({provider, std::nullopt, settings, item});
+      units.push_back({provider, std::nullopt, settings, item, "t.md"});
   }
   OwnTexts<kinds::Command> own(units);
   std::vector<std::thread> threads;
