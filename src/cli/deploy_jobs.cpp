@@ -62,9 +62,9 @@ Json item_context(const typename Kind::Item& item, FeatureMode mode, const Deplo
                   const Json& var, OwnTexts<Kind>& own_texts) {
   if (mode != FeatureMode::template_) return Kind::context(item);
   return with_context("unable to render feature variables", [&] {
-    const std::string& text = own_texts.text(item);
+    const renderer::TemplateSource source = own_texts.source(item);
     const std::string rendered = with_context("unable to render feature content", [&] {
-      return renderer::render(ctx.templater, renderer::TemplateSource::Inline{text}, var);
+      return renderer::render(ctx.templater, source, var);
     });
     return Kind::context(own_texts.read_back(item, rendered));
   });

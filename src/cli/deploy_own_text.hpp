@@ -1,6 +1,6 @@
 // An item's own text in template mode, shared by the providers of one job:
-// written once per item rather than once per provider, and read back after
-// each provider's rendering. Variables mostly sit in the body, so a
+// written and compiled once per item rather than once per provider, and read
+// back after each provider's rendering. Variables mostly sit in the body, so a
 // rendering that still begins with the item's unrendered front matter takes
 // that front matter's metadata, read once, instead of reading the same YAML
 // again; the result is the one the kind's reader gives.
@@ -15,9 +15,12 @@
 #include <string_view>
 #include <unordered_map>
 
+#include <handlebars/error.hpp>
+#include <handlebars/template.hpp>
 #include <yamlio/front_matter.hpp>
 
 #include "cli/deploy_context.hpp"
+#include "templates/renderer.hpp"
 
 namespace fennowick::cli::deploy {
 
@@ -41,6 +44,15 @@ class OwnTexts {
     return entry.text;
   }
 
+  /// What renders `text(item)`: its compiled template, or the text itself when it does not
+  /// compile, so that the rendering reports the engine's error. Throws as `text` does.
+  templates::renderer::TemplateSource source(const Item& item) {
+    const std::string& text = this->text(item);
+    const Entry& entry = entries_.at(&item);
+    if (entry.compiled) return templates::renderer::TemplateSource::Compiled{*entry.compiled};
+    return templates::renderer::TemplateSource::Inline{text};
+  }
+
   /// The kind's reading of `rendered`, a rendering of `text(item)`; throws the reader's error.
   Item read_back(const Item& item, std::string_view rendered) const {
     if constexpr (Kind::MARKDOWN) {
@@ -57,6 +69,7 @@ class OwnTexts {
   struct Entry {
     std::once_flag once;
     std::string text;
+    std::optional<hbs::Template> compiled;
     /// The leading "---" ... "---\n" block of `text`, when reading it alone closes the front
     /// matter at its last line; the same block at the start of any text reads the same.
     std::size_t front_size = 0;
@@ -65,6 +78,11 @@ class OwnTexts {
 
   static void prepare(const Item& item, Entry& entry) {
     entry.text = Kind::own_text(item);
+    try {
+      entry.compiled = hbs::Template::compile(entry.text);
+    } catch (const hbs::Error&) {
+      // Rendered from the text instead, which fails with the same message.
+    }
     if constexpr (Kind::MARKDOWN) {
       // The writer gives the front matter block, an empty line, then the content.
       const std::string_view text = entry.text;

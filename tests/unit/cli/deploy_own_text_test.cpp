@@ -12,6 +12,8 @@
 
 #include "cli/deploy_kinds.hpp"
 #include "support/errors.hpp"
+#include "templates/helpers.hpp"
+#include "templates/renderer.hpp"
 
 namespace fennowick::cli::deploy {
 namespace {
@@ -96,6 +98,35 @@ TEST(OwnTexts, SkillReadBackKeepsEveryMetadataField) {
   const std::string rendered = replace_all(own.text(item), "{{var.tool}}", "pdftotext");
   EXPECT_EQ(own.read_back(item, rendered), core::features::skill::parse_skill_markdown(rendered));
   EXPECT_EQ(own.read_back(item, rendered).content, "Use pdftotext");
+}
+
+// The compiled own text renders as the text itself would, and a text that does not compile
+// still fails with the engine's message.
+TEST(OwnTexts, SourceRendersAsTheText) {
+  hbs::Engine engine;
+  templates::helpers::register_helpers(engine);
+  const templates::variables::Templater templater(
+      templates::variables::base_context("/ws", "/ws/.fennowick", Json::object()),
+      std::move(engine));
+  const Json var = Json::parse(R"({"var": {"who": "Ann"}})");
+  const core::config::FeatureSettings settings;
+  for (const char* content : {"Hi {{var.who}} in {{dir.workspace}}", "{{#if var.who}}open"}) {
+    SCOPED_TRACE(content);
+    const SlashCommand item{{"c", "d", std::nullopt, std::nullopt}, content};
+    const std::vector<DeployItem<SlashCommand>> units = {
+        {"alpha", std::nullopt, settings, item, "a.md"}};
+    OwnTexts<kinds::Command> own(units);
+    const auto render = [&](const templates::renderer::TemplateSource& source) {
+      return test::error_chain_of([&] { templates::renderer::render(templater, source, var); });
+    };
+    const templates::renderer::TemplateSource inline_text =
+        templates::renderer::TemplateSource::Inline{own.text(item)};
+    EXPECT_EQ(render(own.source(item)), render(inline_text));
+    if (render(inline_text).empty()) {
+      EXPECT_EQ(templates::renderer::render(templater, own.source(item), var),
+                templates::renderer::render(templater, inline_text, var));
+    }
+  }
 }
 
 // The first use of an item prepares it; the job's threads may all ask at once.
