@@ -8,6 +8,7 @@
 #include "templates/variables.hpp"
 #include "utils/error.hpp"
 #include "utils/fs.hpp"
+#include "utils/text.hpp"
 
 namespace fennowick::cli::config {
 namespace {
@@ -15,14 +16,6 @@ namespace {
 using core::config::AppConfig;
 using core::config::FeatureSettings;
 using fennowick::Json;
-
-constexpr std::string_view SPACE = " \t\n\r\f\v";
-
-std::string_view trimmed(std::string_view text) {
-  const auto first = text.find_first_not_of(SPACE);
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(SPACE) - first + 1);
-}
 
 void append_names(std::string& out, const core::config::StringSet& names) {
   if (names.empty()) out += "  (none configured)\n";
@@ -61,7 +54,7 @@ void print_file_text(const path& file, ConfigFile which) {
     std::cout << missing_local_message(file) << "\n" << std::flush;
     return;
   }
-  std::cout << trimmed(*text) << "\n" << std::flush;
+  std::cout << utils::text::trim(*text) << "\n" << std::flush;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "cli/deploy_features.hpp"
 #include "cli/ui/deploy.hpp"
+#include "cli/workspace_arg.hpp"
 #include "core/config/cache.hpp"
 #include "core/config/loading.hpp"
 #include "core/config/queries.hpp"
@@ -36,15 +37,6 @@ void check_env_files(const std::vector<fs::path>& files) {
       throw Error(fmt::format("load env file '{}': file not found", file.string()));
   }
   templates::variables::set_env_files(files);
-}
-
-void set_workspace(const std::optional<fs::path>& dir) {
-  if (!dir) return;
-  std::error_code ec;
-  const fs::path cwd = fs::current_path(ec);
-  if (ec) throw_with_cause("failed to get current directory", utils::fs::system_error(ec));
-  with_context("unable to set workspace directory",
-               [&] { utils::path::set_workspace_dir(cwd / *dir); });
 }
 
 fs::path create_dir(const fs::path& dir, const char* message) {
@@ -158,7 +150,7 @@ void run_deploy(DeployOptions options) {
 void run_deploy(DeployOptions options, const remote::FetchPolicy& policy) {
   const bool interactive = utils::term::is_interactive();
   check_env_files(options.env);
-  set_workspace(options.dir);
+  workspace_arg::set_workspace(options.dir);
   const auto& templater = with_context("unable to initialise templater",
                                        [] { return &templates::variables::init_templater(); });
   AppConfig config = with_context("unable to load application config",

@@ -8,6 +8,7 @@
 #include <prompt/select.hpp>
 
 #include "cli/ui/deploy.hpp"
+#include "cli/workspace_arg.hpp"
 #include "utils/error.hpp"
 #include "utils/fs.hpp"
 #include "utils/gitignore.hpp"
@@ -140,8 +141,7 @@ Counts remove_records(const std::vector<Record>& records, const UndeployOptions&
 }  // namespace
 
 void run_undeploy(UndeployOptions options) {
-  with_context("unable to set workspace directory",
-               [&] { utils::path::set_workspace_dir_from_arg(options.dir); });
+  workspace_arg::set_workspace(options.dir);
   const auto root = with_context("unable to get workspace directory",
                                  [] { return utils::path::workspace_dir(); });
   auto cache = core::config::cache::load_cache();

@@ -14,9 +14,10 @@ bool is_separator(char c) {
   return c == '/' || c == '\\';
 }
 
-// A text that is equal for two paths exactly when they are the same target: a leading
-// separator kept as the root, then the components that count, each ended by "/".
-std::string comparison_key(const std::filesystem::path& p) {
+}  // namespace
+
+// A leading separator kept as the root, then the components that count, each ended by "/".
+std::string target_key(const std::filesystem::path& p) {
   const std::string text = p.generic_string();
   std::string key;
   if (!text.empty() && is_separator(text.front())) key.push_back('/');
@@ -37,10 +38,8 @@ std::string comparison_key(const std::filesystem::path& p) {
   return key;
 }
 
-}  // namespace
-
 bool same_target(const std::filesystem::path& a, const std::filesystem::path& b) {
-  return comparison_key(a) == comparison_key(b);
+  return target_key(a) == target_key(b);
 }
 
 std::vector<DedupGroup> dedup_targets(const std::vector<DedupCandidate>& candidates) {
@@ -49,7 +48,7 @@ std::vector<DedupGroup> dedup_targets(const std::vector<DedupCandidate>& candida
   std::unordered_map<std::string, std::size_t> index_of_key;
   for (const auto& candidate : candidates) {
     const auto [found, added] =
-        index_of_key.try_emplace(comparison_key(candidate.target), groups.size());
+        index_of_key.try_emplace(target_key(candidate.target), groups.size());
     if (added) {
       groups.push_back(DedupGroup{candidate.target, {}, {}});
       providers.emplace_back();

@@ -34,6 +34,9 @@ struct DedupGroup {
 /// letter case kept.
 bool same_target(const std::filesystem::path& a, const std::filesystem::path& b);
 
+/// A text that two paths share exactly when `same_target` holds for them; never fails.
+std::string target_key(const std::filesystem::path& p);
+
 /// One group per distinct target path, in the order the paths are first met; each group's
 /// providers sorted byte-wise, the first being the winner. Never fails.
 std::vector<DedupGroup> dedup_targets(const std::vector<DedupCandidate>& candidates);

@@ -85,6 +85,28 @@ bool ends_with(std::string_view text, std::string_view tail) {
   return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
 }
 
+// `text` without its start markers, for a text where no end marker follows the first one. Left
+// in place, such a marker would pair with the end of the block appended after it, and the next
+// rewrite would drop the user's lines in between. A line that held only the marker goes whole.
+std::string without_orphan_starts(std::string_view text) {
+  std::string out;
+  for (auto at = text.find(START_MARKER); at != std::string_view::npos;
+       at = text.find(START_MARKER)) {
+    std::string_view before = text.substr(0, at);
+    text.remove_prefix(at + START_MARKER.size());
+    if (before.empty() || ends_with(before, "\n")) {
+      if (text.starts_with("\r\n")) {
+        text.remove_prefix(2);
+      } else if (text.starts_with('\n')) {
+        text.remove_prefix(1);
+      }
+    }
+    out.append(before);
+  }
+  out.append(text);
+  return out;
+}
+
 // `text` with the block put in place of the old one, or appended after an empty line.
 std::string with_block(std::string_view text, std::string_view block) {
   const auto start = text.find(START_MARKER);
@@ -103,8 +125,8 @@ std::string with_block(std::string_view text, std::string_view block) {
     out.append(text.substr(end + END_MARKER.size()));
     return out;
   }
-  out.append(text);
-  if (!text.empty() && !ends_with(text, "\n")) out.push_back('\n');
+  out = without_orphan_starts(text);
+  if (!out.empty() && !ends_with(out, "\n")) out.push_back('\n');
   out.append("\n").append(block).append("\n");
   return out;
 }

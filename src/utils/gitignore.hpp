@@ -21,6 +21,7 @@ inline constexpr std::string_view END_MARKER = "#endregion fennowick";
 
 /// Rewrites the block of `root`/.gitignore from the deployed paths (a fully deployed
 /// directory listed once, with a trailing "/"), or removes it when none lies inside `root`.
+/// Start markers with no end marker after them are dropped before a new block is appended.
 /// Throws the file-system error when the file cannot be read or written.
 void write_region(const std::vector<path>& deployed, const path& root);
 

@@ -126,6 +126,14 @@ TEST(ConfigViews, GlobalPlainPrintsTheStoredTextTrimmed) {
   EXPECT_EQ(json.out, "");
 }
 
+// Any Unicode white space counts, not only the ASCII kind.
+TEST(ConfigViews, GlobalPlainTrimsUnicodeWhiteSpace) {
+  const Workspace ws("\u3000\u00a0# a comment\nfeatures = []\u2003\n");
+  const auto result = ws.run({"global"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, "# a comment\nfeatures = []\n");
+}
+
 TEST(ConfigViews, GlobalJsonMovesTheLastKeyIntoTheSchemasPlace) {
   const Workspace ws(
       "schema = \"s\"\nfeatures = [\"skill\"]\ntargets = []\n"

@@ -162,5 +162,21 @@ TEST_F(Undeploy, TheWorkspaceArgumentNamesTheProject) {
   EXPECT_THAT(wrong.err, HasSubstr("Caused by:\n    unable to set workspace directory\n"));
 }
 
+// Both commands that take a workspace path report a current directory that is gone the same
+// way: the system's reason under "failed to get current directory", nothing above it.
+TEST(WorkspacePathArgument, AGoneCurrentDirectoryIsReportedAlone) {
+  for (const char* command : {"deploy", "undeploy"}) {
+    TempDir dir;
+    const auto gone = dir.mkdir("gone");
+    const auto result = run_process({"/bin/sh", "-c", "rmdir \"$PWD\" && exec \"$0\" --ci \"$1\" .",
+                                     fennowick_binary().string(), command},
+                                    {.cwd = gone});
+    EXPECT_EQ(result.status, 1) << command;
+    EXPECT_THAT(result.err, HasSubstr("Caused by:\n    failed to get current directory\n"))
+        << command << ": " << result.err;
+    EXPECT_THAT(result.err, Not(HasSubstr("unable to set workspace directory"))) << command;
+  }
+}
+
 }  // namespace
 }  // namespace fennowick::test

@@ -6,17 +6,19 @@
 #include <fmt/format.h>
 #include <prompt/frame.hpp>
 
+#include "utils/dedup.hpp"
+
 namespace fennowick::cli::ui::deploy {
 namespace {
 
 namespace report = utils::deploy_report;
 
-// Paths count as one when they are equal as paths.
+// Paths count as one when they name the same target.
 template <class Entries>
 std::size_t distinct_paths(const Entries& entries) {
-  std::set<std::filesystem::path> paths;
+  std::set<std::string> paths;
   for (const auto& entry : entries)
-    paths.insert(entry.path.lexically_normal());
+    paths.insert(utils::dedup::target_key(entry.path));
   return paths.size();
 }
 

@@ -4,7 +4,6 @@
 
 #include <prompt/frame.hpp>
 #include <prompt/style.hpp>
-#include <prompt/text.hpp>
 
 #include "platform/platform.hpp"
 #include "utils/logs.hpp"
@@ -83,14 +82,14 @@ std::string wrap_text(std::string_view text, std::size_t width, std::string_view
   std::string line;
   std::size_t line_width = 0;
   for (const auto word : utils::text::split_white_space(text)) {
-    const std::size_t word_width = prompt::display_width(word);
+    const std::size_t word_width = utils::text::char_count(word);
     if (line.empty()) {
       line = word;
       line_width = word_width;
     } else if (line_width + 1 + word_width > width) {
       wrapped.append(line).push_back('\n');
       line = std::string(indent).append(word);
-      line_width = prompt::display_width(indent) + word_width;
+      line_width = utils::text::char_count(indent) + word_width;
     } else {
       line.append(" ").append(word);
       line_width += 1 + word_width;

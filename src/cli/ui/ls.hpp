@@ -31,7 +31,7 @@ enum class ShowContent { no, yes };
 /// terminal cannot be queried.
 std::size_t terminal_width();
 
-/// `text`'s words filled greedily into lines of at most `width` display columns, every line
+/// `text`'s words filled greedily into lines of at most `width` characters, every line
 /// after the first starting with `indent` (which counts toward the width); a longer word
 /// stands alone. Lines joined with "\n"; empty for a text without words.
 std::string wrap_text(std::string_view text, std::size_t width, std::string_view indent);

@@ -97,10 +97,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "a #region fennowick\nold\n#endregion fennowick tail\n",
                   {{}, {"x.json"}},
                   std::string("a \n") + BLOCK_X + " tail\n"},
-        WriteCase{"StartWithoutEndAppendsANewBlock",
-                  "a\n#region fennowick\nb\n",
+        WriteCase{"StartWithoutEndIsDroppedBeforeTheNewBlock",
+                  "a\n#region fennowick\nb\n#region fennowick\r\nc",
                   {{}, {"x.json"}},
-                  std::string("a\n#region fennowick\nb\n\n") + BLOCK_X + "\n"}),
+                  std::string("a\nb\nc\n\n") + BLOCK_X + "\n"},
+        WriteCase{"StartWithoutEndInsideALineLeavesTheRestOfTheLine",
+                  "a #region fennowick\nb\n",
+                  {{}, {"x.json"}},
+                  std::string("a \nb\n\n") + BLOCK_X + "\n"}),
     [](const testing::TestParamInfo<WriteCase>& info) { return info.param.name; });
 
 TEST(WriteRegionLinks, LinksCountAsFilesEvenWhenTheyPointAtDirectories) {
@@ -147,6 +151,15 @@ TEST(WriteRegionRuns, ConvergeAndThenWriteNothing) {
   write_region(deployed, dir.path());
   EXPECT_EQ(test::read_file(file), settled);
   EXPECT_FALSE(rewritten(file));
+}
+
+TEST(WriteRegionRuns, AnUnclosedStartNeverTakesTheUsersLinesLater) {
+  test::TempDir dir;
+  const auto file = dir.write(".gitignore", "a\n#region fennowick\nmine\n");
+  dir.write("x.json", "{}");
+  write_region({dir.path() / "x.json"}, dir.path());
+  write_region({dir.path() / "x.json"}, dir.path());
+  EXPECT_EQ(test::read_file(file), std::string("a\nmine\n") + BLOCK_X + "\n");
 }
 
 TEST(WriteRegionRuns, NothingInsideTheRootRemovesTheBlock) {

@@ -1,5 +1,6 @@
 #include "cli/ui/deploy.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 namespace fennowick::cli::ui::deploy {
@@ -29,6 +30,28 @@ TEST(DeployPlan, EmptyAndSinglePlans) {
   one.plan = {{"a", {report::PlanAction::Create{}}}};
   EXPECT_EQ(deploy_plan_text(one),
             "Dry run — no files will be written\n\n  [+] a\n\n1 files would be affected\n");
+}
+
+// Paths are one when they name the same target: "/" and "\\" both separate, a repeated
+// separator, a "." part and a trailing separator change nothing, ".." is a part of its own.
+TEST(DeployPlan, AffectedPathsComparedAsPaths) {
+  struct Case {
+    std::vector<std::string> paths;
+    std::size_t affected;
+  };
+  for (const Case& c :
+       {Case{{"out/a.md", "out\\a.md"}, 1}, Case{{"out/a.md", "out/./a.md/"}, 1},
+        Case{{"out/a.md", "x/../out/a.md"}, 2}, Case{{"out/a.md", "Out/a.md"}, 2}}) {
+    DeployReport r;
+    std::vector<UndeployEntry> entries;
+    for (const std::string& path : c.paths) {
+      r.plan.push_back({path, {report::PlanAction::Create{}}});
+      entries.push_back({path, false});
+    }
+    const std::string count = fmt::format("\n{} files would be affected\n", c.affected);
+    EXPECT_TRUE(deploy_plan_text(r).ends_with(count)) << c.paths[1];
+    EXPECT_TRUE(undeploy_plan_text(entries).ends_with(count)) << c.paths[1];
+  }
 }
 
 TEST(DeploySummary, CountsOrNothingDeployed) {

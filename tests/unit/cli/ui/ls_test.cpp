@@ -21,7 +21,7 @@ struct WrapCase {
 
 class WrapText : public testing::TestWithParam<WrapCase> {};
 
-TEST_P(WrapText, FillsLinesGreedilyByDisplayColumns) {
+TEST_P(WrapText, FillsLinesGreedilyByCharacters) {
   const auto& c = GetParam();
   EXPECT_EQ(wrap_text(c.text, c.width, c.indent), c.wrapped);
 }
@@ -36,11 +36,12 @@ INSTANTIATE_TEST_SUITE_P(
                     WrapCase{"tiny enormousword x", 6, " ", "tiny\n enormousword\n x"},
                     WrapCase{"enormousword", 3, " ", "enormousword"}, WrapCase{"", 10, " ", ""},
                     WrapCase{" \n\t", 10, " ", ""},
-                    // Wide characters take two columns, combining marks none.
-                    WrapCase{"\xe6\xbc\xa2\xe5\xad\x97 \xe6\xbc\xa2\xe5\xad\x97 ab", 9, "",
+                    // Lengths count characters, whatever their width on screen: a wide
+                    // character counts one, a combining mark one.
+                    WrapCase{"\xe6\xbc\xa2\xe5\xad\x97 \xe6\xbc\xa2\xe5\xad\x97 ab", 7, "",
                              "\xe6\xbc\xa2\xe5\xad\x97 \xe6\xbc\xa2\xe5\xad\x97\nab"},
                     WrapCase{"e\u0301e\u0301e\u0301 e\u0301e\u0301e\u0301", 7, "",
-                             "e\u0301e\u0301e\u0301 e\u0301e\u0301e\u0301"},
+                             "e\u0301e\u0301e\u0301\ne\u0301e\u0301e\u0301"},
                     // Any Unicode white space separates words.
                     WrapCase{"aaa\xc2\xa0"
                              "bbb\xe3\x80\x80"
