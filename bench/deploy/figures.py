@@ -60,7 +60,7 @@ def line(label, times):
 
 
 def ratio_row(figure, value, goal, met):
-    return f"  {figure:<40} {value:<14} goal {goal:<16} {'met' if met else 'not met'}"
+    return f"  {figure:<44} {value:<10} goal {goal:<16} {'met' if met else 'not met'}"
 
 
 def report(results, main_size):
@@ -87,14 +87,21 @@ def report(results, main_size):
                           f">= {0.6 * cores:.1f}x", speedup >= 0.6 * cores))
 
     per_unit = {}
+    previous = None
     for path in sorted(results.glob("scale_*.json"), key=lambda p: int(p.stem.split("_")[1])):
         size = int(path.stem.split("_")[1])
         times = timings(results, path.stem)[f"cold deploy {size}"]
         written, skipped = summary_counts(results / f"summary_{size}.txt")
         units = written + skipped
         per_unit[size] = med(times) / units
+        # What each added unit cost over the smaller workspace, without the fixed start-up.
+        added = ""
+        if previous:
+            added = (f", {(med(times) - previous[0]) / (units - previous[1]) * 1e6:.1f} us "
+                     f"per unit added")
+        previous = (med(times), units)
         print(line(f"{size} commands", times) + f"  {per_unit[size] * 1e6:.1f} us/unit "
-              f"({units} units)")
+              f"({units} units{added})")
     if per_unit:
         spread = max(per_unit.values()) / min(per_unit.values())
         sizes = "/".join(str(s) for s in per_unit)
