@@ -115,9 +115,7 @@ std::optional<std::string> trimmed_or_absent(std::string_view text) {
 }
 
 void require_plain_name(std::string_view kind, std::string_view name) {
-  const bool plain = !name.empty() && name != "." && name != ".." &&
-                     name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
-  if (plain) return;
+  if (utils::path::is_plain_component(name)) return;
   // A NUL would end the message text early.
   std::string shown;
   for (const char c : name)

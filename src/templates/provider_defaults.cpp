@@ -11,6 +11,7 @@
 #include "templates/cache.hpp"
 #include "utils/error.hpp"
 #include "utils/logs.hpp"
+#include "utils/path.hpp"
 
 namespace fennowick::templates::remote {
 namespace {
@@ -170,6 +171,12 @@ void resolve_provider(const Run& run, const Registry* registry, const std::strin
     entry = &found->second;
   }
   if (!needs_resolution(run.config, name)) return;
+  // The name becomes a folder of the template cache.
+  if (!utils::path::is_plain_component(name)) {
+    warn(fmt::format("Provider '{}' is not a plain name, so it has no template cache — skipping",
+                     name));
+    return;
+  }
   const Provider provider{name, entry};
   const auto text = provider_file_text(run, provider);
   if (!text) return;

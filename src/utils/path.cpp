@@ -2,6 +2,7 @@
 
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -24,22 +25,31 @@ std::size_t skip_separators(std::string_view text, std::size_t at) {
   return at;
 }
 
-// Matches the component `part` of a base at `at` in `text` and moves `at` past
-// it and the separators after it. Only the base is read by components: the
-// rest of `text` keeps its separators as written.
-bool take_component(std::string_view text, std::size_t& at, const path& part) {
-  const std::string_view name = part.native();
-  if (part == part.root_directory()) {
-    if (at >= text.size() || !is_separator(text[at])) return false;
-    at = skip_separators(text, at);
-    return true;
+// One component of a path's text and where it begins.
+struct Component {
+  std::string_view name;
+  std::size_t begin;
+};
+
+// The components of a path's text as a prefix match counts them: a leading separator is the
+// root; empty names and "." are no components, except a "." that begins a relative path.
+std::vector<Component> components(std::string_view text) {
+  std::vector<Component> out;
+  std::size_t at = 0;
+  if (!text.empty() && is_separator(text[0])) {
+    out.push_back({"/", 0});
+    at = skip_separators(text, 0);
   }
-  std::size_t end = at;
-  while (end < text.size() && !is_separator(text[end]))
-    ++end;
-  if (text.substr(at, end - at) != name) return false;
-  at = skip_separators(text, end);
-  return true;
+  const bool relative = out.empty();
+  while (at < text.size()) {
+    std::size_t end = at;
+    while (end < text.size() && !is_separator(text[end]))
+      ++end;
+    const std::string_view name = text.substr(at, end - at);
+    if (name != "." || (relative && at == 0)) out.push_back({name, at});
+    at = skip_separators(text, end);
+  }
+  return out;
 }
 
 }  // namespace
@@ -108,15 +118,22 @@ path commands_dir() {
   return require_dir(application_dir() / "commands");
 }
 
+bool is_plain_component(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
 std::optional<std::string> relative_path(const path& p, const path& base) {
   const std::string_view text = p.native();
-  std::size_t at = 0;
-  for (const path& part : base) {
-    // A base ending in a separator yields a last, empty component.
-    if (part.empty()) continue;
-    if (!take_component(text, at, part)) return std::nullopt;
+  const std::vector<Component> parts = components(text);
+  const std::vector<Component> prefix = components(base.native());
+  if (prefix.size() > parts.size()) return std::nullopt;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    if (parts[i].name != prefix[i].name) return std::nullopt;
   }
-  const std::string rest(text.substr(at));
+  // Only the base is read by components: the rest keeps its separators as written.
+  const std::string rest(prefix.size() < parts.size() ? text.substr(parts[prefix.size()].begin)
+                                                      : std::string_view());
   if (!text::is_valid_utf8(rest)) return std::nullopt;
   return rest;
 }

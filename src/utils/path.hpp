@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "utils/error.hpp"
@@ -50,6 +51,10 @@ bool is_dir(const path& p);
 /// `p` with the leading components of `base` removed, as UTF-8 text;
 /// absent when `p` is not under `base` or the rest is not valid UTF-8.
 std::optional<std::string> relative_path(const path& p, const path& base);
+
+/// Whether `name` is one plain path component: not empty, not "." or "..", and without "/",
+/// "\" or NUL, so that joining it to a directory stays inside that directory.
+bool is_plain_component(std::string_view name);
 
 /// The discovery: the nearest ancestor of the current directory holding
 /// `.fennowick`, or the text of the error that ended the walk.

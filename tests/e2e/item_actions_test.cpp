@@ -5,8 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "support/pty.hpp"
-#include "support/temp_dir.hpp"
+#include "support/project_test.hpp"
 
 namespace fennowick::test {
 namespace {
@@ -14,24 +13,11 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-class ItemActions : public ::testing::Test {
+class ItemActions : public ProjectTest {
  protected:
-  TempDir dir;
-  std::filesystem::path root = dir.mkdir("project");
-  std::filesystem::path app = dir.mkdir("project/.fennowick");
-
   RunResult ci(std::vector<std::string> args) const {
     args.insert(args.begin(), "--ci");
-    return run_fennowick(args, {.cwd = root});
-  }
-
-  RunResult at_terminal(std::vector<std::string> args, const std::string& keys) const {
-    args.insert(args.begin(), fennowick_binary().string());
-    return run_in_pty(args, {.cwd = root}, keys);
-  }
-
-  bool exists(const std::string& relative) const {
-    return std::filesystem::exists(std::filesystem::symlink_status(root / relative));
+    return run(args);
   }
 };
 
@@ -156,7 +142,8 @@ TEST_F(ItemActions, WithoutNoDeployTheChangeIsDeployedAndItsFailureFailsTheActio
 }
 
 TEST_F(ItemActions, AtATerminalNewAsksForTheThreeValuesAndDeployNow) {
-  const auto result = at_terminal({"commands", "new", "ask"}, "Explain it\rFlow\r x, z \rn\r");
+  const auto result =
+      at_terminal({"commands", "new", "ask"}, {.keys = "Explain it\rFlow\r x, z \rn\r"});
   EXPECT_EQ(result.status, 0) << result.out;
   EXPECT_THAT(result.out, HasSubstr("Description"));
   EXPECT_THAT(result.out, HasSubstr("Tags (comma-separated)"));
@@ -168,13 +155,13 @@ TEST_F(ItemActions, AtATerminalNewAsksForTheThreeValuesAndDeployNow) {
 
 TEST_F(ItemActions, AtATerminalRmAsksFirst) {
   dir.write("project/.fennowick/skills/s/SKILL.md", "x");
-  const auto declined = at_terminal({"skills", "rm", "s"}, "n\r");
+  const auto declined = at_terminal({"skills", "rm", "s"}, {.keys = "n\r"});
   EXPECT_EQ(declined.status, 0) << declined.out;
   EXPECT_THAT(declined.out, HasSubstr("Remove skill 's'? This cannot be undone."));
   EXPECT_THAT(declined.out, HasSubstr("Cancelled."));
   EXPECT_TRUE(exists(".fennowick/skills/s/SKILL.md"));
 
-  const auto accepted = at_terminal({"skills", "rm", "s", "--no-deploy"}, "y\r");
+  const auto accepted = at_terminal({"skills", "rm", "s", "--no-deploy"}, {.keys = "y\r"});
   EXPECT_EQ(accepted.status, 0) << accepted.out;
   EXPECT_FALSE(exists(".fennowick/skills/s"));
   EXPECT_THAT(accepted.out, Not(HasSubstr("Cancelled.")));

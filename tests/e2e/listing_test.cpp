@@ -5,8 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "support/pty.hpp"
-#include "support/temp_dir.hpp"
+#include "support/project_test.hpp"
 
 namespace fennowick::test {
 namespace {
@@ -14,13 +13,8 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-class Listing : public ::testing::Test {
+class Listing : public ProjectTest {
  protected:
-  TempDir dir;
-  std::filesystem::path root = dir.mkdir("project");
-
-  void SetUp() override { dir.mkdir("project/.fennowick"); }
-
   void skill(const std::string& folder, const std::string& name, const std::string& description,
              const std::string& body = "Body.\n") const {
     dir.write("project/.fennowick/skills/" + folder + "/SKILL.md",
@@ -34,14 +28,7 @@ class Listing : public ::testing::Test {
   }
 
   // A run in pipes, without a terminal of its own, so that the width is the default 80.
-  RunResult ls(std::vector<std::string> args) const {
-    return run_fennowick(args, {.cwd = root, .detached = true});
-  }
-
-  RunResult at_terminal(std::vector<std::string> args, unsigned short columns) const {
-    args.insert(args.begin(), fennowick_binary().string());
-    return run_in_pty(args, {.cwd = root, .columns = columns});
-  }
+  RunResult ls(const std::vector<std::string>& args) const { return run(args, {.detached = true}); }
 };
 
 TEST_F(Listing, NothingToListIsSaidOnStandardOutput) {
@@ -159,12 +146,12 @@ TEST_F(Listing, ANarrowTerminalCutsDescriptionsAndWrapsContent) {
   const std::string thirty = "abcdefghij abcdefghij abcdefgh";
   skill("short-name", "short-name", thirty, "One two three four five six seven eight.\n\nNine.\n");
   skill("t", "t", thirty.substr(0, 27));
-  const auto cut = at_terminal({"--ci", "skills", "ls"}, 40);
+  const auto cut = at_terminal({"--ci", "skills", "ls"}, {.columns = 40});
   EXPECT_EQ(cut.status, 0);
   EXPECT_THAT(cut.out, HasSubstr("short-name — abcdefghij abcdefghij abcd…\r\n"
                                  "t          — abcdefghij abcdefghij abcde\r\n"));
   const auto wrapped =
-      at_terminal({"--ci", "skills", "ls", "--content", "--skill", "short-name"}, 40);
+      at_terminal({"--ci", "skills", "ls", "--content", "--skill", "short-name"}, {.columns = 40});
   EXPECT_THAT(wrapped.out, HasSubstr("short-name — abcdefghij abcdefghij\r\n"
                                      "             abcdefgh\r\n"
                                      "             One two three four five six\r\n"
@@ -174,15 +161,15 @@ TEST_F(Listing, ANarrowTerminalCutsDescriptionsAndWrapsContent) {
 
 TEST_F(Listing, AtATerminalRowsAreInfoLinesThatQuietHides) {
   skill("a", "alpha", "The first skill.", "Alpha body text.\n");
-  const auto shown = at_terminal({"skills", "ls"}, 80);
+  const auto shown = at_terminal({"skills", "ls"}, {.columns = 80});
   EXPECT_EQ(shown.status, 0);
   EXPECT_THAT(shown.out, HasSubstr("The first skill."));
   EXPECT_THAT(shown.out, HasSubstr("1 skill(s)"));
-  const auto quiet = at_terminal({"--quiet", "skills", "ls"}, 80);
+  const auto quiet = at_terminal({"--quiet", "skills", "ls"}, {.columns = 80});
   EXPECT_EQ(quiet.status, 0);
   EXPECT_THAT(quiet.out, Not(HasSubstr("The first skill.")));
   EXPECT_THAT(quiet.out, HasSubstr("1 skill(s)"));
-  const auto content = at_terminal({"--quiet", "skills", "ls", "--content"}, 80);
+  const auto content = at_terminal({"--quiet", "skills", "ls", "--content"}, {.columns = 80});
   EXPECT_THAT(content.out, HasSubstr("Alpha body text."));
   EXPECT_THAT(content.out, HasSubstr("The first skill."));
 }

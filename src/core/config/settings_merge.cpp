@@ -10,15 +10,6 @@ std::optional<T> overlay_or_base(const std::optional<T>& base, const std::option
 
 }  // namespace
 
-std::optional<StringMap> merge_string_maps(const std::optional<StringMap>& base,
-                                           const std::optional<StringMap>& overlay) {
-  if (!base || !overlay) return overlay_or_base(base, overlay);
-  StringMap merged = *base;
-  for (const auto& [key, value] : *overlay)
-    merged.insert_or_assign(key, value);
-  return merged;
-}
-
 FeatureSettings merge_feature_settings(const FeatureSettings& base,
                                        const FeatureSettings& overlay) {
   return FeatureSettings{overlay_or_base(base.template_, overlay.template_),

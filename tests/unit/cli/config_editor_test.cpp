@@ -17,8 +17,8 @@ using core::config::Features;
 using core::config::FeatureSettings;
 using core::config::Providers;
 using core::config::StringSet;
-using test::InteractiveRegistry;
 using test::PtySession;
+using test::RegistrySession;
 using ::testing::HasSubstr;
 
 const Features WITH_SETTINGS{.commands = FeatureSettings{.target = "t"}};
@@ -91,9 +91,8 @@ TEST(ProviderChoice, AppliesToOfferedProvidersOnly) {
 enum class Which { global, local };
 
 // Runs an editor on `file` in a child at a terminal.
-std::function<int()> editor_child(Which which, const std::filesystem::path& file,
-                                  const test::RegistryHandoff& handoff) {
-  return test::interactive_child(handoff, [=](const RegistrySource& source) {
+test::RegistryChild editor_child(Which which, const std::filesystem::path& file) {
+  return test::interactive_child([=](const RegistrySource& source) {
     which == Which::global ? config::edit_global_config(file, source)
                            : config::edit_local_config(file, source);
   });
@@ -107,26 +106,24 @@ void submit_features(PtySession& session, std::string_view title, std::string_vi
 }
 
 TEST(ConfigEditor, LocalEditKeepsTheUsersOwnProvider) {
-  test::RegistryHandoff handoff;
   test::TempDir dir;
   const std::string config = init_files::config_text(
       std::vector{core::features::FeatureKind::command}, std::vector<std::string>{"alpha"});
   const auto file = dir.write(".fennowick/local.config.toml",
                               init_files::local_config_text(InitTemplate::advanced, config));
-  PtySession session(editor_child(Which::local, file, handoff), {120, 40});
-  InteractiveRegistry registry;
-  registry.serve_providers({{"alpha", "Alpha Tool"}, {"beta", ""}});
-  handoff.publish(registry);
-  session.wait_for("Edit Local Configuration");
-  submit_features(session, "Select override features", "");
-  session.wait_for("Which providers would you like to target?");
-  session.wait_for("beta");
+  RegistrySession run(editor_child(Which::local, file), {120, 40});
+  run.registry.serve_providers({{"alpha", "Alpha Tool"}, {"beta", ""}});
+  run.publish();
+  run.session.wait_for("Edit Local Configuration");
+  submit_features(run.session, "Select override features", "");
+  run.session.wait_for("Which providers would you like to target?");
+  run.session.wait_for("beta");
   // alpha starts chosen: unchoose it, choose beta.
-  session.type(std::string(test::KEY_SPACE) + std::string(test::KEY_DOWN) +
-               std::string(test::KEY_SPACE) + std::string(test::KEY_ENTER));
-  session.wait_for("Local config updated.");
-  session.wait_for("Done.");
-  ASSERT_EQ(session.finish().status, 0) << session.output();
+  run.session.type(std::string(test::KEY_SPACE) + std::string(test::KEY_DOWN) +
+                   std::string(test::KEY_SPACE) + std::string(test::KEY_ENTER));
+  run.session.wait_for("Local config updated.");
+  run.session.wait_for("Done.");
+  ASSERT_EQ(run.session.finish().status, 0) << run.session.output();
 
   const auto edited = core::config::parse_local_config(test::read_file(file));
   EXPECT_EQ(edited.features, (StringSet{"command"}));
@@ -140,23 +137,21 @@ TEST(ConfigEditor, LocalEditKeepsTheUsersOwnProvider) {
 }
 
 TEST(ConfigEditor, MissingGlobalFileGetsTheDefaultSchema) {
-  test::RegistryHandoff handoff;
   test::TempDir dir;
   const auto file = dir.path() / "nested/config.toml";
-  PtySession session(editor_child(Which::global, file, handoff), {120, 40});
-  InteractiveRegistry registry;
-  registry.serve_providers({{"alpha", ""}});
-  handoff.publish(registry);
-  session.wait_for("Edit Global Configuration");
+  RegistrySession run(editor_child(Which::global, file), {120, 40});
+  run.registry.serve_providers({{"alpha", ""}});
+  run.publish();
+  run.session.wait_for("Edit Global Configuration");
   // Nothing starts chosen: pick command and mcp.
-  submit_features(session, "Select active features",
+  submit_features(run.session, "Select active features",
                   std::string(test::KEY_SPACE) + std::string(test::KEY_DOWN) +
                       std::string(test::KEY_DOWN) + std::string(test::KEY_SPACE));
-  session.wait_for("Which providers would you like to target?");
-  session.wait_for("alpha");
-  session.type(std::string(test::KEY_SPACE) + std::string(test::KEY_ENTER));
-  session.wait_for("Global config updated.");
-  ASSERT_EQ(session.finish().status, 0) << session.output();
+  run.session.wait_for("Which providers would you like to target?");
+  run.session.wait_for("alpha");
+  run.session.type(std::string(test::KEY_SPACE) + std::string(test::KEY_ENTER));
+  run.session.wait_for("Global config updated.");
+  ASSERT_EQ(run.session.finish().status, 0) << run.session.output();
   EXPECT_EQ(test::read_file(file), "schema = \"" +
                                        std::string(templates::remote::REGISTRY_BASE_URL) +
                                        "schemas/config.schema.json\"\n"
@@ -167,25 +162,23 @@ TEST(ConfigEditor, MissingGlobalFileGetsTheDefaultSchema) {
 TEST(ConfigEditor, EmptyChoicesInBothEditors) {
   for (const Which which : {Which::global, Which::local}) {
     SCOPED_TRACE(which == Which::global ? "global" : "local");
-    test::RegistryHandoff handoff;
     test::TempDir dir;
     const auto file = dir.write("config.toml",
                                 "# gone after the edit\nfeatures = [\"skill\", \"nonsense\"]\n"
                                 "targets = [\"alpha\"]\n[providers.alpha.skills]\ntarget = \"x\"\n"
                                 "[variables]\nk = \"{{ v }}\"\n[feature-maps.skill]\nmode = "
                                 "\"template\"\n");
-    PtySession session(editor_child(which, file, handoff), {120, 40});
-    InteractiveRegistry registry;
-    registry.serve_providers({{"alpha", ""}});
-    handoff.publish(registry);
+    RegistrySession run(editor_child(which, file), {120, 40});
+    run.registry.serve_providers({{"alpha", ""}});
+    run.publish();
     // skill starts chosen (the fourth item); "nonsense" is not offered.
-    submit_features(session, "Select",
+    submit_features(run.session, "Select",
                     std::string(test::KEY_DOWN) + std::string(test::KEY_DOWN) +
                         std::string(test::KEY_DOWN) + std::string(test::KEY_SPACE));
-    session.wait_for("alpha");
-    session.type(std::string(test::KEY_SPACE) + std::string(test::KEY_ENTER));
-    session.wait_for("Done.");
-    ASSERT_EQ(session.finish().status, 0) << session.output();
+    run.session.wait_for("alpha");
+    run.session.type(std::string(test::KEY_SPACE) + std::string(test::KEY_ENTER));
+    run.session.wait_for("Done.");
+    ASSERT_EQ(run.session.finish().status, 0) << run.session.output();
     const std::string text = test::read_file(file);
     const std::string kept =
         "\n[variables]\nk = \"{{ v }}\"\n\n[feature-maps.skill]\nmode = "
@@ -195,51 +188,45 @@ TEST(ConfigEditor, EmptyChoicesInBothEditors) {
 }
 
 TEST(ConfigEditor, AnUnreachableRegistryKeepsTargetsAndProviders) {
-  test::RegistryHandoff handoff;
   test::TempDir dir;
   const auto file = dir.write("config.toml",
                               "features = []\ntargets = [\"alpha\"]\n"
                               "[providers.alpha.mcp]\ntarget = \"x\"\n");
-  PtySession session(editor_child(Which::global, file, handoff), {160, 40});
-  InteractiveRegistry registry;
-  registry.go_down();
-  handoff.publish(registry);
-  submit_features(session, "Select active features", std::string(test::KEY_SPACE));
-  session.wait_for("Could not reach registry: ");
-  session.wait_for("Skipping provider selection");
-  session.wait_for("Done.");
-  ASSERT_EQ(session.finish().status, 0) << session.output();
+  RegistrySession run(editor_child(Which::global, file), {160, 40});
+  run.registry.go_down();
+  run.publish();
+  submit_features(run.session, "Select active features", std::string(test::KEY_SPACE));
+  run.session.wait_for("Could not reach registry: ");
+  run.session.wait_for("Skipping provider selection");
+  run.session.wait_for("Done.");
+  ASSERT_EQ(run.session.finish().status, 0) << run.session.output();
   EXPECT_EQ(test::read_file(file),
             "features = [\"command\"]\ntargets = [\"alpha\"]\n\n[providers.alpha.mcp]\n"
             "target = \"x\"\n");
 }
 
 TEST(ConfigEditor, AbortingLeavesTheFileAlone) {
-  test::RegistryHandoff handoff;
   test::TempDir dir;
   const std::string original = "# mine\nfeatures = [\"skill\"]\n";
   const auto file = dir.write("config.toml", original);
-  PtySession session(editor_child(Which::global, file, handoff));
-  InteractiveRegistry registry;
-  registry.serve_providers({{"alpha", ""}});
-  handoff.publish(registry);
-  session.wait_for("Select active features");
-  session.wait_for("agent-ignore");
-  session.type(test::KEY_CTRL_C);
-  session.wait_for("FAILED: unable to select features;");
-  EXPECT_EQ(session.finish().status, 1);
+  RegistrySession run(editor_child(Which::global, file));
+  run.registry.serve_providers({{"alpha", ""}});
+  run.publish();
+  run.session.wait_for("Select active features");
+  run.session.wait_for("agent-ignore");
+  run.session.type(test::KEY_CTRL_C);
+  run.session.wait_for("FAILED: unable to select features;");
+  EXPECT_EQ(run.session.finish().status, 1);
   EXPECT_EQ(test::read_file(file), original);
 }
 
 TEST(ConfigEditor, AnInvalidFileIsTheReadersError) {
-  test::RegistryHandoff handoff;
   test::TempDir dir;
   const auto file = dir.write("local.config.toml", "features = [\n");
-  PtySession session(editor_child(Which::local, file, handoff));
-  InteractiveRegistry registry;
-  handoff.publish(registry);
-  session.wait_for("FAILED: ");
-  EXPECT_EQ(session.finish().status, 1);
+  RegistrySession run(editor_child(Which::local, file));
+  run.publish();
+  run.session.wait_for("FAILED: ");
+  EXPECT_EQ(run.session.finish().status, 1);
   EXPECT_EQ(test::read_file(file), "features = [\n");
 }
 

@@ -1,6 +1,8 @@
 // Whole deploys in this process against a local HTTPS registry. Each run sets the
-// process-wide workspace root and templater, so each runs in a fresh child process.
+// process-wide workspace root and templater, so each runs in a child process of its own,
+// forked before the registry starts.
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include <fmt/format.h>
@@ -8,8 +10,8 @@
 
 #include "cli/deploy.hpp"
 #include "support/errors.hpp"
-#include "support/fresh_process.hpp"
 #include "support/https_server.hpp"
+#include "support/server_child.hpp"
 #include "support/temp_dir.hpp"
 #include "utils/hash.hpp"
 
@@ -17,6 +19,7 @@ namespace fennowick::cli::deploy {
 namespace {
 
 namespace fs = std::filesystem;
+using test::ServerChild;
 
 constexpr std::string_view REGISTRY = "/v1/templates/registry.json";
 constexpr std::string_view TOML = "/v1/providers/alpha/provider.toml";
@@ -27,21 +30,16 @@ constexpr std::string_view COMMAND_HBS = "/v1/providers/alpha/command.hbs";
 class DeployRun : public testing::Test {
  protected:
   test::TempDir dir;
-  test::HttpsServer server;
-  test::ClientEnvScope env{server.client_env()};
   test::ClientEnvScope config_home{
       test::EnvChanges{{"XDG_CONFIG_HOME", (dir.path() / "config").string()}}};
-  templates::remote::FetchPolicy policy{server.base_url()};
   fs::path root = dir.path() / "ws";
   std::string command_hbs = "# {{command.name}}\n{{{command.content}}}\n";
-  std::string provider_toml = "[providers.alpha.commands]\ntemplate = '" + server.url(COMMAND_HBS) +
-                              "'\ntarget = '{{dir.workspace}}/out/{{command.name}}.md'\n";
+  // Started by `start_registry` once every child of the test is forked.
+  std::optional<test::HttpsServer> server;
 
   static constexpr int COMMANDS = 40;
 
   void SetUp() override {
-    SkipUnderThreadSanitizer();
-    if (IsSkipped()) return;
     const std::string user_template = (dir.path() / "user.hbs").string();
     dir.write("ws/.fennowick/config.toml",
               "features = ['command']\ntargets = ['alpha', 'beta', 'gamma']\n"
@@ -56,29 +54,32 @@ class DeployRun : public testing::Test {
       dir.write(fmt::format("ws/.fennowick/commands/c{}.md", i),
                 fmt::format("---\nname: c{}\ndescription: d\n---\nHi {{{{var.who}}}}", i));
     }
-    server.serve(std::string(TOML), provider_toml);
-    server.serve(std::string(COMMAND_HBS), command_hbs);
-    server.serve(std::string(REGISTRY),
-                 R"({"providers": {"alpha": {"path": "v1/providers/alpha/provider.toml", )"
-                 R"("checksums": {"provider.toml": ")" +
-                     utils::hash::sha256_hex(provider_toml) + R"("}}}})");
   }
 
-  void SkipUnderThreadSanitizer() {
-#if defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "a fresh process per deploy: ThreadSanitizer does not follow forks";
-#endif
+  // The registry publishing alpha, whose command template it serves too.
+  test::HttpsServer& start_registry() {
+    server.emplace();
+    const std::string provider_toml = "[providers.alpha.commands]\ntemplate = '" +
+                                      server->url(COMMAND_HBS) +
+                                      "'\ntarget = '{{dir.workspace}}/out/{{command.name}}.md'\n";
+    server->serve(std::string(TOML), provider_toml);
+    server->serve(std::string(COMMAND_HBS), command_hbs);
+    server->serve(std::string(REGISTRY),
+                  R"({"providers": {"alpha": {"path": "v1/providers/alpha/provider.toml", )"
+                  R"("checksums": {"provider.toml": ")" +
+                      utils::hash::sha256_hex(provider_toml) + R"("}}}})");
+    return *server;
   }
 
-  void deploy(DeployOptions options) {
+  void deploy(const std::string& registry, DeployOptions options) {
     options.dir = root;
-    run_deploy(std::move(options), policy);
+    run_deploy(std::move(options), templates::remote::FetchPolicy{registry});
   }
 };
 
 TEST_F(DeployRun, RegistryDefaultsRenderEveryCommandForEveryProvider) {
-  FENNOWICK_IN_FRESH_PROCESS_BESIDE_THREADS({
-    deploy({});
+  ServerChild child([&](const std::string& registry) {
+    deploy(registry, {});
     for (int i = 0; i < COMMANDS; ++i) {
       const std::string name = fmt::format("c{}", i);
       EXPECT_EQ(test::read_file(root / "out" / fmt::format("{}.md", name)),
@@ -92,48 +93,54 @@ TEST_F(DeployRun, RegistryDefaultsRenderEveryCommandForEveryProvider) {
     EXPECT_EQ(cache.find("[providers.beta."), std::string::npos);
     EXPECT_TRUE(fs::exists(dir.path() / "config/fennowick/cache/templates/alpha/provider.toml"));
   });
-  EXPECT_EQ(server.hits(COMMAND_HBS), 1U);
+  EXPECT_TRUE(child.run(start_registry()));
+  EXPECT_EQ(server->hits(COMMAND_HBS), 1U);
 }
 
 TEST_F(DeployRun, UnreachableRegistryFallsBackToTheTemplateCacheAndOfflineNeverAsks) {
-  FENNOWICK_IN_FRESH_PROCESS_BESIDE_THREADS({ deploy({}); });
-  const std::size_t registry_hits = server.hits(REGISTRY);
-  fs::remove_all(root / "out");
-  server.serve(std::string(REGISTRY), "down", 503);
-  FENNOWICK_IN_FRESH_PROCESS_BESIDE_THREADS({
-    deploy({});
+  ServerChild first([&](const std::string& registry) { deploy(registry, {}); });
+  ServerChild fallback([&](const std::string& registry) {
+    deploy(registry, {});
     EXPECT_EQ(test::read_file(root / "out" / "c1.md"), "# c1\nHi Ann\n");
   });
-  EXPECT_EQ(server.hits(REGISTRY), registry_hits + 1);
-  fs::remove_all(root / "out");
-  FENNOWICK_IN_FRESH_PROCESS_BESIDE_THREADS({
-    DeployOptions offline;
-    offline.offline = true;
-    deploy(offline);
+  ServerChild offline([&](const std::string& registry) {
+    DeployOptions options;
+    options.offline = true;
+    deploy(registry, options);
     EXPECT_EQ(test::read_file(root / "out" / "c2.md"), "# c2\nHi Ann\n");
   });
-  EXPECT_EQ(server.hits(REGISTRY), registry_hits + 1);
+  EXPECT_TRUE(first.run(start_registry()));
+  const std::size_t registry_hits = server->hits(REGISTRY);
+  fs::remove_all(root / "out");
+  server->serve(std::string(REGISTRY), "down", 503);
+  EXPECT_TRUE(fallback.run(*server));
+  EXPECT_EQ(server->hits(REGISTRY), registry_hits + 1);
+  fs::remove_all(root / "out");
+  EXPECT_TRUE(offline.run(*server));
+  EXPECT_EQ(server->hits(REGISTRY), registry_hits + 1);
 }
 
 TEST_F(DeployRun, DryRunLeavesFilesAndCacheAlone) {
-  FENNOWICK_IN_FRESH_PROCESS_BESIDE_THREADS({
+  ServerChild child([&](const std::string& registry) {
     DeployOptions dry;
     dry.dry_run = true;
-    deploy(dry);
+    deploy(registry, dry);
     EXPECT_FALSE(fs::exists(root / "out"));
     EXPECT_FALSE(fs::exists(root / ".fennowick" / "cache.toml"));
   });
+  EXPECT_TRUE(child.run(start_registry()));
 }
 
 TEST_F(DeployRun, FailingUnitStopsTheJobWithItsError) {
   dir.write("ws/.fennowick/commands/c7.md", "---\nname: c7\ndescription: d\n---\n{{#each}}broken");
-  FENNOWICK_IN_FRESH_PROCESS_BESIDE_THREADS({
-    const auto chain = test::error_chain_of([&] { deploy({}); });
+  ServerChild child([&](const std::string& registry) {
+    const auto chain = test::error_chain_of([&] { deploy(registry, {}); });
     ASSERT_GE(chain.size(), 2U);
     EXPECT_EQ(chain[0], "unable to render feature variables");
     EXPECT_EQ(chain[1], "unable to render feature content");
     EXPECT_FALSE(fs::exists(root / ".fennowick" / "cache.toml"));
   });
+  EXPECT_TRUE(child.run(start_registry()));
 }
 
 }  // namespace

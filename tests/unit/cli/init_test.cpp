@@ -15,8 +15,7 @@ namespace fennowick::cli::init {
 namespace {
 
 using core::features::FeatureKind;
-using test::InteractiveRegistry;
-using test::PtySession;
+using test::RegistrySession;
 using ::testing::HasSubstr;
 
 TEST(InitConfigText, ListsFeaturesOnePerLineAndTargetsOnOne) {
@@ -68,8 +67,8 @@ TEST(InitFeatureKinds, PromptAnswersMapToKinds) {
 }
 
 // `init` at a terminal in a child, into `dir`, with only the targets open.
-std::function<int()> init_child(const test::RegistryHandoff& handoff, std::filesystem::path dir) {
-  return test::interactive_child(handoff, [dir](const RegistrySource& source) {
+test::RegistryChild init_child(std::filesystem::path dir) {
+  return test::interactive_child([dir](const RegistrySource& source) {
     InitOptions options;
     options.dir = dir;
     options.features = std::vector<FeatureKind>{};
@@ -85,40 +84,36 @@ std::string targets_line(const std::filesystem::path& dir) {
 }
 
 TEST(InitWithPicker, ThePickerChoosesTheTargets) {
-  test::RegistryHandoff handoff;
   std::vector<std::pair<std::string, std::string>> providers;
   for (char c = 'a'; c <= 'n'; ++c)
     providers.emplace_back(std::string("tool-") + c, "");
   test::TempDir dir;
-  PtySession session(init_child(handoff, dir.path() / "ws"), {120, 40});
-  InteractiveRegistry registry;
-  registry.serve_providers(providers);
-  handoff.publish(registry);
-  session.wait_for("Which providers would you like to target?");
-  session.wait_for("tool-l");
-  session.type(std::string(test::KEY_SPACE));
+  RegistrySession run(init_child(dir.path() / "ws"), {120, 40});
+  run.registry.serve_providers(providers);
+  run.publish();
+  run.session.wait_for("Which providers would you like to target?");
+  run.session.wait_for("tool-l");
+  run.session.type(std::string(test::KEY_SPACE));
   for (int i = 0; i < 13; ++i)
-    session.type(test::KEY_DOWN);
-  session.wait_for("tool-n");
-  session.type(std::string(test::KEY_SPACE) + std::string(test::KEY_ENTER));
-  session.wait_for("Selected provider targets: [\"tool-a\", \"tool-n\"]");
-  session.wait_for("Done! Run `fennowick deploy` to render your templates.");
-  ASSERT_EQ(session.finish().status, 0) << session.output();
+    run.session.type(test::KEY_DOWN);
+  run.session.wait_for("tool-n");
+  run.session.type(std::string(test::KEY_SPACE) + std::string(test::KEY_ENTER));
+  run.session.wait_for("Selected provider targets: [\"tool-a\", \"tool-n\"]");
+  run.session.wait_for("Done! Run `fennowick deploy` to render your templates.");
+  ASSERT_EQ(run.session.finish().status, 0) << run.session.output();
   EXPECT_EQ(targets_line(dir.path() / "ws"), "targets = [\"tool-a\", \"tool-n\"]");
 }
 
 TEST(InitWithPicker, AnUnreachableRegistryLeavesNoTargets) {
-  test::RegistryHandoff handoff;
   test::TempDir dir;
-  PtySession session(init_child(handoff, dir.path()), {160, 40});
-  InteractiveRegistry registry;
-  registry.go_down();
-  handoff.publish(registry);
-  session.wait_for("Could not reach registry: ");
-  session.wait_for("Skipping provider selection");
-  session.wait_for("Selected provider targets: []");
-  session.wait_for("Done!");
-  ASSERT_EQ(session.finish().status, 0) << session.output();
+  RegistrySession run(init_child(dir.path()), {160, 40});
+  run.registry.go_down();
+  run.publish();
+  run.session.wait_for("Could not reach registry: ");
+  run.session.wait_for("Skipping provider selection");
+  run.session.wait_for("Selected provider targets: []");
+  run.session.wait_for("Done!");
+  ASSERT_EQ(run.session.finish().status, 0) << run.session.output();
   EXPECT_EQ(targets_line(dir.path()), "targets = []");
 }
 

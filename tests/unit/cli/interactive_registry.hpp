@@ -1,21 +1,18 @@
-// Shared pieces of the interactive command tests: a local registry, handed
-// to a child that was forked before the registry's server started (a child
-// forked while the server's threads run could inherit a lock one of them
-// held and hang), and a child body that runs as an interactive run.
+// Shared pieces of the interactive command tests: a local registry, a child at a terminal
+// that was forked before the registry's server started and is handed it once it runs (see
+// `ServerHandoff`), and a child body that runs as an interactive run.
 #pragma once
 
-#include <unistd.h>
-
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "cli/registry_source.hpp"
 #include "support/https_server.hpp"
+#include "support/pty_session.hpp"
+#include "support/server_handoff.hpp"
 #include "utils/error.hpp"
 #include "utils/logs.hpp"
 
@@ -46,75 +43,47 @@ struct InteractiveRegistry {
   void go_down() { server.serve("/v1/templates/registry.json", "down", 500); }
 };
 
-/// Tells a forked child where the registry is, once it runs: create it
-/// before the child, `publish` after starting the server, `receive` in the child.
-class RegistryHandoff {
- public:
-  RegistryHandoff() {
-    if (::pipe(fds_) != 0) throw std::runtime_error("pipe failed");
-  }
-  ~RegistryHandoff() {
-    ::close(fds_[0]);
-    ::close(fds_[1]);
-  }
-  RegistryHandoff(const RegistryHandoff&) = delete;
-  RegistryHandoff& operator=(const RegistryHandoff&) = delete;
+/// A child's body: given the registry's source, returns the child's exit status.
+using RegistryChild = std::function<int(const cli::RegistrySource&)>;
 
-  /// Parent side: sends the base URL and the client environment, one per line.
-  void publish(const InteractiveRegistry& registry) const {
-    std::string text = registry.server.base_url() + "\n";
-    for (const auto& [key, value] : registry.server.client_env())
-      text += key + (value ? "=" + *value : std::string()) + "\n";
-    text += "\n";
-    if (::write(fds_[1], text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
-      throw std::runtime_error("cannot reach the child");
-    }
+/// A child at a terminal and the registry it talks to. The members start in order: the child
+/// is forked first and waits; the registry starts after; `publish` hands it to the child.
+struct RegistrySession {
+  ServerHandoff handoff;
+  PtySession session;
+  InteractiveRegistry registry;
+
+  /// Forks `child` at a terminal of `size`, then starts the registry.
+  explicit RegistrySession(const RegistryChild& child, PtySize size = {})
+      : session([this, &child] { return child_main(child); }, size) {}
+
+  /// In the child: waits for the registry, then runs `child` with its source.
+  int child_main(const RegistryChild& child) const {
+    return child(cli::registry_source_at(handoff.receive()));
   }
 
-  /// Child side: waits for `publish`, applies the environment, returns the source.
-  cli::RegistrySource receive() const {
-    std::vector<std::string> lines;
-    std::string line;
-    char c = 0;
-    while (::read(fds_[0], &c, 1) == 1) {
-      if (c != '\n') {
-        line += c;
-        continue;
-      }
-      if (line.empty()) break;
-      lines.push_back(std::move(line));
-      line.clear();
-    }
-    if (lines.empty()) throw std::runtime_error("no registry was published");
-    for (std::size_t i = 1; i < lines.size(); ++i) {
-      const auto eq = lines[i].find('=');
-      if (eq == std::string::npos) {
-        ::unsetenv(lines[i].c_str());
-      } else {
-        ::setenv(lines[i].substr(0, eq).c_str(), lines[i].substr(eq + 1).c_str(), 1);
-      }
-    }
-    return cli::registry_source_at(lines[0]);
-  }
-
- private:
-  int fds_[2] = {-1, -1};
+  /// Hands the registry to the waiting child.
+  void publish() const { handoff.publish(registry.server); }
 };
 
-/// A forked child's body: `body` run as an interactive run with the source
-/// from `handoff`, its error chain written to standard output as "FAILED: "
-/// and the messages; exit status 0, or 1 after an error.
-inline std::function<int()> interactive_child(
-    const RegistryHandoff& handoff, std::function<void(const cli::RegistrySource&)> body) {
-  return [&handoff, body = std::move(body)] {
+/// Writes the error chain of `error` to standard output as "FAILED: " and the messages, each
+/// followed by ";".
+inline void print_failure(const std::exception& error) {
+  std::string text = "FAILED:";
+  for (const std::string& message : utils::error::error_chain(error))
+    text += " " + message + ";";
+  std::printf("%s\n", text.c_str());
+}
+
+/// A child body: `body` run as an interactive run, its error chain printed (see
+/// `print_failure`); exit status 0, or 1 after an error.
+inline RegistryChild interactive_child(std::function<void(const cli::RegistrySource&)> body) {
+  return [body = std::move(body)](const cli::RegistrySource& source) {
     utils::logs::init({true, utils::logs::Level::debug});
     try {
-      body(handoff.receive());
+      body(source);
     } catch (const std::exception& error) {
-      std::string text = "FAILED:";
-      for (const std::string& message : utils::error::error_chain(error))
-        text += " " + message + ";";
-      std::printf("%s\n", text.c_str());
+      print_failure(error);
       return 1;
     }
     return 0;

@@ -12,8 +12,6 @@
 namespace fennowick::cli::providers {
 namespace {
 
-using test::InteractiveRegistry;
-using test::PtySession;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -64,19 +62,15 @@ TEST(ProviderRows, PickedMessage) {
 enum class Run { plain, interactive };
 
 // `providers` in a child; a plain run is CI mode, as in a pipe.
-std::function<int()> providers_child(const test::RegistryHandoff& handoff,
-                                     ProvidersLsOptions options, bool quiet, Run run) {
-  return [=, &handoff] {
+test::RegistryChild providers_child(ProvidersLsOptions options, bool quiet, Run run) {
+  return [=](const RegistrySource& source) {
     utils::term::set_ci_mode(run == Run::plain);
     const auto level = quiet ? utils::logs::Level::error : utils::logs::Level::debug;
     utils::logs::init({run == Run::interactive, level});
     try {
-      list_providers(options, quiet, handoff.receive());
+      list_providers(options, quiet, source);
     } catch (const std::exception& error) {
-      std::printf("FAILED:");
-      for (const std::string& message : utils::error::error_chain(error))
-        std::printf(" %s;", message.c_str());
-      std::printf("\n");
+      test::print_failure(error);
       return 1;
     }
     return 0;
@@ -92,19 +86,15 @@ const std::string TWO_PROVIDERS =
     R"({"providers": {"b": {"path": "b", "name": "Bee", "url": "https://b"}, "a": {"path": "a"}}})";
 
 // Runs `providers` against a registry serving `document` (empty: down).
-struct ProvidersRun {
-  test::RegistryHandoff handoff;
-  PtySession session;
-  InteractiveRegistry registry;
-
+struct ProvidersRun : test::RegistrySession {
   ProvidersRun(const std::string& document, ProvidersLsOptions options, bool quiet, Run run)
-      : session(providers_child(handoff, options, quiet, run), {200, 30}) {
+      : RegistrySession(providers_child(options, quiet, run), {200, 30}) {
     if (document.empty()) {
       registry.go_down();
     } else {
       registry.server.serve("/v1/templates/registry.json", document);
     }
-    handoff.publish(registry);
+    publish();
   }
 };
 

@@ -1,11 +1,17 @@
 #include "templates/provider_defaults.hpp"
 
+#include <deque>
+#include <functional>
+#include <optional>
+
 #include <gtest/gtest.h>
 
 #include "core/config/toml_reader.hpp"
-#include "local_registry.hpp"
 #include "support/captured_warnings.hpp"
+#include "support/errors.hpp"
 #include "support/fresh_process.hpp"
+#include "support/https_server.hpp"
+#include "support/server_child.hpp"
 #include "support/temp_dir.hpp"
 #include "templates/cache.hpp"
 #include "utils/fs.hpp"
@@ -18,38 +24,45 @@ using core::config::AppConfig;
 using core::config::Features;
 using core::config::FeatureSettings;
 using core::config::StringMap;
+using test::ServerChild;
 
 constexpr std::string_view TOML_PATH = "/v1/providers/alpha/provider.toml";
 constexpr std::string_view COMMAND_HBS = "/v1/providers/alpha/command.hbs";
 constexpr std::string_view SKILL_HBS = "/v1/providers/alpha/skill.hbs";
 
 // A registry publishing the provider alpha, whose provider.toml has defaults for command
-// and skill (not for instruction), and a template cache in a temporary directory.
+// and skill (not for instruction), and a template cache in a temporary directory. Warnings
+// are read through the process's log settings, so each check runs in a child of its own,
+// forked before the registry starts; the child takes the registry's address (see `bind`).
 class ProviderDefaults : public ::testing::Test {
  protected:
   test::TempDir dir;
-  LocalRegistry local;
   std::filesystem::path cache_dir = dir.path() / "templates";
   std::string command_hbs = "command template";
   std::string skill_hbs = "skill template";
-  std::string provider_toml =
-      "[providers.alpha.commands]\n"
-      "template = '" +
-      local.server.url(COMMAND_HBS) +
-      "'\n"
-      "target = '.alpha/commands/{{ command.name }}.md'\n"
-      "variables = { tone = 'calm', style = 'short' }\n"
-      "[providers.alpha.skills]\n"
-      "template = '" +
-      local.server.url(SKILL_HBS) +
-      "'\n"
-      "target = '.alpha/skills/{{ skill.name }}'\n";
+  // Started by `start_registry` once every child of the test is forked.
+  std::optional<test::HttpsServer> server;
+  // Set by `bind` from the registry's address.
+  FetchPolicy policy;
+  std::string provider_toml;
   Registry registry;
 
-  void SetUp() override {
-    local.server.serve(std::string(TOML_PATH), provider_toml);
-    local.server.serve(std::string(COMMAND_HBS), command_hbs);
-    local.server.serve(std::string(SKILL_HBS), skill_hbs);
+  // The registry at `base_url`: the policy admitting it, alpha's provider.toml naming its
+  // templates there, and the registry document with the checksums of two of alpha's files.
+  void bind(const std::string& base_url) {
+    policy = FetchPolicy{base_url};
+    provider_toml =
+        "[providers.alpha.commands]\n"
+        "template = '" +
+        url(COMMAND_HBS) +
+        "'\n"
+        "target = '.alpha/commands/{{ command.name }}.md'\n"
+        "variables = { tone = 'calm', style = 'short' }\n"
+        "[providers.alpha.skills]\n"
+        "template = '" +
+        url(SKILL_HBS) +
+        "'\n"
+        "target = '.alpha/skills/{{ skill.name }}'\n";
     registry.providers["alpha"] =
         ProviderRegistryEntry{.path = "v1/providers/alpha/provider.toml",
                               .checksums =
@@ -58,6 +71,29 @@ class ProviderDefaults : public ::testing::Test {
                                       {"command.hbs", utils::hash::sha256_hex(command_hbs)}},
                               .name = std::nullopt,
                               .url = std::nullopt};
+  }
+
+  // The address of `path` ("/a/b") on the bound registry.
+  std::string url(std::string_view path) const {
+    return policy.base_url.substr(0, policy.base_url.size() - 1) + std::string(path);
+  }
+
+  // `body` as a child's: it first binds the registry handed to it.
+  std::function<void(const std::string&)> at_registry(std::function<void()> body) {
+    return [this, body = std::move(body)](const std::string& base_url) {
+      bind(base_url);
+      body();
+    };
+  }
+
+  // Starts the registry, serving alpha's provider.toml and templates.
+  test::HttpsServer& start_registry() {
+    server.emplace();
+    bind(server->base_url());
+    server->serve(std::string(TOML_PATH), provider_toml);
+    server->serve(std::string(COMMAND_HBS), command_hbs);
+    server->serve(std::string(SKILL_HBS), skill_hbs);
+    return *server;
   }
 
   static AppConfig config_for(std::set<std::string, std::less<>> features,
@@ -71,13 +107,13 @@ class ProviderDefaults : public ::testing::Test {
 
   void resolve(AppConfig& config, const Registry* with, Offline offline = Offline::no,
                Refresh refresh = Refresh::no) {
-    resolve_provider_defaults(config, with, offline, refresh, cache_dir, local.policy);
+    resolve_provider_defaults(config, with, offline, refresh, cache_dir, policy);
   }
 
   std::string cached(std::string_view file) const {
     return cache::cache_path(cache_dir, "alpha", file).string();
   }
-  std::size_t hits(std::string_view path) const { return local.server.hits(path); }
+  std::size_t hits(std::string_view path) const { return server->hits(path); }
 };
 
 TEST_F(ProviderDefaults, UserSettingsMergeOverTheDefaultsAndTemplatesArePreWarmed) {
@@ -101,7 +137,8 @@ TEST_F(ProviderDefaults, UserSettingsMergeOverTheDefaultsAndTemplatesArePreWarme
     EXPECT_EQ(test::read_file(cached("provider.toml")), provider_toml);
     EXPECT_EQ(test::read_file(cached("command.hbs")), command_hbs);
   };
-  FENNOWICK_IN_FRESH_PROCESS_BESIDE_THREADS(body());
+  ServerChild child(at_registry(body));
+  EXPECT_TRUE(child.run(start_registry()));
   EXPECT_EQ(hits(TOML_PATH), 1u);
 }
 
@@ -118,7 +155,8 @@ TEST_F(ProviderDefaults, CompleteSettingsAreNotLookedUp) {
     EXPECT_TRUE(test::warnings_of(dir, [&] { resolve(config, &registry); }).empty());
     EXPECT_EQ(config, before);
   };
-  FENNOWICK_IN_FRESH_PROCESS_BESIDE_THREADS(body());
+  ServerChild child(at_registry(body));
+  EXPECT_TRUE(child.run(start_registry()));
   EXPECT_EQ(hits(TOML_PATH), 0u);
 }
 
@@ -135,22 +173,26 @@ TEST_F(ProviderDefaults, ACommandWithoutTemplateIsIncompleteAndAnUnknownProvider
                                .variables = StringMap{{"style", "short"}, {"tone", "calm"}}}));
     EXPECT_FALSE(config.providers->contains("ghost"));
   };
-  FENNOWICK_IN_FRESH_PROCESS_BESIDE_THREADS(body());
+  ServerChild child(at_registry(body));
+  EXPECT_TRUE(child.run(start_registry()));
 }
 
 TEST_F(ProviderDefaults, WithoutARegistryTheCachedCopyServes) {
-  utils::fs::write_file(cached("provider.toml"), provider_toml);
+  std::deque<ServerChild> children;
   for (const Offline offline : {Offline::yes, Offline::no}) {
-    const auto body = [&] {
+    children.emplace_back(at_registry([&, offline] {
       AppConfig config = config_for({"skill"});
       EXPECT_TRUE(test::warnings_of(dir, [&] { resolve(config, nullptr, offline); }).empty());
       // The pre-warm downloads a template that is not cached yet, also offline.
       EXPECT_EQ(config.providers->at("alpha").skills,
                 (FeatureSettings{.template_ = cached("skill.hbs"),
                                  .target = ".alpha/skills/{{ skill.name }}"}));
-    };
-    FENNOWICK_IN_FRESH_PROCESS_BESIDE_THREADS(body());
+    }));
   }
+  start_registry();
+  utils::fs::write_file(cached("provider.toml"), provider_toml);
+  for (ServerChild& child : children)
+    EXPECT_TRUE(child.run(*server));
   EXPECT_EQ(hits(TOML_PATH), 0u);
 }
 
@@ -162,15 +204,18 @@ TEST_F(ProviderDefaults, WithoutARegistryOrACachedCopyTheProviderIsSkipped) {
       {Offline::no,
        "Provider 'alpha': registry unavailable and no cached provider.toml — skipping"},
   };
+  std::deque<ServerChild> children;
   for (const auto& [offline, warning] : cases) {
-    const auto body = [&] {
+    children.emplace_back(at_registry([&] {
       AppConfig config = config_for({"skill", "command"});
       EXPECT_EQ(test::warnings_of(dir, [&] { resolve(config, nullptr, offline); }),
                 std::vector<std::string>{warning});
       EXPECT_EQ(config.providers, std::nullopt);
-    };
-    FENNOWICK_IN_FRESH_PROCESS_BESIDE_THREADS(body());
+    }));
   }
+  start_registry();
+  for (ServerChild& child : children)
+    EXPECT_TRUE(child.run(*server));
   EXPECT_EQ(hits(TOML_PATH), 0u);
 }
 
@@ -194,13 +239,13 @@ TEST_F(ProviderDefaults, ACorruptProviderFileFailsOnlyOffline) {
     EXPECT_EQ(test::error_chain_of([&] { resolve(offline, nullptr, Offline::yes); }),
               std::vector<std::string>{message});
   };
-  FENNOWICK_IN_FRESH_PROCESS_BESIDE_THREADS(body());
+  ServerChild child(at_registry(body));
+  EXPECT_TRUE(child.run(start_registry()));
 }
 
 TEST_F(ProviderDefaults, ADownloadThatFailsSkipsTheProviderEvenWithACachedCopy) {
-  utils::fs::write_file(cached("provider.toml"), provider_toml);
-  registry.providers["alpha"].checksums->at("provider.toml") = std::string(64, '0');
   const auto body = [&] {
+    registry.providers["alpha"].checksums->at("provider.toml") = std::string(64, '0');
     AppConfig config = config_for({"skill"});
     EXPECT_EQ(
         test::warnings_of(dir, [&] { resolve(config, &registry, Offline::no, Refresh::yes); }),
@@ -210,12 +255,14 @@ TEST_F(ProviderDefaults, ADownloadThatFailsSkipsTheProviderEvenWithACachedCopy) 
             std::string(64, '0') + ", got " + utils::hash::sha256_hex(provider_toml)});
     EXPECT_EQ(config.providers, std::nullopt);
   };
-  FENNOWICK_IN_FRESH_PROCESS_BESIDE_THREADS(body());
+  ServerChild child(at_registry(body));
+  start_registry();
+  utils::fs::write_file(cached("provider.toml"), provider_toml);
+  EXPECT_TRUE(child.run(*server));
   EXPECT_EQ(hits(TOML_PATH), 1u);
 }
 
 TEST_F(ProviderDefaults, AFailedPreWarmKeepsTheAddress) {
-  local.server.serve(std::string(COMMAND_HBS), "gone", 404);
   const auto body = [&] {
     AppConfig config = config_for({"command"});
     const auto warnings = test::warnings_of(dir, [&] { resolve(config, &registry); });
@@ -224,16 +271,17 @@ TEST_F(ProviderDefaults, AFailedPreWarmKeepsTheAddress) {
         "Failed to pre-warm .hbs cache for provider 'alpha' feature 'command': Failed to fetch "
         "command.hbs for provider 'alpha': "))
         << warnings[0];
-    EXPECT_EQ(config.providers->at("alpha").commands->template_, local.server.url(COMMAND_HBS));
+    EXPECT_EQ(config.providers->at("alpha").commands->template_, url(COMMAND_HBS));
     EXPECT_FALSE(std::filesystem::exists(cached("command.hbs")));
   };
-  FENNOWICK_IN_FRESH_PROCESS_BESIDE_THREADS(body());
+  ServerChild child(at_registry(body));
+  start_registry().serve(std::string(COMMAND_HBS), "gone", 404);
+  EXPECT_TRUE(child.run(*server));
 }
 
 TEST_F(ProviderDefaults, AProviderFileWithoutTheProviderSupportsNothing) {
-  local.server.serve(std::string(TOML_PATH), "[providers.other.commands]\ntarget = 'x'\n");
-  registry.providers["alpha"].checksums.reset();
   const auto body = [&] {
+    registry.providers["alpha"].checksums.reset();
     AppConfig config = config_for({"command", "agent-ignore"});
     EXPECT_EQ(test::warnings_of(dir, [&] { resolve(config, &registry); }),
               (std::vector<std::string>{
@@ -241,7 +289,33 @@ TEST_F(ProviderDefaults, AProviderFileWithoutTheProviderSupportsNothing) {
                   "Provider 'alpha' does not support the 'agent-ignore' feature — skipping"}));
     EXPECT_EQ(config.providers, std::nullopt);
   };
-  FENNOWICK_IN_FRESH_PROCESS_BESIDE_THREADS(body());
+  ServerChild child(at_registry(body));
+  start_registry().serve(std::string(TOML_PATH), "[providers.other.commands]\ntarget = 'x'\n");
+  EXPECT_TRUE(child.run(*server));
+}
+
+// A provider's name becomes a folder of the template cache: one that would climb out of it is
+// skipped before any file is read, whether or not the registry lists it.
+TEST_F(ProviderDefaults, ANameThatIsNoPlainFolderIsSkipped) {
+  const auto outside = dir.path() / "escape" / "provider.toml";
+  utils::fs::write_file(outside, "[providers.\"../escape\".skills]\ntarget = 'x'\n");
+  const auto body = [&] {
+    Registry listing;
+    listing.providers["../escape"] = ProviderRegistryEntry{.path = "x/provider.toml",
+                                                           .checksums = std::nullopt,
+                                                           .name = std::nullopt,
+                                                           .url = std::nullopt};
+    const Registry* const choices[] = {nullptr, &listing};
+    for (const Registry* with : choices) {
+      AppConfig config = config_for({"skill"});
+      config.targets = {"../escape"};
+      EXPECT_EQ(test::warnings_of(dir, [&] { resolve(config, with, Offline::yes); }),
+                std::vector<std::string>{"Provider '../escape' is not a plain name, so it has no "
+                                         "template cache — skipping"});
+      EXPECT_EQ(config.providers, std::nullopt);
+    }
+  };
+  FENNOWICK_IN_FRESH_PROCESS(body());
 }
 
 }  // namespace

@@ -111,6 +111,15 @@ TEST(RelativePath, StripsWholeComponents) {
       {"p/x", "/p", std::nullopt},
       {"/p/x", "p", std::nullopt},
       {"/p/x", "", "/p/x"},
+      // "." names count for nothing, as a root given as `deploy .` leaves them.
+      {"/p/.mycode/x", "/p/.", ".mycode/x"},
+      {"/p/./.mycode/x", "/p/.", ".mycode/x"},
+      {"/p/./x", "/p", "x"},
+      {"/p/x", "/p/./", "x"},
+      {"/p/.", "/p", ""},
+      {"/p/a/./b", "/p", "a/./b"},
+      {"./x", ".", "x"},
+      {"x", ".", std::nullopt},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(relative_path(c.path, c.base), c.expected) << c.path << " against " << c.base;

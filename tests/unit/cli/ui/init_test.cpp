@@ -11,8 +11,7 @@
 namespace fennowick::cli::ui::init {
 namespace {
 
-using test::InteractiveRegistry;
-using test::PtySession;
+using test::RegistrySession;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -25,9 +24,8 @@ std::string result_line(const std::optional<std::vector<std::string>>& names) {
 }
 
 // Runs the picker in a child at a terminal; the result is printed as a line.
-std::function<int()> picker_child(const test::RegistryHandoff& handoff,
-                                  std::vector<std::string> current = {}) {
-  return test::interactive_child(handoff, [current](const RegistrySource& source) {
+test::RegistryChild picker_child(std::vector<std::string> current = {}) {
+  return test::interactive_child([current](const RegistrySource& source) {
     const auto names = select_providers(current, source);
     std::printf("%s\n", result_line(names).c_str());
   });
@@ -56,80 +54,70 @@ TEST(ProviderItems, KnownNamesKeepTheirOrderAndDropTheRest) {
 }
 
 TEST(ProviderPicker, ShowsTwelveRowsAtATimeAndScrolls) {
-  test::RegistryHandoff handoff;
   std::vector<std::pair<std::string, std::string>> providers;
   for (int i = 1; i <= 15; ++i) {
     char slug[8];
     std::snprintf(slug, sizeof slug, "p%02d", i);
     providers.emplace_back(slug, i == 2 ? "Second" : "");
   }
-  PtySession session(picker_child(handoff, {"p02", "gone"}), {80, 40});
-  InteractiveRegistry registry;
-  registry.serve_providers(providers);
-  handoff.publish(registry);
-  session.wait_for("Fetching provider registry\u2026");
-  session.wait_for("Which providers would you like to target?");
-  session.wait_for("p12");
-  EXPECT_THAT(session.output(), HasSubstr("Second [p02]"));
-  EXPECT_THAT(session.output(), Not(HasSubstr("p13")));
+  RegistrySession run(picker_child({"p02", "gone"}), {80, 40});
+  run.registry.serve_providers(providers);
+  run.publish();
+  run.session.wait_for("Fetching provider registry\u2026");
+  run.session.wait_for("Which providers would you like to target?");
+  run.session.wait_for("p12");
+  EXPECT_THAT(run.session.output(), HasSubstr("Second [p02]"));
+  EXPECT_THAT(run.session.output(), Not(HasSubstr("p13")));
   for (int i = 0; i < 12; ++i)
-    session.type(test::KEY_DOWN);
-  session.wait_for("p13");
-  session.type(test::KEY_SPACE);
-  session.type(test::KEY_ENTER);
-  session.wait_for("RESULT: [p02;p13;]");
-  EXPECT_EQ(session.finish().status, 0);
+    run.session.type(test::KEY_DOWN);
+  run.session.wait_for("p13");
+  run.session.type(test::KEY_SPACE);
+  run.session.type(test::KEY_ENTER);
+  run.session.wait_for("RESULT: [p02;p13;]");
+  EXPECT_EQ(run.session.finish().status, 0);
 }
 
 TEST(ProviderPicker, AnEmptySelectionIsAListNotAbsent) {
-  test::RegistryHandoff handoff;
-  PtySession session(picker_child(handoff));
-  InteractiveRegistry registry;
-  registry.serve_providers({{"alpha", ""}, {"beta", "Beta Tool"}});
-  handoff.publish(registry);
-  session.wait_for("Beta Tool [beta]");
-  session.type(test::KEY_ENTER);
-  session.wait_for("RESULT: []");
-  EXPECT_EQ(session.finish().status, 0);
+  RegistrySession run(picker_child());
+  run.registry.serve_providers({{"alpha", ""}, {"beta", "Beta Tool"}});
+  run.publish();
+  run.session.wait_for("Beta Tool [beta]");
+  run.session.type(test::KEY_ENTER);
+  run.session.wait_for("RESULT: []");
+  EXPECT_EQ(run.session.finish().status, 0);
 }
 
 TEST(ProviderPicker, AnEmptyRegistryAsksNothing) {
-  test::RegistryHandoff handoff;
-  PtySession session(picker_child(handoff, {"alpha"}));
-  InteractiveRegistry registry;
-  registry.serve_providers({});
-  handoff.publish(registry);
-  session.wait_for("RESULT: []");
-  const auto result = session.finish();
+  RegistrySession run(picker_child({"alpha"}));
+  run.registry.serve_providers({});
+  run.publish();
+  run.session.wait_for("RESULT: []");
+  const auto result = run.session.finish();
   EXPECT_EQ(result.status, 0);
   EXPECT_THAT(result.out, Not(HasSubstr("Which providers")));
 }
 
 TEST(ProviderPicker, AnUnreachableRegistryIsAWarningAndNoSelection) {
-  test::RegistryHandoff handoff;
-  PtySession session(picker_child(handoff, {"alpha"}), {240, 24});
-  InteractiveRegistry registry;
-  registry.go_down();
-  handoff.publish(registry);
-  session.wait_for("Could not reach registry: Failed to fetch registry from " +
-                   registry.source.url + ": ");
-  session.wait_for(
+  RegistrySession run(picker_child({"alpha"}), {240, 24});
+  run.registry.go_down();
+  run.publish();
+  run.session.wait_for("Could not reach registry: Failed to fetch registry from " +
+                       run.registry.source.url + ": ");
+  run.session.wait_for(
       "Skipping provider selection \u2014 retry with a network connection to set targets.");
-  session.wait_for("RESULT: absent");
-  EXPECT_EQ(session.finish().status, 0);
+  run.session.wait_for("RESULT: absent");
+  EXPECT_EQ(run.session.finish().status, 0);
 }
 
 TEST(ProviderPicker, AbortingIsAnError) {
-  test::RegistryHandoff handoff;
-  PtySession session(picker_child(handoff));
-  InteractiveRegistry registry;
-  registry.serve_providers({{"alpha", ""}});
-  handoff.publish(registry);
-  session.wait_for("Which providers would you like to target?");
-  session.wait_for("alpha");
-  session.type(test::KEY_CTRL_C);
-  session.wait_for("FAILED: unable to get provider selection;");
-  EXPECT_EQ(session.finish().status, 1);
+  RegistrySession run(picker_child());
+  run.registry.serve_providers({{"alpha", ""}});
+  run.publish();
+  run.session.wait_for("Which providers would you like to target?");
+  run.session.wait_for("alpha");
+  run.session.type(test::KEY_CTRL_C);
+  run.session.wait_for("FAILED: unable to get provider selection;");
+  EXPECT_EQ(run.session.finish().status, 1);
 }
 
 }  // namespace
