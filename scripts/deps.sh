@@ -9,7 +9,7 @@ packages=(
   libcli11-dev nlohmann-json3-dev libtomlplusplus-dev libyaml-cpp-dev
   libcurl4-openssl-dev libssl-dev libtbb-dev libfmt-dev libutf8proc-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
-  bash bash-completion zsh fish elvish openssl python3
+  bash bash-completion zsh fish elvish openssl python3 hyperfine valgrind
 )
 
 missing=()

@@ -129,9 +129,9 @@ void update_gitignore(const DeployOptions& options, const DeployReport& report, 
   }
   deployed.insert(deployed.end(), report.linked.begin(), report.linked.end());
   if (deployed.empty()) return;
-  const std::size_t count = entry_count(deployed, root);
-  const bool update =
-      options.gitignore || (report.written > 0 && interactive && ask_gitignore(count));
+  // The count is only shown in the prompt; collapsing thousands of paths is not free.
+  const bool update = options.gitignore || (report.written > 0 && interactive &&
+                                            ask_gitignore(entry_count(deployed, root)));
   if (!update) return;
   try {
     utils::gitignore::write_region(deployed, root);

@@ -53,6 +53,9 @@ struct DeployItem {
   std::optional<std::string> duplicate_of;
   const core::config::FeatureSettings& settings;
   const Item& item;
+  /// The provider's target path for the item, as the de-duplication rendered it; the same
+  /// inputs render the same path, so the unit does not render it again.
+  std::filesystem::path target;
 };
 
 }  // namespace fennowick::cli::deploy

@@ -1,5 +1,7 @@
 #include "cli/deploy_features.hpp"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "cli/deploy_jobs.hpp"
@@ -37,10 +39,18 @@ void add_units(const typename Kind::Item& item, const core::config::ProviderSett
     candidates.push_back(
         {provider, utils::dedup::resolve_target_path(ctx.templater, provider, settings, context)});
   }
+  // Paths of one group are the same target but may be spelt differently: each unit keeps its
+  // own provider's.
+  const auto target_of = [&](const std::string& provider) {
+    return std::find_if(candidates.begin(), candidates.end(),
+                        [&](const auto& candidate) { return candidate.provider == provider; })
+        ->target;
+  };
   for (const utils::dedup::DedupGroup& group : utils::dedup::dedup_targets(candidates)) {
-    units.push_back({group.winner, std::nullopt, providers.find(group.winner)->second, item});
+    units.push_back({group.winner, std::nullopt, providers.find(group.winner)->second, item,
+                     target_of(group.winner)});
     for (const std::string& loser : group.losers)
-      units.push_back({loser, group.winner, providers.find(loser)->second, item});
+      units.push_back({loser, group.winner, providers.find(loser)->second, item, target_of(loser)});
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include "cli/deploy_kinds.hpp"
 #include "cli/deploy_links.hpp"
+#include "cli/deploy_own_text.hpp"
 #include "cli/deploy_parallel.hpp"
 #include "core/config/queries.hpp"
 #include "templates/renderer.hpp"
@@ -24,13 +25,6 @@ using core::config::cache::CacheEntry;
 template <class Kind>
 using Unit = DeployItem<typename Kind::Item>;
 
-template <class Kind>
-fs::path target_path(const Unit<Kind>& unit, const DeployContext& ctx) {
-  return utils::dedup::resolve_target_path(
-      ctx.templater, unit.provider, unit.settings,
-      utils::json::merge_optional(ctx.variables, Kind::name_context(unit.item)));
-}
-
 // The provider that lost the target path only counts the unit; a dry run lists it.
 template <class Kind>
 void skip_duplicate(const Unit<Kind>& unit, const DeployContext& ctx, DeployReport& report) {
@@ -38,12 +32,8 @@ void skip_duplicate(const Unit<Kind>& unit, const DeployContext& ctx, DeployRepo
                                              unit.provider, *unit.duplicate_of));
   ++report.skipped;
   if (!ctx.dry_run) return;
-  try {
-    report.plan.push_back({target_path<Kind>(unit, ctx),
-                           {utils::deploy_report::PlanAction::Skipped{*unit.duplicate_of}}});
-  } catch (const std::exception&) {
-    // A path that does not render has nothing to show in the plan.
-  }
+  report.plan.push_back(
+      {unit.target, {utils::deploy_report::PlanAction::Skipped{*unit.duplicate_of}}});
 }
 
 std::optional<CacheEntry> cached_entry(const DeployContext& ctx, std::string_view provider,
@@ -69,20 +59,20 @@ Json var_context(const DeployContext& ctx, const core::config::FeatureSettings& 
 // Template mode fills variables, `env` and `dir` into the item's own text first.
 template <class Kind>
 Json item_context(const typename Kind::Item& item, FeatureMode mode, const DeployContext& ctx,
-                  const Json& var) {
+                  const Json& var, OwnTexts<Kind>& own_texts) {
   if (mode != FeatureMode::template_) return Kind::context(item);
   return with_context("unable to render feature variables", [&] {
-    const std::string text = Kind::own_text(item);
+    const renderer::TemplateSource source = own_texts.source(item);
     const std::string rendered = with_context("unable to render feature content", [&] {
-      return renderer::render(ctx.templater, renderer::TemplateSource::Inline{text}, var);
+      return renderer::render(ctx.templater, source, var);
     });
-    return Kind::context(Kind::read_back(rendered));
+    return Kind::context(own_texts.read_back(item, rendered));
   });
 }
 
 template <class Kind>
 void deploy_unit(const Unit<Kind>& unit, const DeployContext& ctx, std::string_view kind,
-                 LinkCapable link_capable, DeployReport& report) {
+                 LinkCapable link_capable, OwnTexts<Kind>& own_texts, DeployReport& report) {
   if (unit.duplicate_of) {
     skip_duplicate<Kind>(unit, ctx, report);
     return;
@@ -96,9 +86,9 @@ void deploy_unit(const Unit<Kind>& unit, const DeployContext& ctx, std::string_v
       return link_agent_ignore(unit, ctx, report);
   }
   const std::optional<CacheEntry> cached = cached_entry(ctx, unit.provider, kind, key);
-  const fs::path target = target_path<Kind>(unit, ctx);
+  const fs::path& target = unit.target;
   const Json var = var_context(ctx, unit.settings);
-  const Json item = item_context<Kind>(unit.item, mode, ctx, var);
+  const Json item = item_context<Kind>(unit.item, mode, ctx, var, own_texts);
   FileOutcome outcome = renderer::render_to_target(
       ctx.templater, {.provider = unit.provider,
                       .template_setting = unit.settings.template_,
@@ -117,10 +107,11 @@ void deploy_unit(const Unit<Kind>& unit, const DeployContext& ctx, std::string_v
 template <class Kind>
 DeployReport run_job(const std::vector<Unit<Kind>>& items, const DeployContext& ctx,
                      std::string_view kind, LinkCapable link_capable) {
-  return run_units(std::span<const Unit<Kind>>(items),
-                   [&](const Unit<Kind>& unit, DeployReport& report) {
-                     deploy_unit<Kind>(unit, ctx, kind, link_capable, report);
-                   });
+  const std::span<const Unit<Kind>> units(items);
+  OwnTexts<Kind> own_texts(units);
+  return run_units(units, [&](const Unit<Kind>& unit, DeployReport& report) {
+    deploy_unit<Kind>(unit, ctx, kind, link_capable, own_texts, report);
+  });
 }
 
 }  // namespace

@@ -23,6 +23,8 @@ namespace features = core::features;
 /// Slash commands: named, rendered from their Markdown form.
 struct Command {
   using Item = features::command::SlashCommand;
+  /// Whether the own text is Markdown with front matter, read back as such.
+  static constexpr bool MARKDOWN = true;
   static std::optional<std::string_view> name(const Item& item) { return item.metadata.name; }
   static std::optional<Json> name_context(const Item& item) {
     return features::traits::name_context(item, item.metadata.name);
@@ -39,6 +41,8 @@ struct Command {
 /// Skills: named, rendered from their `SKILL.md` form.
 struct Skill {
   using Item = features::skill::Skill;
+  /// Whether the own text is Markdown with front matter, read back as such.
+  static constexpr bool MARKDOWN = true;
   static std::optional<std::string_view> name(const Item& item) { return item.metadata.name; }
   static std::optional<Json> name_context(const Item& item) {
     return features::traits::name_context(item, item.metadata.name);
@@ -53,6 +57,8 @@ struct Skill {
 /// The MCP document: rendered from its pretty JSON, read back as JSON5.
 struct Mcp {
   using Item = features::mcp::McpFeature;
+  /// Whether the own text is Markdown with front matter, read back as such.
+  static constexpr bool MARKDOWN = false;
   static std::optional<std::string_view> name(const Item&) { return std::nullopt; }
   static std::optional<Json> name_context(const Item&) { return std::nullopt; }
   static std::string own_text(const Item& item) { return features::mcp::to_pretty_json(item); }
@@ -63,6 +69,8 @@ struct Mcp {
 /// The instruction text, rendered as it is.
 struct Instruction {
   using Item = std::string;
+  /// Whether the own text is Markdown with front matter, read back as such.
+  static constexpr bool MARKDOWN = false;
   static std::optional<std::string_view> name(const Item&) { return std::nullopt; }
   static std::optional<Json> name_context(const Item&) { return std::nullopt; }
   static std::string own_text(const Item& item) { return item; }
@@ -73,6 +81,8 @@ struct Instruction {
 /// The ignore patterns, rendered one per line.
 struct AgentIgnore {
   using Item = features::ignore::Patterns;
+  /// Whether the own text is Markdown with front matter, read back as such.
+  static constexpr bool MARKDOWN = false;
   static std::optional<std::string_view> name(const Item&) { return std::nullopt; }
   static std::optional<Json> name_context(const Item&) { return std::nullopt; }
   static std::string own_text(const Item& item) { return features::ignore::join_patterns(item); }

@@ -63,8 +63,7 @@ void link_extra_files(const Skill& skill, const fs::path& link, const fs::path& 
 void link_agent_ignore(const DeployItem<core::features::ignore::Patterns>& unit,
                        const DeployContext& ctx, DeployReport& report) {
   const fs::path source = ctx.application_dir / ".agentignore";
-  const fs::path link = utils::dedup::resolve_target_path(
-      ctx.templater, unit.provider, unit.settings, utils::json::merge_optional(ctx.variables, {}));
+  const fs::path& link = unit.target;
   make_link(source, link, ctx);
   record_outcome(unit.provider, "agent-ignore", "_", FileOutcome{FileOutcome::Symlinked{link}},
                  *ctx.cache, ctx.dry_run, report);
@@ -76,10 +75,7 @@ void link_skill(const DeployItem<Skill>& unit, const DeployContext& ctx, DeployR
   const fs::path source = with_context(SOURCE_CONTEXT, [&] {
     return utils::path::require_dir(ctx.application_dir / "skills") / name / "SKILL.md";
   });
-  const fs::path link = utils::dedup::resolve_target_path(
-      ctx.templater, unit.provider, unit.settings,
-      utils::json::merge_optional(ctx.variables,
-                                  core::features::traits::name_context(unit.item, name)));
+  const fs::path& link = unit.target;
   make_link(source, link, ctx);
   record_outcome(unit.provider, "skill", name, FileOutcome{FileOutcome::Symlinked{link}},
                  *ctx.cache, ctx.dry_run, report);

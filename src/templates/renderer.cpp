@@ -14,8 +14,9 @@
 namespace fennowick::templates::renderer {
 namespace {
 
-std::string render_in(const hbs::Engine& engine, const TemplateSource& source,
+std::string render_in(const variables::Templater& templater, const TemplateSource& source,
                       const Json& context) {
+  const hbs::Engine& engine = templater.engine();
   try {
     if (const auto* name = std::get_if<TemplateSource::Name>(&source.value)) {
       return engine.render(name->name, context);
@@ -23,7 +24,10 @@ std::string render_in(const hbs::Engine& engine, const TemplateSource& source,
     if (const auto* compiled = std::get_if<TemplateSource::Compiled>(&source.value)) {
       return engine.render(compiled->compiled, context);
     }
-    return engine.render_inline(std::get<TemplateSource::Inline>(source.value).text, context);
+    const std::string_view text = std::get<TemplateSource::Inline>(source.value).text;
+    const hbs::Template compiled =
+        templater.inline_templates().get(text, [&] { return hbs::Template::compile(text); });
+    return engine.render(compiled, context);
   } catch (const hbs::Error& error) {
     throw Error(error.what());
   }
@@ -156,19 +160,19 @@ FileOutcome render_to_target(const variables::Templater& templater, const Target
 }
 
 std::string render(const variables::Templater& templater, const TemplateSource& source,
-                   const std::optional<Json>& extra) {
+                   std::optional<Json> extra) {
   // Only a merge needs a context of its own; otherwise the shared one is read directly.
-  if (!extra) return render_in(templater.engine(), source, templater.context());
-  if (!extra->is_object()) return render_in(templater.engine(), source, *extra);
-  return render_in(templater.engine(), source,
-                   utils::json::deep_merge(templater.context(), *extra));
+  if (!extra) return render_in(templater, source, templater.context());
+  if (!extra->is_object()) return render_in(templater, source, *extra);
+  return render_in(templater, source,
+                   utils::json::deep_merge(templater.context(), std::move(*extra)));
 }
 
 std::filesystem::path render_target_path(const variables::Templater& templater,
-                                         std::string_view target,
-                                         const std::optional<Json>& extra) {
+                                         std::string_view target, std::optional<Json> extra) {
   return with_context("unable to render target path", [&] {
-    return std::filesystem::path(render(templater, TemplateSource::Inline{target}, extra));
+    return std::filesystem::path(
+        render(templater, TemplateSource::Inline{target}, std::move(extra)));
   });
 }
 

@@ -17,8 +17,9 @@
 
 namespace fennowick::templates::renderer {
 
-/// What to render: a template registered by name, or a template text compiled for this one
-/// rendering. Both borrow their text for the duration of the call.
+/// What to render: a template registered by name, or a template text that is not registered
+/// (compiled on its first rendering and kept in the templater's store). Both borrow their text
+/// for the duration of the call.
 struct TemplateSource {
   struct Name {
     std::string_view name;
@@ -42,13 +43,13 @@ struct TemplateSource {
 /// when given (a non-object `extra` replaces the whole context). Throws an error carrying
 /// only the engine's message for an unknown name, a syntax error or a failing helper.
 std::string render(const variables::Templater& templater, const TemplateSource& source,
-                   const std::optional<Json>& extra = std::nullopt);
+                   std::optional<Json> extra = std::nullopt);
 
 /// The inline `target` template rendered as `render` does, character for character as a
 /// path; throws "unable to render target path" over the rendering error.
 std::filesystem::path render_target_path(const variables::Templater& templater,
                                          std::string_view target,
-                                         const std::optional<Json>& extra = std::nullopt);
+                                         std::optional<Json> extra = std::nullopt);
 
 /// Whether the edited-file rule is bypassed (`--force`).
 enum class Force { no, yes };

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -14,27 +15,35 @@
 #include <handlebars/engine.hpp>
 #include <nlohmann/json.hpp>
 
+#include "templates/template_store.hpp"
 #include "utils/json_fwd.hpp"
 #include "utils/set_once.hpp"
 
 namespace fennowick::templates::variables {
 
 /// The template engine state: the base context and the engine with its helpers and
-/// registered templates. Immutable after construction; render from any thread.
+/// registered templates. Immutable after construction apart from the store of compiled inline
+/// texts, which only saves work; render from any thread.
 class Templater {
  public:
   /// Takes the base context and the set-up engine.
   Templater(Json context, hbs::Engine engine)
-      : context_(std::move(context)), engine_(std::move(engine)) {}
+      : context_(std::move(context)),
+        engine_(std::move(engine)),
+        inline_templates_(std::make_unique<template_store::TemplateStore>()) {}
 
   /// The base context (`dir`, `env`, `command`, `skill`).
   const Json& context() const { return context_; }
   /// The engine holding the helpers and the configuration templates.
   const hbs::Engine& engine() const { return engine_; }
+  /// Inline template texts compiled so far, by text: a text rendered again (a target path per
+  /// item, an item's text per provider) is not compiled again.
+  template_store::TemplateStore& inline_templates() const { return *inline_templates_; }
 
  private:
   Json context_;
   hbs::Engine engine_;
+  std::unique_ptr<template_store::TemplateStore> inline_templates_;
 };
 
 /// The process-wide templater, filled by the first successful `init_templater`.

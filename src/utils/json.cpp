@@ -1,21 +1,36 @@
 #include "utils/json.hpp"
 
+#include <type_traits>
+#include <utility>
+
 #include <nlohmann/json.hpp>
 
 namespace fennowick::utils::json {
 namespace {
 
-void merge_into(Json& base, const Json& overlay) {
+// Called with a `const Json&` overlay, which is copied from, or a `Json&&` one, whose values
+// are moved into the base.
+template <class Overlay>
+void merge_into(Json& base, Overlay&& overlay) {
+  constexpr bool take = std::is_rvalue_reference_v<Overlay&&>;
   if (!base.is_object() || !overlay.is_object()) {
-    base = overlay;
+    base = std::forward<Overlay>(overlay);
     return;
   }
-  for (const auto& [key, value] : overlay.items()) {
+  for (auto& [key, value] : overlay.items()) {
     auto it = base.find(key);
-    if (it != base.end()) {
-      merge_into(*it, value);
+    if constexpr (take) {
+      if (it != base.end()) {
+        merge_into(*it, std::move(value));
+      } else {
+        base[key] = std::move(value);
+      }
     } else {
-      base[key] = value;
+      if (it != base.end()) {
+        merge_into(*it, value);
+      } else {
+        base[key] = value;
+      }
     }
   }
 }
@@ -24,6 +39,11 @@ void merge_into(Json& base, const Json& overlay) {
 
 Json deep_merge(Json base, const Json& overlay) {
   merge_into(base, overlay);
+  return base;
+}
+
+Json deep_merge(Json base, Json&& overlay) {
+  merge_into(base, std::move(overlay));
   return base;
 }
 

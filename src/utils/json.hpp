@@ -11,6 +11,9 @@ namespace fennowick::utils::json {
 /// base. Base keys keep their positions; new overlay keys follow in order.
 Json deep_merge(Json base, const Json& overlay);
 
+/// `deep_merge` that moves the overlay's values instead of copying them.
+Json deep_merge(Json base, Json&& overlay);
+
 /// `deep_merge` of the present values; an empty object when both are absent.
 Json merge_optional(const std::optional<Json>& base, const std::optional<Json>& overlay);
 

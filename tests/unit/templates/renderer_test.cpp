@@ -78,6 +78,22 @@ TEST(Render, FailuresCarryOnlyTheEngineMessage) {
   EXPECT_NE(helper[0].find("{{toml}} helper only supports objects"), std::string::npos);
 }
 
+// An inline text is compiled once and kept: a second rendering with another context must
+// still see that context, and a text that does not compile fails alike every time.
+TEST(Render, InlineTextRenderedAgainSeesItsOwnContext) {
+  const TemplateSource source = TemplateSource::Inline{"<{{ command.name }}>"};
+  EXPECT_EQ(render(templater(), source, Json::parse(R"({"command": {"name": "a"}})")), "<a>");
+  EXPECT_EQ(render(templater(), source, Json::parse(R"({"command": {"name": "b"}})")), "<b>");
+  EXPECT_EQ(render(templater(), source), "<{{ command.name }}>");
+  const auto first =
+      test::error_chain_of([] { render(templater(), TemplateSource::Inline{"{{#each x}}"}); });
+  const auto again =
+      test::error_chain_of([] { render(templater(), TemplateSource::Inline{"{{#each x}}"}); });
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_NE(first[0].find("Parse error"), std::string::npos) << first[0];
+  EXPECT_EQ(again, first);
+}
+
 TEST(RenderTargetPath, BlanksStayPartOfThePath) {
   EXPECT_EQ(render_target_path(templater(), " "), std::filesystem::path(" "));
   EXPECT_EQ(render_target_path(templater(), " a/../b "), std::filesystem::path(" a/../b "));

@@ -25,6 +25,14 @@ TEST_P(DeepMerge, KeepsBaseOrderAndAppendsNewKeys) {
             Json::parse(c.expected).dump());
 }
 
+// An overlay that is only borrowed gives the same result and stays as it was.
+TEST_P(DeepMerge, BorrowedOverlayIsCopiedFrom) {
+  const auto& c = GetParam();
+  const Json overlay = Json::parse(c.overlay);
+  EXPECT_EQ(deep_merge(Json::parse(c.base), overlay).dump(), Json::parse(c.expected).dump());
+  EXPECT_EQ(overlay.dump(), Json::parse(c.overlay).dump());
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, DeepMerge,
     ::testing::Values(
