@@ -14,7 +14,7 @@ Json to_editor_value(const JsoncValue& value) {
   struct Visitor {
     Json operator()(std::nullptr_t) const { return nullptr; }
     Json operator()(bool b) const { return b; }
-    Json operator()(const JsoncValue::Number& n) const { return Json::parse(n.text); }
+    Json operator()(const JsoncValue::Number& n) const { return read_strict_json(n.text); }
     Json operator()(const std::string& s) const { return s; }
     Json operator()(const JsoncValue::Array& items) const {
       Json out = Json::array();

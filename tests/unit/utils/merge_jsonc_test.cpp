@@ -37,6 +37,15 @@ INSTANTIATE_TEST_SUITE_P(
                   {JsoncValue::Object{{"b", number("1")},
                                       {"a", {JsoncValue::Object{{"c", {nullptr}}}}}}}}));
 
+// Numbers pass from the rendered JSON to the editor as text and are read back unchanged.
+TEST(MergeJsonc, NumbersKeepTheirValue) {
+  EXPECT_EQ(merge_content("a.jsonc", "{}",
+                          R"({"u": 18446744073709551615, "i": -9223372036854775808,)"
+                          R"( "z": -0.0, "f": 1.5e300, "s": 2.5e-8, "d": 0.1})"),
+            "{\n  \"u\": 18446744073709551615,\n  \"i\": -9223372036854775808,\n  \"z\": -0.0,\n"
+            "  \"f\": 1.5e+300,\n  \"s\": 2.5e-08,\n  \"d\": 0.1\n}");
+}
+
 TEST(MergeJsonc, KeepsCommentsOutsideTheSetValue) {
   const char* existing = R"(// Editor settings
 {
