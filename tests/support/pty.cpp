@@ -10,18 +10,25 @@
 #include <stdexcept>
 
 namespace fennowick::test {
-namespace {
-
-void apply_environment(const RunOptions& options) {
+void set_terminal_environment() {
   for (const char* name : {"FENNOWICK_CI", "NO_COLOR", "CI"})
     ::unsetenv(name);
   ::setenv("TERM", "xterm-256color", 1);
+}
+
+void exec_at_terminal(const std::vector<std::string>& argv, const RunOptions& options) {
+  set_terminal_environment();
   for (const auto& [key, value] : options.env) {
     value ? ::setenv(key.c_str(), value->c_str(), 1) : ::unsetenv(key.c_str());
   }
+  if (!options.cwd.empty() && ::chdir(options.cwd.c_str()) != 0) ::_exit(126);
+  std::vector<char*> args;
+  for (const auto& arg : argv)
+    args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  ::execv(args[0], args.data());
+  ::_exit(127);
 }
-
-}  // namespace
 
 RunResult run_in_pty(const std::vector<std::string>& argv, const RunOptions& options,
                      const std::string& keys) {
@@ -30,16 +37,7 @@ RunResult run_in_pty(const std::vector<std::string>& argv, const RunOptions& opt
   if (options.columns) size = winsize{24, *options.columns, 0, 0};
   const pid_t pid = ::forkpty(&master, nullptr, nullptr, options.columns ? &size : nullptr);
   if (pid < 0) throw std::runtime_error("forkpty failed");
-  if (pid == 0) {
-    apply_environment(options);
-    if (!options.cwd.empty() && ::chdir(options.cwd.c_str()) != 0) ::_exit(126);
-    std::vector<char*> args;
-    for (const auto& arg : argv)
-      args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    ::execv(args[0], args.data());
-    ::_exit(127);
-  }
+  if (pid == 0) exec_at_terminal(argv, options);
   if (!keys.empty() && ::write(master, keys.data(), keys.size()) < 0) {
     throw std::runtime_error("cannot type into the terminal");
   }

@@ -13,17 +13,13 @@
 #include <exception>
 #include <stdexcept>
 
+#include "support/pty.hpp"
+
 namespace fennowick::test {
 namespace {
 
 // Only guards against a hung child; no test depends on how long anything takes.
 constexpr int HANG_GUARD_MS = 20000;
-
-void clean_environment() {
-  for (const char* name : {"FENNOWICK_CI", "NO_COLOR", "CI"})
-    ::unsetenv(name);
-  ::setenv("TERM", "xterm-256color", 1);
-}
 
 void write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -38,27 +34,13 @@ void write_all(int fd, std::string_view bytes) {
 
 PtySession::PtySession(const std::vector<std::string>& argv, const RunOptions& options,
                        PtySize size) {
-  start(
-      [&] {
-        clean_environment();
-        for (const auto& [key, value] : options.env) {
-          value ? ::setenv(key.c_str(), value->c_str(), 1) : ::unsetenv(key.c_str());
-        }
-        if (!options.cwd.empty() && ::chdir(options.cwd.c_str()) != 0) ::_exit(126);
-        std::vector<char*> args;
-        for (const auto& arg : argv)
-          args.push_back(const_cast<char*>(arg.c_str()));
-        args.push_back(nullptr);
-        ::execv(args[0], args.data());
-        ::_exit(127);
-      },
-      size);
+  start([&] { exec_at_terminal(argv, options); }, size);
 }
 
 PtySession::PtySession(const std::function<int()>& body, PtySize size) {
   start(
       [&] {
-        clean_environment();
+        set_terminal_environment();
         ::setenv("NO_COLOR", "1", 1);
         int status = 99;
         try {
