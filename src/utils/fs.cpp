@@ -1,5 +1,6 @@
 #include "utils/fs.hpp"
 
+#include <array>
 #include <cerrno>
 #include <fstream>
 #include <random>
@@ -105,7 +106,9 @@ std::string read_bytes(const path& p) {
   std::string bytes;
   const auto size = std::filesystem::file_size(p, ec);
   if (!ec) bytes.reserve(size);
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::array<char, 16384> chunk;
+  while (in.read(chunk.data(), chunk.size()) || in.gcount() > 0)
+    bytes.append(chunk.data(), static_cast<std::size_t>(in.gcount()));
   if (in.bad()) throw system_error(last_errno());
   return bytes;
 }

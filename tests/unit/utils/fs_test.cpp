@@ -153,6 +153,20 @@ TEST(ReadToString, RejectsMissingAndInvalidUtf8) {
   EXPECT_THROW(read_to_string(bad), Error);
 }
 
+// Files are read in chunks: sizes around a chunk's edge, and bytes of every value, come back whole.
+TEST(ReadBytes, ReturnsEveryByteOfFilesOfAnySize) {
+  test::TempDir dir;
+  for (const std::size_t size : {0u, 1u, 16383u, 16384u, 16385u, 100000u}) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i)
+      bytes[i] = static_cast<char>(i * 7 % 256);
+    const auto file = dir.write(std::to_string(size) + ".bin", bytes);
+    EXPECT_EQ(read_bytes(file), bytes) << size;
+  }
+  EXPECT_EQ(test::error_chain_of([&] { read_bytes(dir.path()); }),
+            std::vector<std::string>{"Is a directory"});
+}
+
 TEST(Symlink, ReplacesFilesAndLinksButNotDirectories) {
   test::TempDir dir;
   const auto source = dir.write("source.txt", "source");
