@@ -28,6 +28,13 @@ SKILL_MD = (
 )
 
 IGNORE_LINES = "{{#each ignore.patterns}}{{this}}\n{{/each}}"
+MCP_SERVERS_JSON = (
+    '{\n  "mcpServers": {\n'
+    "{{#each mcp.servers}}"
+    '    "{{@key}}": {{{json this}}}{{#unless @last}},{{/unless}}\n'
+    "{{/each}}"
+    "  }\n}\n"
+)
 
 # Provider templates of the shapes agent tools read: Markdown with front matter, JSON built
 # with `each` and `json`, TOML through `toml`, YAML through `yaml`.
@@ -49,13 +56,7 @@ TEMPLATES = {
             "---\n\n"
             "{{{skill.content}}}\n"
         ),
-        "mcp": (
-            '{\n  "mcpServers": {\n'
-            "{{#each mcp.servers}}"
-            '    "{{@key}}": {{{json this}}}{{#unless @last}},{{/unless}}\n'
-            "{{/each}}"
-            "  }\n}\n"
-        ),
+        "mcp": MCP_SERVERS_JSON,
         "instruction": "# {{var.project}}\n\n{{{instruction.content}}}\n",
         "agent-ignore": IGNORE_LINES,
     },
@@ -97,13 +98,7 @@ TEMPLATES = {
     "delta": {
         "command": "{{{command.content}}}\n",
         "skill": SKILL_MD,
-        "mcp": (
-            '{\n  "mcpServers": {\n'
-            "{{#each mcp.servers}}"
-            '    "{{@key}}": {{{json this}}}{{#unless @last}},{{/unless}}\n'
-            "{{/each}}"
-            "  }\n}\n"
-        ),
+        "mcp": MCP_SERVERS_JSON,
         "instruction": (
             "---\ndescription: Project rules\nalwaysApply: true\n---\n\n"
             "{{{instruction.content}}}\n"
