@@ -120,12 +120,15 @@ std::size_t key_size(std::string_view line) {
 }
 
 // The text of a key: a plain scalar that is neither a document marker nor a null word (the full
-// reader refuses null keys), or a quoted scalar without escapes.
+// reader refuses null keys) nor too large an integer, or a quoted scalar without escapes.
 std::optional<std::string_view> key_text(std::string_view key) {
   if (key.empty() || key.size() > key_limit) return std::nullopt;
   if (is_quote(key.front())) return quoted_text(key);
   if (!is_plain(key) || key.starts_with("...")) return std::nullopt;
-  if (classify_plain(key) == PlainKind::null) return std::nullopt;
+  const PlainKind kind = classify_plain(key);
+  if (kind == PlainKind::null) return std::nullopt;
+  // The full reader types keys as values too, and so refuses an integer beyond 64 bits.
+  if (kind == PlainKind::integer && !plain_value(key, kind)) return std::nullopt;
   return key;
 }
 

@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <random>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -105,6 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
                            {"f", "true"}})},
         AcceptCase{"a: 'back\\slash'\n", object({{"a", "back\\slash"}})},
         AcceptCase{"\na: 1\n\n   \nb: 2\n\n", object({{"a", 1}, {"b", 2}})},
+        AcceptCase{std::string(1000, 'k') + ": v\n", object({{std::string(1000, 'k'), "v"}})},
+        AcceptCase{"<<: x\n=: y\n", object({{"<<", "x"}, {"=", "y"}})},
         AcceptCase{"zeta: 1\nalpha: 2\nmid: 3\n", object({{"zeta", 1}, {"alpha", 2}, {"mid", 3}})},
         // The front matter of a generated command.
         AcceptCase{"name: review-0001\n"
@@ -197,8 +201,100 @@ INSTANTIATE_TEST_SUITE_P(
         "key:\tvalue\n", "key: value\r\n", "key: caf\xC3\xA9\n", "\xEF\xBB\xBFkey: 1\n",
         std::string("key: a\0b\n", 9), "key: \x7F\n",
         // An integer beyond 64 bits: the full reader names it.
-        "key: 18446744073709551616\n", "key: -9223372036854775809\n",
-        "key: 0x10000000000000000\n"));
+        "key: 18446744073709551616\n", "18446744073709551616: x\n", "-9223372036854775809: x\n",
+        "key: -9223372036854775809\n", "key: 0x10000000000000000\n"));
+
+// Texts of a few lines put together from pieces in the subset and pieces at or past its edges,
+// the same ones on every run.
+class TextMaker {
+ public:
+  std::string text() {
+    std::string text;
+    for (std::size_t lines = 1 + pick(5); lines > 0; --lines) {
+      if (pick(3) == 0) {
+        text += choose(items, other_lines);
+      } else {
+        text += choose(keys, odd_keys);
+        text += choose(separators, odd_separators);
+        text += choose(values, odd_values);
+      }
+      text += '\n';
+    }
+    return text;
+  }
+
+ private:
+  // The engine's output is the same everywhere, unlike the standard distributions'.
+  std::size_t pick(std::size_t count) { return engine_() % count; }
+
+  // Mostly a usual piece, one time in six an odd one.
+  const std::string& choose(const std::vector<std::string>& usual,
+                            const std::vector<std::string>& odd) {
+    if (pick(6) == 0) return odd[pick(odd.size())];
+    return usual[pick(usual.size())];
+  }
+
+  std::mt19937 engine_{17};
+  const std::vector<std::string> keys = {
+      "a",  "b", "c",   "d",   "e",   "f",     "g",   "name", "tags", "true",
+      "-1", "1", "a b", "a#b", "x.y", "\"q\"", "'s'", "<<",   "\"\"", "allowed-tools"};
+  const std::vector<std::string> odd_keys = {"~",
+                                             "null",
+                                             "a #b",
+                                             "...",
+                                             "---",
+                                             "-",
+                                             "? a",
+                                             " a",
+                                             "a ",
+                                             "x:y",
+                                             "%a",
+                                             "",
+                                             "[a]",
+                                             "&k a",
+                                             "*k",
+                                             "\"a\\\"\"",
+                                             "'a''b'",
+                                             "!a",
+                                             "18446744073709551616",
+                                             "a\t",
+                                             "\"a\" b",
+                                             "'q"};
+  const std::vector<std::string> separators = {":", ": ", ":  "};
+  const std::vector<std::string> odd_separators = {":\t", ":x", " :", ": \"\"", "", ": -"};
+  const std::vector<std::string> values = {
+      "",    "v",   "1",     "0x1F", "1e3",  ".5",  "-1",   "yes",  "~",      "a:b",         "a# b",
+      "[]",  "{}",  "\"x\"", "'x'",  "x  ",  "-.5", "a, b", "x]",   "...",    ".inf",        "+3",
+      "0o7", "007", "1.",    "True", "NULL", "a'b", "a\"b", "a\\b", "'a\\b'", "http://h/p#f"};
+  const std::vector<std::string> odd_values = {
+      "-",  "- a",     "a: b", "a #b",   "[a]",  "\"x\\n\"", "'x''y'",   "&a x",
+      "*a", "!!str 1", "|",    ">",      "#c",   "\"a\" b",  "a:",       "18446744073709551616",
+      "'",  "\"",      "--",   "{a: b}", "a\tb", "x\r",      "\xC3\xA9", "-x",
+      "?x", "@x"};
+  const std::vector<std::string> items = {"- i",     "  - i",   "  -",   "-",        "   - []",
+                                          "  - 'q'", "- \"r\"", "  - 2", "  -  y  ", "  - {}",
+                                          "- ~",     "- -1",    "",      "   "};
+  const std::vector<std::string> other_lines = {
+      "  x",     "  k: v",   " - i",     "    - i", "# c",   "...",  "---",     "\t- i",
+      "  - - i", "  - a: b", "  - x #c", "-x",      "  ? a", "- a:", "  - [a]", "  -\tb"};
+};
+
+TEST(SimpleReader, AgreesWithTheFullReaderOnGeneratedTexts) {
+  TextMaker maker;
+  int taken = 0;
+  for (int i = 0; i < 20000; ++i) {
+    const std::string text = maker.text();
+    std::optional<ordered_json> simple = read_simple(text);
+    if (!simple) continue;
+    ++taken;
+    ordered_json full;
+    ASSERT_NO_THROW(full = parse_full(text, 1)) << text;
+    ASSERT_TRUE(yamlio::equal(*simple, full)) << text << simple->dump() << "\n" << full.dump();
+    ASSERT_EQ(simple->dump(), full.dump()) << text;
+  }
+  // Enough of the texts lie in the subset for the comparison to mean something.
+  EXPECT_GT(taken, 1000);
+}
 
 TEST(SimpleReader, LeavesErrorsToTheFullReader) {
   EXPECT_THROW(parse_full("a: 1\na: 2\n", 1), yamlio::Error);
