@@ -17,19 +17,6 @@
 
 namespace {
 
-void check_round_trip(const nlohmann::ordered_json& value) {
-  std::string text;
-  try {
-    text = yamlio::write(value);
-  } catch (const yamlio::Error&) {
-    return;  // invalid UTF-8 cannot be written
-  }
-  if (!yamlio::equal(yamlio::parse(text), value)) {
-    std::fprintf(stderr, "round trip changed the value:\n%s", text.c_str());
-    std::abort();
-  }
-}
-
 void check_simple_reader(std::string_view text) {
   std::optional<nlohmann::ordered_json> simple = yamlio::detail::read_simple(text);
   if (!simple) return;
@@ -43,6 +30,22 @@ void check_simple_reader(std::string_view text) {
   if (!yamlio::equal(*simple, full) || simple->dump() != full.dump()) {
     std::fprintf(stderr, "the readers differ:\nsimple %s\nfull   %s\n", simple->dump().c_str(),
                  full.dump().c_str());
+    std::abort();
+  }
+}
+
+// Written text lies near the simple reader's subset far more often than fuzzed text does, so it
+// is compared between the readers too.
+void check_round_trip(const nlohmann::ordered_json& value) {
+  std::string text;
+  try {
+    text = yamlio::write(value);
+  } catch (const yamlio::Error&) {
+    return;  // invalid UTF-8 cannot be written
+  }
+  check_simple_reader(text);
+  if (!yamlio::equal(yamlio::parse(text), value)) {
+    std::fprintf(stderr, "round trip changed the value:\n%s", text.c_str());
     std::abort();
   }
 }
@@ -61,6 +64,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const yamlio::Error&) {
   }
   std::string s(text);
-  check_round_trip(nlohmann::ordered_json::object({{s, nlohmann::ordered_json::array({s})}}));
+  using nlohmann::ordered_json;
+  check_round_trip(ordered_json::object({{s, ordered_json::array({s})}}));
+  // The shape of a skill's front matter: a nested map of strings beside plain entries.
+  check_round_trip(ordered_json::object(
+      {{"name", s},
+       {"metadata", ordered_json::object({{s, s}, {"list", ordered_json::array({s})}})}}));
   return 0;
 }

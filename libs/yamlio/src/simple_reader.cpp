@@ -132,7 +132,7 @@ std::optional<std::string_view> key_text(std::string_view key) {
   return key;
 }
 
-// A line "key: value" or "key:" whose key starts at column 0.
+// A line "key: value" or "key:" with its indent taken off.
 std::optional<Entry> entry(std::string_view line) {
   const std::size_t size = key_size(line);
   if (size == npos || line.substr(size, 1) != ":") return std::nullopt;
@@ -153,11 +153,12 @@ std::optional<std::string_view> item(std::string_view line, std::size_t indent) 
   return trim_start_spaces(rest);
 }
 
-// The value of a key with nothing after its colon: the block sequence on the lines that follow,
-// all at the indent of the first, or null when no item follows.
-Value sequence_or_null(Lines& lines) {
-  if (!lines.has_line()) return ordered_json(nullptr);
-  const std::size_t indent = indent_of(lines.line());
+// Whether a key with nothing after its colon may hold a block mapping: at the top only, so that
+// one level of nesting is read here and deeper ones are left to the full reader.
+enum class Nesting { allowed, refused };
+
+// The block sequence whose items start at `indent`, up to the first line that is not one.
+Value sequence(Lines& lines, std::size_t indent) {
   ordered_json items = ordered_json::array();
   for (; lines.has_line(); lines.advance()) {
     std::optional<std::string_view> text = item(lines.line(), indent);
@@ -166,31 +167,60 @@ Value sequence_or_null(Lines& lines) {
     if (!value) return std::nullopt;
     items.push_back(std::move(*value));
   }
-  if (items.empty()) return ordered_json(nullptr);
   return items;
+}
+
+Value block_mapping(Lines& lines, std::size_t indent, Nesting nesting);
+
+// The value of a key at `indent` with nothing after its colon: the block sequence that follows
+// (its items at the key's indent or deeper), the block mapping indented deeper, or null when
+// neither follows.
+Value bare_key_value(Lines& lines, std::size_t indent, Nesting nesting) {
+  if (!lines.has_line() || lines.line().empty()) return ordered_json(nullptr);
+  const std::size_t inner = indent_of(lines.line());
+  if (inner >= indent && item(lines.line(), inner)) return sequence(lines, inner);
+  if (inner <= indent) return ordered_json(nullptr);
+  if (nesting == Nesting::refused) return std::nullopt;
+  return block_mapping(lines, inner, Nesting::refused);
+}
+
+// The block mapping whose keys start at `indent`, up to the first line indented less. Blank
+// lines part the entries of the top mapping; a nested one ends at them, and the indented line
+// after it is then refused by the top one.
+Value block_mapping(Lines& lines, std::size_t indent, Nesting nesting) {
+  ordered_json mapping = ordered_json::object();
+  auto& members = mapping.get_ref<ordered_json::object_t&>();
+  KeySet keys;
+  while (lines.has_line()) {
+    const std::string_view line = lines.line();
+    if (line.empty()) {
+      if (indent > 0) break;
+      lines.advance();
+      continue;
+    }
+    const std::size_t at = indent_of(line);
+    if (at < indent) break;
+    if (at > indent) return std::nullopt;
+    std::optional<Entry> found = entry(line.substr(indent));
+    if (!found || !keys.insert(found->key)) return std::nullopt;
+    lines.advance();
+    Value value =
+        found->value.empty() ? bare_key_value(lines, indent, nesting) : scalar(found->value);
+    if (!value) return std::nullopt;
+    // Keys are unique already: append without the object's own linear lookup.
+    members.emplace_back(std::string(found->key), std::move(*value));
+  }
+  return mapping;
 }
 
 }  // namespace
 
 std::optional<ordered_json> read_simple(std::string_view text) {
   if (!is_printable_ascii(text)) return std::nullopt;
-  ordered_json mapping = ordered_json::object();
-  auto& members = mapping.get_ref<ordered_json::object_t&>();
-  KeySet keys;
-  for (Lines lines(text); lines.has_line();) {
-    if (lines.line().empty()) {
-      lines.advance();
-      continue;
-    }
-    std::optional<Entry> found = entry(lines.line());
-    if (!found || !keys.insert(found->key)) return std::nullopt;
-    lines.advance();
-    Value value = found->value.empty() ? sequence_or_null(lines) : scalar(found->value);
-    if (!value) return std::nullopt;
-    // Keys are unique already: append without the object's own linear lookup.
-    members.emplace_back(std::string(found->key), std::move(*value));
-  }
-  if (members.empty()) return std::nullopt;
+  Lines lines(text);
+  // At the top every line belongs to the mapping, so it ends with the text or declines.
+  Value mapping = block_mapping(lines, 0, Nesting::allowed);
+  if (!mapping || mapping->empty()) return std::nullopt;
   return mapping;
 }
 

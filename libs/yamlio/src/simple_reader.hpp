@@ -6,8 +6,8 @@
 #include <nlohmann/json.hpp>
 
 // A reader for the few forms front matter nearly always takes, far cheaper than the full reader:
-// a block mapping whose keys are plain scalars at column 0 and whose values are single-line
-// scalars, `[]`, `{}` or block sequences of those.
+// a block mapping whose keys are scalars at column 0 and whose values are single-line scalars,
+// `[]`, `{}`, block sequences of those, or one level of block mapping holding such values.
 namespace yamlio::detail {
 
 /// Returns the text's value when the text lies in that subset, exactly as the full reader gives

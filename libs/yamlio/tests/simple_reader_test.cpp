@@ -1,5 +1,6 @@
 #include "simple_reader.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -110,6 +111,23 @@ INSTANTIATE_TEST_SUITE_P(
         AcceptCase{std::string(1000, 'k') + ": v\n", object({{std::string(1000, 'k'), "v"}})},
         AcceptCase{"<<: x\n=: y\n", object({{"<<", "x"}, {"=", "y"}})},
         AcceptCase{"zeta: 1\nalpha: 2\nmid: 3\n", object({{"zeta", 1}, {"alpha", 2}, {"mid", 3}})},
+        // One level of nested block mapping, its values as at the top.
+        AcceptCase{"key:\n  inner: 1\n", object({{"key", object({{"inner", 1}})}})},
+        AcceptCase{"a:\n b: x\n c: 'y z'\nd:\n    e: \"f: g\"\n    h: []\n    i: {}\n    j:\n",
+                   object({{"a", object({{"b", "x"}, {"c", "y z"}})},
+                           {"d", object({{"e", "f: g"},
+                                         {"h", ordered_json::array()},
+                                         {"i", ordered_json::object()},
+                                         {"j", nullptr}})}})},
+        AcceptCase{"a:\n  k: 1\n  \"q\": ~\n  'true': 0x1F\n  -1: -.5\nk: 2\n",
+                   object({{"a", object({{"k", 1}, {"q", nullptr}, {"true", 31}, {"-1", -0.5}})},
+                           {"k", 2}})},
+        AcceptCase{"a:\n  x: 1\n\nb:\n  x: 2\n\n",
+                   object({{"a", object({{"x", 1}})}, {"b", object({{"x", 2}})}})},
+        // Block sequences under a nested key, deeper or at the key's own indent.
+        AcceptCase{"a:\n  s:\n    - 1\n    -\n  t:\n  - x\n  - 'y'\n  u: v\nb:\n- z\n",
+                   object({{"a", object({{"s", {1, nullptr}}, {"t", {"x", "y"}}, {"u", "v"}})},
+                           {"b", {"z"}}})},
         // The front matter of a generated command.
         AcceptCase{"name: review-0001\n"
                    "description: Review the build and check the lint output\n"
@@ -120,7 +138,20 @@ INSTANTIATE_TEST_SUITE_P(
                    object({{"name", "review-0001"},
                            {"description", "Review the build and check the lint output"},
                            {"category", "code"},
-                           {"tags", {"review", "lint"}}})}));
+                           {"tags", {"review", "lint"}}})},
+        // The front matter of a generated skill.
+        AcceptCase{"name: skill-0001\n"
+                   "description: Check the lint output of the build\n"
+                   "license: MIT\n"
+                   "allowed-tools: Read, Grep, Bash\n"
+                   "metadata:\n"
+                   "  owner: build\n"
+                   "  version: '1.0'\n",
+                   object({{"name", "skill-0001"},
+                           {"description", "Check the lint output of the build"},
+                           {"license", "MIT"},
+                           {"allowed-tools", "Read, Grep, Bash"},
+                           {"metadata", object({{"owner", "build"}, {"version", "1.0"}})}})}));
 
 TEST(SimpleReader, TakesManyKeys) {
   std::string text;
@@ -133,7 +164,8 @@ TEST(SimpleReader, TakesManyKeys) {
   EXPECT_FALSE(read_simple(text + "key1500: 1\n"));
 }
 
-// What the writer gives for flat metadata is read by the simple reader too.
+// What the writer gives for flat metadata, and for a skill's with its nested map of strings, is
+// read by the simple reader too.
 class SimpleReadsWritten : public testing::TestWithParam<ordered_json> {};
 
 TEST_P(SimpleReadsWritten, WhatTheWriterGives) {
@@ -162,7 +194,24 @@ INSTANTIATE_TEST_SUITE_P(Table, SimpleReadsWritten,
                                                  {"null", "null"},
                                                  {"quoted", "#not a comment"},
                                                  {"spaces", " both ends "},
-                                                 {"mixed", {1, -1.5, false, nullptr, "x"}}})));
+                                                 {"mixed", {1, -1.5, false, nullptr, "x"}}}),
+                                         object({{"name", "skill"},
+                                                 {"description", "A skill"},
+                                                 {"license", "MIT"},
+                                                 {"metadata", object({{"owner", "team: core"},
+                                                                      {"version", "1.0"},
+                                                                      {"reviewed", "yes"},
+                                                                      {"build", "42"},
+                                                                      {"empty", ""}})},
+                                                 {"allowed-tools", "Read"},
+                                                 {"user-invocable", true},
+                                                 {"paths", {"src/**", "docs"}}}),
+                                         object({{"nested",
+                                                  object({{"list", {1, "a"}},
+                                                          {"none", nullptr},
+                                                          {"map", ordered_json::object()},
+                                                          {"seq", ordered_json::array()}})},
+                                                 {"after", 1}})));
 
 class SimpleDeclines : public testing::TestWithParam<std::string> {};
 
@@ -184,11 +233,25 @@ INSTANTIATE_TEST_SUITE_P(
         // Quoted scalars with escapes, doubled quotes, or text around them.
         "key: \"a\\nb\"\n", "key: \"a\\\"b\"\n", "key: 'it''s'\n", "key: \"a\" b\n", "key: \"a\n",
         "key: \"\n", "key: 'a'b'\n",
-        // Nesting, multi-line scalars and sequences that do not line up.
-        "key:\n  inner: 1\n", "key: a\n  b\n", "key:\n  - a\n    b\n", "key:\n  - a\n - b\n",
-        "key:\n  - a\n- b\n", "key:\n- a\n  - b\n", "key:\n\n  - a\n", "key:\n  - a\n\n  - b\n",
-        "key: 1\n- a\n", "key: 1\n  - a\n", "key:\n  - - a\n", "key:\n  - a: b\n", "key:\n  - a:\n",
-        "key:\n  -a\n", "key:\n  - [a]\n",
+        // Multi-line scalars and sequences that do not line up.
+        "key: a\n  b\n", "key:\n  - a\n    b\n", "key:\n  - a\n - b\n", "key:\n  - a\n- b\n",
+        "key:\n- a\n  - b\n", "key:\n\n  - a\n", "key:\n  - a\n\n  - b\n", "key: 1\n- a\n",
+        "key: 1\n  - a\n", "key:\n  - - a\n", "key:\n  - a: b\n", "key:\n  - a:\n", "key:\n  -a\n",
+        "key:\n  - [a]\n",
+        // Nested mappings: deeper nesting, keys out of line, repeated keys, blank lines, comments,
+        // tabs, scalars running on, sequences beside keys or out of line.
+        "key:\n  a:\n    b: 1\n", "key:\n  a:\n    - b\n    c: 1\n", "key:\n  a: 1\n b: 2\n",
+        "key:\n  a: 1\n   b: 2\n", "key:\n  a: 1\n    b: 2\n", "key:\n  a: 1\n  a: 2\n",
+        "key:\n  a: 1\n\n  b: 2\n", "key:\n\n  a: 1\n", "key:\n  a: 1\n  # c\n",
+        "key:\n  # c\n  a: 1\n", "key:\n  a: 1 # c\n", "key:\n\ta: 1\n", "key:\n  a:\tb\n",
+        "key:\n  \ta: 1\n", "key:\n  a: b\n    c\n", "key:\n  a: b\n  c\n", "key:\n  a: |\n    x\n",
+        "key:\n  a: &x 1\n", "key:\n  a: [b]\n", "key:\n  a: 'it''s'\n", "key:\n  ~: x\n",
+        "key:\n  null: x\n", "key:\n  ...: x\n", "key:\n  a:b\n", "key:\n  a :b\n", "key:\n  ? a\n",
+        "key:\n  a: 1\n  - b\n", "key:\n  - b\n  a: 1\n", "key:\n  a:\n- b\n", "key:\n  a:\n - b\n",
+        "key:\n  a:\n    - b\n  - c\n", "key:\n  a:\n    - b\n      c\n",
+        "key:\n  a:\n    - b: c\n", "key:\n  a: 1\n---\n", "key:\n  a: 1\nkey: 2\n",
+        "key:\n  '':\n  \"\": 1\n", "key:\n  []\n", "key:\n  x\n", "key:\n  'x'\n",
+        "key:\n  18446744073709551616: x\n", "key:\n  a: 18446744073709551616\n",
         // Keys: not at column 0, spaced before the colon, null words, markers, quoted, repeated.
         " key: 1\n", "key : 1\n", "a: 1\n b: 2\n", "~: x\n", "null: x\n", "Null: x\n", "a:b: c\n",
         "? a\n: b\n", "\"a\\\"\": b\n", "'a''b': c\n", "\"a\" : b\n", "\"a\":b\n", "\"a: b\n",
@@ -211,12 +274,15 @@ class TextMaker {
   std::string text() {
     std::string text;
     for (std::size_t lines = 1 + pick(5); lines > 0; --lines) {
-      if (pick(3) == 0) {
-        text += choose(items, other_lines);
-      } else {
-        text += choose(keys, odd_keys);
-        text += choose(separators, odd_separators);
-        text += choose(values, odd_values);
+      switch (pick(4)) {
+        case 0:
+          text += choose(items, other_lines);
+          break;
+        case 1:
+          text += nested_block();
+          break;
+        default:
+          text += entry();
       }
       text += '\n';
     }
@@ -224,6 +290,22 @@ class TextMaker {
   }
 
  private:
+  std::string entry() {
+    return choose(keys, odd_keys) + choose(separators, odd_separators) + choose(values, odd_values);
+  }
+
+  // A key with nothing after its colon and a few lines under it, mostly entries at one indent.
+  std::string nested_block() {
+    std::string text = choose(keys, odd_keys) + ":";
+    const std::string indent = choose(indents, odd_indents);
+    for (std::size_t lines = 1 + pick(3); lines > 0; --lines) {
+      text += '\n';
+      text += pick(6) == 0 ? choose(indents, odd_indents) : indent;
+      text += pick(4) == 0 ? choose(items, other_lines) : entry();
+    }
+    return text;
+  }
+
   // The engine's output is the same everywhere, unlike the standard distributions'.
   std::size_t pick(std::size_t count) { return engine_() % count; }
 
@@ -260,6 +342,8 @@ class TextMaker {
                                              "a\t",
                                              "\"a\" b",
                                              "'q"};
+  const std::vector<std::string> indents = {"  ", " ", "    "};
+  const std::vector<std::string> odd_indents = {"", "   ", "\t", "  \t"};
   const std::vector<std::string> separators = {":", ": ", ":  "};
   const std::vector<std::string> odd_separators = {":\t", ":x", " :", ": \"\"", "", ": -"};
   const std::vector<std::string> values = {
@@ -282,18 +366,23 @@ class TextMaker {
 TEST(SimpleReader, AgreesWithTheFullReaderOnGeneratedTexts) {
   TextMaker maker;
   int taken = 0;
-  for (int i = 0; i < 20000; ++i) {
+  int nested = 0;
+  for (int i = 0; i < 50000; ++i) {
     const std::string text = maker.text();
     std::optional<ordered_json> simple = read_simple(text);
     if (!simple) continue;
     ++taken;
+    nested += std::any_of(simple->begin(), simple->end(),
+                          [](const ordered_json& value) { return value.is_object(); });
     ordered_json full;
     ASSERT_NO_THROW(full = parse_full(text, 1)) << text;
     ASSERT_TRUE(yamlio::equal(*simple, full)) << text << simple->dump() << "\n" << full.dump();
     ASSERT_EQ(simple->dump(), full.dump()) << text;
   }
-  // Enough of the texts lie in the subset for the comparison to mean something.
-  EXPECT_GT(taken, 1000);
+  // Enough of the texts lie in the subset, nested mappings among them, for the comparison to
+  // mean something.
+  EXPECT_GT(taken, 2500);
+  EXPECT_GT(nested, 400);
 }
 
 TEST(SimpleReader, LeavesErrorsToTheFullReader) {
