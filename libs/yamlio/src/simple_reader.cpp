@@ -173,8 +173,8 @@ Value sequence(Lines& lines, std::size_t indent) {
 Value block_mapping(Lines& lines, std::size_t indent, Nesting nesting);
 
 // The value of a key at `indent` with nothing after its colon: the block sequence that follows
-// (its items at the key's indent or deeper), the block mapping indented deeper, or null when
-// neither follows.
+// (its items at the key's indent or deeper), the block mapping indented deeper (declined where
+// nesting is refused), or null when neither follows.
 Value bare_key_value(Lines& lines, std::size_t indent, Nesting nesting) {
   if (!lines.has_line() || lines.line().empty()) return ordered_json(nullptr);
   const std::size_t inner = indent_of(lines.line());
