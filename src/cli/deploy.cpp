@@ -169,6 +169,7 @@ void run_deploy(DeployOptions options, const remote::FetchPolicy& policy) {
   auto cache = std::make_shared<SharedCache>();
   cache->cache = core::config::cache::load_cache();
   templates::template_store::TemplateStore templates;
+  utils::fs::DeferredFlush new_files;
   const DeployContext ctx{std::move(variables),
                           config,
                           *templater,
@@ -178,12 +179,15 @@ void run_deploy(DeployOptions options, const remote::FetchPolicy& policy) {
                           options.dry_run,
                           utils::path::application_dir(),
                           templates,
-                          policy};
+                          policy,
+                          new_files};
   const DeployReport report = deploy_features(ctx);
   if (options.dry_run) {
     ui::deploy::print_deploy_plan(report);
     return;
   }
+  // The cache vouches for the files it lists: they reach the disk first.
+  with_context("unable to flush deployed files to disk", [&] { new_files.flush(); });
   with_context("unable to save cache", [&] {
     std::lock_guard lock(cache->mutex);
     core::config::cache::save_cache(cache->cache);

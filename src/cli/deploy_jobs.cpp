@@ -100,7 +100,9 @@ void deploy_unit(const Unit<Kind>& unit, const DeployContext& ctx, std::string_v
                       .dry_run = ctx.dry_run ? renderer::DryRun::yes : renderer::DryRun::no,
                       .application_dir = ctx.application_dir,
                       .templates = ctx.templates,
-                      .policy = ctx.policy});
+                      .policy = ctx.policy,
+                      // Under --no-cache the cache on disk may still vouch for a target.
+                      .new_files = ctx.no_cache ? nullptr : &ctx.new_files});
   record_outcome(unit.provider, kind, key, std::move(outcome), *ctx.cache, ctx.dry_run, report);
 }
 

@@ -125,7 +125,11 @@ std::optional<FileOutcome> unchanged_or_edited(const TargetRequest& request,
   return FileOutcome{FileOutcome::UserEdited{request.target}};
 }
 
-void write_target(const fs::path& target, const std::string& content, bool stale_link) {
+// A new file's flush waits for the run's single flush; a crash before it can leave the file
+// partly written, which the next deploy then writes again, as no cache entry vouches for it.
+// A target the cache knows is flushed at once: a partial file there would look edited.
+void write_target(const TargetRequest& request, const std::string& content, bool stale_link) {
+  const fs::path& target = request.target;
   with_context([&] { return fmt::format("failed to write file in {}", target.string()); },
                [&] {
                  if (stale_link) {
@@ -133,7 +137,11 @@ void write_target(const fs::path& target, const std::string& content, bool stale
                    fs::remove(target, ec);
                    if (ec) throw utils::fs::system_error(ec);
                  }
-                 utils::fs::write_file(target, content);
+                 if (request.cached || request.new_files == nullptr) {
+                   utils::fs::write_file(target, content);
+                 } else {
+                   utils::fs::write_file(target, content, *request.new_files);
+                 }
                });
 }
 
@@ -155,7 +163,7 @@ FileOutcome render_to_target(const variables::Templater& templater, const Target
   if (request.dry_run == DryRun::yes) {
     return FileOutcome{FileOutcome::Planned{request.target, std::move(content.text)}};
   }
-  write_target(request.target, content.text, stale_link);
+  write_target(request, content.text, stale_link);
   return FileOutcome{FileOutcome::Written{{hash, request.target.string()}}};
 }
 

@@ -13,6 +13,7 @@
 #include "templates/template_store.hpp"
 #include "templates/variables.hpp"
 #include "utils/deploy_report.hpp"
+#include "utils/fs.hpp"
 #include "utils/json_fwd.hpp"
 
 namespace fennowick::templates::renderer {
@@ -73,6 +74,9 @@ struct TargetRequest {
   const std::filesystem::path& application_dir;
   template_store::TemplateStore& templates;
   const remote::FetchPolicy& policy;
+  /// Takes the flush of a target written where nothing was and that `cached` does not name,
+  /// for the caller to flush before it saves the cache; absent, every write is flushed at once.
+  utils::fs::DeferredFlush* new_files = nullptr;
 };
 
 /// Renders the provider template for the item and brings the target file up to date: merged

@@ -49,31 +49,47 @@ path temporary_path(const path& file) {
   return file.parent_path() / fmt::format(".{}.{:016x}.tmp", file.filename().string(), random());
 }
 
-// Gives `temporary` the permission bits of `file` when `file` exists.
-std::error_code copy_permissions(const path& file, const path& temporary) {
-  std::error_code ec;
-  const auto old = std::filesystem::status(file, ec);
-  if (!std::filesystem::exists(old)) return {};
-  std::filesystem::permissions(temporary, old.permissions(), ec);
-  return ec;
-}
-
-// Writes `bytes` to a new temporary file beside `file`, with the permission bits of `file`;
-// returns the temporary's path. Nothing is left behind on failure.
-path write_temporary(const path& file, std::string_view bytes) {
+// Writes `bytes` to a new temporary file beside `file`, with the permission bits `old` of
+// `file` when it exists; returns the temporary's path. Nothing is left behind on failure.
+path write_temporary(const path& file, std::string_view bytes,
+                     const std::filesystem::file_status& old, platform::FlushFile flush) {
   constexpr int ATTEMPTS = 8;
   for (int attempt = 1;; ++attempt) {
     const path temporary = temporary_path(file);
-    std::error_code ec = platform::create_new_file(temporary, bytes);
+    std::error_code ec = platform::create_new_file(temporary, bytes, flush);
     // An existing file of that name belongs to another writer: try another name.
     if (ec == std::errc::file_exists && attempt < ATTEMPTS) continue;
     if (ec == std::errc::file_exists) throw system_error(ec);
-    if (!ec) ec = copy_permissions(file, temporary);
+    if (!ec && std::filesystem::exists(old))
+      std::filesystem::permissions(temporary, old.permissions(), ec);
     if (!ec) return temporary;
     std::error_code ignored;
     std::filesystem::remove(temporary, ignored);
     throw system_error(ec);
   }
+}
+
+// Replaces `p` by a file holding `bytes`; `deferred`, when given, takes the flush of a file
+// that did not exist.
+void replace_file(const path& p, std::string_view bytes, CreateParents parents,
+                  DeferredFlush* deferred) {
+  if (parents == CreateParents::yes) create_parent_dirs(p);
+  // A reader never sees a half-written file, and a failure leaves the old content whole.
+  const path file = link_destination(p);
+  std::error_code ec;
+  const auto old = std::filesystem::status(file, ec);
+  // Old content is at stake only when there is some: then the new bytes reach the disk
+  // before the rename can take the place of the old ones.
+  const bool defer = deferred != nullptr && !std::filesystem::exists(old);
+  const path temporary =
+      write_temporary(file, bytes, old, defer ? platform::FlushFile::no : platform::FlushFile::yes);
+  std::filesystem::rename(temporary, file, ec);
+  if (ec) {
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
+    throw system_error(ec);
+  }
+  if (defer) deferred->add(file);
 }
 
 }  // namespace
@@ -83,17 +99,29 @@ Error system_error(const std::error_code& code) {
 }
 
 void write_file(const path& p, std::string_view bytes, CreateParents parents) {
-  if (parents == CreateParents::yes) create_parent_dirs(p);
-  // A reader never sees a half-written file, and a failure leaves the old content whole.
-  const path file = link_destination(p);
-  const path temporary = write_temporary(file, bytes);
+  replace_file(p, bytes, parents, nullptr);
+}
+
+void write_file(const path& p, std::string_view bytes, DeferredFlush& deferred,
+                CreateParents parents) {
+  replace_file(p, bytes, parents, &deferred);
+}
+
+void DeferredFlush::add(const path& file) {
+  const path dir = file.parent_path().empty() ? path(".") : file.parent_path();
   std::error_code ec;
-  std::filesystem::rename(temporary, file, ec);
-  if (ec) {
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
-    throw system_error(ec);
+  const std::uint64_t id = platform::file_system_id(dir, ec);
+  if (ec) throw system_error(ec);
+  std::lock_guard lock(mutex_);
+  file_systems_.try_emplace(id, dir);
+}
+
+void DeferredFlush::flush() {
+  std::lock_guard lock(mutex_);
+  for (const auto& [id, dir] : file_systems_) {
+    if (const auto ec = platform::flush_file_system(dir)) throw system_error(ec);
   }
+  file_systems_.clear();
 }
 
 std::string read_bytes(const path& p) {

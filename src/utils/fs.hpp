@@ -2,7 +2,10 @@
 // errors without context of their own; callers add it.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -26,6 +29,31 @@ enum class CreateParents { yes, no };
 /// the old file's permission bits are kept, and a symbolic link at `p` is
 /// kept while the file it points to is replaced. Throws the file-system error.
 void write_file(const path& p, std::string_view bytes, CreateParents parents = CreateParents::yes);
+
+/// The file systems that hold new files written without a flush of their own, so that one
+/// flush per file system brings them all to the disk; safe to share between threads.
+class DeferredFlush {
+ public:
+  /// Records the file system that holds the existing file `file`; throws the file-system
+  /// error when it cannot be told.
+  void add(const path& file);
+
+  /// Flushes every recorded file system to the disk, once each, and forgets them; throws the
+  /// first file-system error.
+  void flush();
+
+ private:
+  std::mutex mutex_;
+  /// A directory on each file system, by the file system's identity.
+  std::map<std::uint64_t, path> file_systems_;
+};
+
+/// As `write_file` above, except that a file that did not exist is not flushed to the disk on
+/// its own: its file system goes into `deferred`, whose `flush` must run before anything
+/// relies on the file being on the disk. A replaced file is flushed at once, since its old
+/// content is at stake.
+void write_file(const path& p, std::string_view bytes, DeferredFlush& deferred,
+                CreateParents parents = CreateParents::yes);
 
 /// Whether the metadata of `p` (links followed) can be read: something exists there.
 /// Never fails.
