@@ -98,7 +98,7 @@ struct Content {
 /// itself; a failed merge gives the merge error's text instead.
 std::variant<Content, std::string> merge_into_existing(const fs::path& target,
                                                        std::string rendered) {
-  if (!utils::fs::exists(target) || !utils::merge::merge_format(target))
+  if (!utils::merge::merge_format(target) || !utils::fs::exists(target))
     return Content{std::move(rendered), false};
   const std::string existing = with_context(
       [&] { return fmt::format("failed to read existing file at {}", target.string()); },

@@ -29,12 +29,19 @@ std::error_code last_errno() {
 constexpr int MAX_LINK_HOPS = 40;
 
 // The file that writing to `p` in place would change: `p` itself, or, when it is a symbolic
-// link, the end of its chain of links (which may not exist yet).
-path link_destination(const path& p) {
+// link, the end of its chain of links (which may not exist yet); with its status, which, as
+// it is no link, is also what following links would give.
+struct Destination {
+  path file;
+  std::filesystem::file_status status;
+};
+
+Destination link_destination(const path& p) {
   path current = p;
   for (int hops = 0; hops < MAX_LINK_HOPS; ++hops) {
     std::error_code ec;
-    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(current, ec))) return current;
+    const auto status = std::filesystem::symlink_status(current, ec);
+    if (!std::filesystem::is_symlink(status)) return {current, status};
     const path next = std::filesystem::read_symlink(current, ec);
     if (ec) throw system_error(ec);
     current = next.is_absolute() ? next : current.parent_path() / next;
@@ -50,13 +57,23 @@ path temporary_path(const path& file) {
 }
 
 // Writes `bytes` to a new temporary file beside `file`, with the permission bits `old` of
-// `file` when it exists; returns the temporary's path. Nothing is left behind on failure.
+// `file` when it exists, and makes the missing folders above `file` unless told not to;
+// returns the temporary's path. Nothing is left behind on failure.
 path write_temporary(const path& file, std::string_view bytes,
-                     const std::filesystem::file_status& old, platform::FlushFile flush) {
+                     const std::filesystem::file_status& old, platform::FlushFile flush,
+                     CreateParents parents) {
   constexpr int ATTEMPTS = 8;
   for (int attempt = 1;; ++attempt) {
     const path temporary = temporary_path(file);
     std::error_code ec = platform::create_new_file(temporary, bytes, flush);
+    // The folders are made only once they are found missing, which costs nothing where
+    // they exist: the usual case.
+    if (ec == std::errc::no_such_file_or_directory && parents == CreateParents::yes) {
+      create_parent_dirs(file);
+      parents = CreateParents::no;
+      --attempt;
+      continue;
+    }
     // An existing file of that name belongs to another writer: try another name.
     if (ec == std::errc::file_exists && attempt < ATTEMPTS) continue;
     if (ec == std::errc::file_exists) throw system_error(ec);
@@ -73,16 +90,16 @@ path write_temporary(const path& file, std::string_view bytes,
 // that did not exist.
 void replace_file(const path& p, std::string_view bytes, CreateParents parents,
                   DeferredFlush* deferred) {
-  if (parents == CreateParents::yes) create_parent_dirs(p);
   // A reader never sees a half-written file, and a failure leaves the old content whole.
-  const path file = link_destination(p);
-  std::error_code ec;
-  const auto old = std::filesystem::status(file, ec);
+  const auto [file, old] = link_destination(p);
   // Old content is at stake only when there is some: then the new bytes reach the disk
   // before the rename can take the place of the old ones.
   const bool defer = deferred != nullptr && !std::filesystem::exists(old);
+  // The folders made are those above `p`; a link at `p` stands in one that exists.
   const path temporary =
-      write_temporary(file, bytes, old, defer ? platform::FlushFile::no : platform::FlushFile::yes);
+      write_temporary(file, bytes, old, defer ? platform::FlushFile::no : platform::FlushFile::yes,
+                      file == p ? parents : CreateParents::no);
+  std::error_code ec;
   std::filesystem::rename(temporary, file, ec);
   if (ec) {
     std::error_code ignored;
@@ -109,10 +126,16 @@ void write_file(const path& p, std::string_view bytes, DeferredFlush& deferred,
 
 void DeferredFlush::add(const path& file) {
   const path dir = file.parent_path().empty() ? path(".") : file.parent_path();
+  // Files come many to a folder: a folder seen before is on a file system known already.
+  {
+    std::lock_guard lock(mutex_);
+    if (dirs_.contains(dir)) return;
+  }
   std::error_code ec;
   const std::uint64_t id = platform::file_system_id(dir, ec);
   if (ec) throw system_error(ec);
   std::lock_guard lock(mutex_);
+  dirs_.insert(dir);
   file_systems_.try_emplace(id, dir);
 }
 
@@ -122,6 +145,7 @@ void DeferredFlush::flush() {
     if (const auto ec = platform::flush_file_system(dir)) throw system_error(ec);
   }
   file_systems_.clear();
+  dirs_.clear();
 }
 
 std::string read_bytes(const path& p) {

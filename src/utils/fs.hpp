@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <unordered_set>
 
 #include "utils/error.hpp"
 
@@ -46,6 +47,8 @@ class DeferredFlush {
   std::mutex mutex_;
   /// A directory on each file system, by the file system's identity.
   std::map<std::uint64_t, path> file_systems_;
+  /// The directories of the files recorded.
+  std::unordered_set<path> dirs_;
 };
 
 /// As `write_file` above, except that a file that did not exist is not flushed to the disk on

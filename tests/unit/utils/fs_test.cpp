@@ -95,6 +95,13 @@ TEST_P(WriteFileEitherWay, WritesThroughLinksAndKeepsThem) {
   write(dangling, "created");
   EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::symlink_status(dangling)));
   EXPECT_EQ(test::read_file(dir.path() / "real" / "new.txt"), "created");
+
+  // The folders made are those of the link's own path, never those of where it points.
+  const auto astray = dir.path() / "astray";
+  std::filesystem::create_symlink("missing/dir/file.txt", astray);
+  EXPECT_EQ(test::error_chain_of([&] { write(astray, "x"); }),
+            std::vector<std::string>{"No such file or directory"});
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "missing"));
 }
 
 TEST(DeferredFlush, ReportsAFileSystemItCannotTell) {
