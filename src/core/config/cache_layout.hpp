@@ -19,9 +19,10 @@ namespace fennowick::core::config::cache_layout {
 /// fails.
 std::string format(const cache::DeployCache& cache);
 
-/// The cache `text` holds when it is in exactly the layout `format` writes
-/// (blank lines anywhere aside); absent for any other text, valid TOML or not,
-/// which the general TOML reader then has to judge.
+/// The cache `text` holds when it is in exactly the layout `format` writes,
+/// tables in any order and with any number of empty lines between them;
+/// absent for any other text, valid TOML or not, which the general TOML
+/// reader then has to judge.
 std::optional<cache::DeployCache> parse(std::string_view text);
 
 }  // namespace fennowick::core::config::cache_layout
