@@ -8,6 +8,7 @@
 #include "cli/deploy_jobs.hpp"
 #include "cli/deploy_kinds.hpp"
 #include "core/config/queries.hpp"
+#include "templates/renderer.hpp"
 #include "utils/dedup.hpp"
 #include "utils/fs.hpp"
 #include "utils/json.hpp"
@@ -37,11 +38,13 @@ std::vector<DeployItem<typename Kind::Item>> item_units(
     const typename Kind::Item& item, const core::config::ProviderSettings& providers,
     const DeployContext& ctx) {
   std::vector<DeployItem<typename Kind::Item>> units;
-  const Json context = utils::json::merge_optional(ctx.variables, Kind::name_context(item));
+  // One context for every provider's path: the base context is merged in once per item.
+  const Json context = templates::renderer::full_context(
+      ctx.templater, utils::json::merge_optional(ctx.variables, Kind::name_context(item)));
   std::vector<utils::dedup::DedupCandidate> candidates;
   for (const auto& [provider, settings] : providers) {
-    candidates.push_back(
-        {provider, utils::dedup::resolve_target_path(ctx.templater, provider, settings, context)});
+    candidates.push_back({provider, utils::dedup::resolve_target_path_in_context(
+                                        ctx.templater, provider, settings, context)});
   }
   // Paths of one group are the same target but may be spelt differently: each unit keeps its
   // own provider's.

@@ -172,8 +172,18 @@ std::string render(const variables::Templater& templater, const TemplateSource& 
   // Only a merge needs a context of its own; otherwise the shared one is read directly.
   if (!extra) return render_in(templater, source, templater.context());
   if (!extra->is_object()) return render_in(templater, source, *extra);
-  return render_in(templater, source,
-                   utils::json::deep_merge(templater.context(), std::move(*extra)));
+  return render_in(templater, source, full_context(templater, std::move(extra)));
+}
+
+Json full_context(const variables::Templater& templater, std::optional<Json> extra) {
+  if (!extra) return templater.context();
+  if (!extra->is_object()) return std::move(*extra);
+  return utils::json::deep_merge(templater.context(), std::move(*extra));
+}
+
+std::string render_in_context(const variables::Templater& templater, const TemplateSource& source,
+                              const Json& context) {
+  return render_in(templater, source, context);
 }
 
 std::filesystem::path render_target_path(const variables::Templater& templater,
@@ -181,6 +191,13 @@ std::filesystem::path render_target_path(const variables::Templater& templater,
   return with_context("unable to render target path", [&] {
     return std::filesystem::path(
         render(templater, TemplateSource::Inline{target}, std::move(extra)));
+  });
+}
+
+std::filesystem::path render_target_path_in_context(const variables::Templater& templater,
+                                                    std::string_view target, const Json& context) {
+  return with_context("unable to render target path", [&] {
+    return std::filesystem::path(render_in(templater, TemplateSource::Inline{target}, context));
   });
 }
 
