@@ -1,31 +1,53 @@
-#include "cli/deploy_jobs.hpp"
+// One kind's job, written once over the five kinds: how a work unit is
+// skipped, linked or rendered to its target, and how the units run on the
+// worker pool. Each kind's job instantiates it in a file of its own, so that
+// no one file compiles all five.
+#pragma once
 
+#include <filesystem>
+#include <optional>
 #include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
+#include "cli/deploy_context.hpp"
+#include "cli/deploy_jobs.hpp"
 #include "cli/deploy_kinds.hpp"
 #include "cli/deploy_links.hpp"
+#include "cli/deploy_outcome.hpp"
 #include "cli/deploy_own_text.hpp"
 #include "cli/deploy_parallel.hpp"
 #include "core/config/queries.hpp"
 #include "templates/renderer.hpp"
-#include "utils/dedup.hpp"
-#include "utils/json.hpp"
+#include "utils/error.hpp"
 #include "utils/logs.hpp"
 
-namespace fennowick::cli::deploy {
-namespace {
+namespace fennowick::cli::deploy::job {
 
 namespace fs = std::filesystem;
 namespace renderer = templates::renderer;
 using core::config::FeatureMode;
 using core::config::cache::CacheEntry;
 
+/// A work unit of the kind.
 template <class Kind>
 using Unit = DeployItem<typename Kind::Item>;
 
-// The provider that lost the target path only counts the unit; a dry run lists it.
+/// The unit's cache entry under the provider, kind and item key; absent with `no_cache` or
+/// when there is none. Never fails.
+std::optional<CacheEntry> cached_entry(const DeployContext& ctx, std::string_view provider,
+                                       std::string_view kind, std::string_view key);
+
+/// The variable context of a unit with `settings`: the provider's variables win over the
+/// configuration's, key by key. Throws what the templater's context throws.
+Json var_context(const DeployContext& ctx, const core::config::FeatureSettings& settings);
+
+/// The provider that lost the target path only counts the unit; a dry run lists it. Never fails.
 template <class Kind>
 void skip_duplicate(const Unit<Kind>& unit, const DeployContext& ctx, DeployReport& report) {
   utils::logs::debug(LOG_TARGET, fmt::format("provider {} targets same file as {} — deduplicating",
@@ -36,27 +58,8 @@ void skip_duplicate(const Unit<Kind>& unit, const DeployContext& ctx, DeployRepo
       {unit.target, {utils::deploy_report::PlanAction::Skipped{*unit.duplicate_of}}});
 }
 
-std::optional<CacheEntry> cached_entry(const DeployContext& ctx, std::string_view provider,
-                                       std::string_view kind, std::string_view key) {
-  if (ctx.no_cache) return std::nullopt;
-  std::lock_guard lock(ctx.cache->mutex);
-  const CacheEntry* entry = core::config::cache::get_entry(ctx.cache->cache, provider, kind, key);
-  return entry ? std::optional<CacheEntry>(*entry) : std::nullopt;
-}
-
-// The provider's variables win over the configuration's, key by key.
-Json var_context(const DeployContext& ctx, const core::config::FeatureSettings& settings) {
-  std::optional<Json> provider_variables;
-  if (settings.variables) {
-    provider_variables = Json::object();
-    for (const auto& [key, value] : *settings.variables)
-      (*provider_variables)[key] = value;
-  }
-  return templates::variables::var_context(
-      utils::json::merge_optional(ctx.variables, provider_variables));
-}
-
-// Template mode fills variables, `env` and `dir` into the item's own text first.
+/// The item's template context. Template mode fills variables, `env` and `dir` into the item's
+/// own text first; throws "unable to render feature variables" above that rendering's error.
 template <class Kind>
 Json item_context(const typename Kind::Item& item, FeatureMode mode, const DeployContext& ctx,
                   const Json& var, OwnTexts<Kind>& own_texts) {
@@ -70,6 +73,7 @@ Json item_context(const typename Kind::Item& item, FeatureMode mode, const Deplo
   });
 }
 
+/// Deploys one unit (skipped, linked or rendered) into `report`; throws the unit's error.
 template <class Kind>
 void deploy_unit(const Unit<Kind>& unit, const DeployContext& ctx, std::string_view kind,
                  LinkCapable link_capable, OwnTexts<Kind>& own_texts, DeployReport& report) {
@@ -106,6 +110,7 @@ void deploy_unit(const Unit<Kind>& unit, const DeployContext& ctx, std::string_v
   record_outcome(unit.provider, kind, key, std::move(outcome), *ctx.cache, ctx.dry_run, report);
 }
 
+/// The merged report of every unit in work-list order; throws the leftmost failing unit's error.
 template <class Kind>
 DeployReport run_job(const std::vector<Unit<Kind>>& items, const DeployContext& ctx,
                      std::string_view kind, LinkCapable link_capable) {
@@ -116,35 +121,4 @@ DeployReport run_job(const std::vector<Unit<Kind>>& items, const DeployContext& 
   });
 }
 
-}  // namespace
-
-DeployReport deploy_command_job(const std::vector<Unit<kinds::Command>>& items,
-                                const DeployContext& ctx, std::string_view kind,
-                                LinkCapable link_capable) {
-  return run_job<kinds::Command>(items, ctx, kind, link_capable);
-}
-
-DeployReport deploy_skill_job(const std::vector<Unit<kinds::Skill>>& items,
-                              const DeployContext& ctx, std::string_view kind,
-                              LinkCapable link_capable) {
-  return run_job<kinds::Skill>(items, ctx, kind, link_capable);
-}
-
-DeployReport deploy_mcp_job(const std::vector<Unit<kinds::Mcp>>& items, const DeployContext& ctx,
-                            std::string_view kind, LinkCapable link_capable) {
-  return run_job<kinds::Mcp>(items, ctx, kind, link_capable);
-}
-
-DeployReport deploy_instruction_job(const std::vector<Unit<kinds::Instruction>>& items,
-                                    const DeployContext& ctx, std::string_view kind,
-                                    LinkCapable link_capable) {
-  return run_job<kinds::Instruction>(items, ctx, kind, link_capable);
-}
-
-DeployReport deploy_agent_ignore_job(const std::vector<Unit<kinds::AgentIgnore>>& items,
-                                     const DeployContext& ctx, std::string_view kind,
-                                     LinkCapable link_capable) {
-  return run_job<kinds::AgentIgnore>(items, ctx, kind, link_capable);
-}
-
-}  // namespace fennowick::cli::deploy
+}  // namespace fennowick::cli::deploy::job
