@@ -39,6 +39,10 @@ enum class FlushFile { yes, no };
 std::error_code create_new_file(const std::filesystem::path& p, std::string_view bytes,
                                 FlushFile flush = FlushFile::yes);
 
+/// The whole content of the file `p` (links followed) into `bytes`. Returns the system error
+/// of the step that fails, "Is a directory" for a directory, else no error.
+std::error_code read_file(const std::filesystem::path& p, std::string& bytes);
+
 /// The identity of the file system that holds `p` (which must exist); the system error when
 /// it cannot be read.
 std::uint64_t file_system_id(const std::filesystem::path& p, std::error_code& error);

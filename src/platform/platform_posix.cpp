@@ -65,6 +65,31 @@ std::error_code create_new_file(const std::filesystem::path& p, std::string_view
   return error;
 }
 
+std::error_code read_file(const std::filesystem::path& p, std::string& bytes) {
+  const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {errno, std::generic_category()};
+  std::error_code error;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    error = {errno, std::generic_category()};
+  } else if (S_ISDIR(info.st_mode)) {
+    error = std::make_error_code(std::errc::is_a_directory);
+  } else {
+    // The size is a hint only: the file may grow or shrink while it is read.
+    bytes.reserve(static_cast<std::size_t>(info.st_size));
+    char chunk[65536];
+    while (true) {
+      const ssize_t got = ::read(fd, chunk, sizeof chunk);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) error = {errno, std::generic_category()};
+      if (got <= 0) break;
+      bytes.append(chunk, static_cast<std::size_t>(got));
+    }
+  }
+  ::close(fd);
+  return error;
+}
+
 std::uint64_t file_system_id(const std::filesystem::path& p, std::error_code& error) {
   struct stat info {};
   if (::stat(p.c_str(), &info) != 0) {

@@ -1,8 +1,5 @@
 #include "utils/fs.hpp"
 
-#include <array>
-#include <cerrno>
-#include <fstream>
 #include <random>
 
 #include <fmt/format.h>
@@ -19,10 +16,6 @@ void create_parent_dirs(const path& p) {
   std::error_code ec;
   std::filesystem::create_directories(parent, ec);
   if (ec) throw system_error(ec);
-}
-
-std::error_code last_errno() {
-  return {errno, std::generic_category()};
 }
 
 // The same bound on a chain of links as the system's own path lookup.
@@ -149,19 +142,18 @@ void DeferredFlush::flush() {
 }
 
 std::string read_bytes(const path& p) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(p, ec)) {
-    throw system_error(std::make_error_code(std::errc::is_a_directory));
-  }
-  std::ifstream in(p, std::ios::binary);
-  if (!in) throw system_error(last_errno());
   std::string bytes;
-  const auto size = std::filesystem::file_size(p, ec);
-  if (!ec) bytes.reserve(size);
-  std::array<char, 16384> chunk;
-  while (in.read(chunk.data(), chunk.size()) || in.gcount() > 0)
-    bytes.append(chunk.data(), static_cast<std::size_t>(in.gcount()));
-  if (in.bad()) throw system_error(last_errno());
+  if (const auto ec = platform::read_file(p, bytes)) throw system_error(ec);
+  return bytes;
+}
+
+std::optional<std::string> read_bytes_if_present(const path& p) {
+  std::string bytes;
+  const auto ec = platform::read_file(p, bytes);
+  // A missing folder on the way counts as nothing there, as it does for a status.
+  if (ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory)
+    return std::nullopt;
+  if (ec) throw system_error(ec);
   return bytes;
 }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -68,6 +69,10 @@ std::string read_to_string(const path& p);
 
 /// The whole file as bytes; throws the file-system error.
 std::string read_bytes(const path& p);
+
+/// The whole file as bytes, absent when nothing is there (a dangling link included); throws
+/// any other file-system error.
+std::optional<std::string> read_bytes_if_present(const path& p);
 
 /// Makes `link` a symbolic link to `source` (as written), replacing any
 /// file or link at `link`; throws with context on failure.

@@ -189,7 +189,7 @@ TEST(ReadToString, RejectsMissingAndInvalidUtf8) {
 // Files are read in chunks: sizes around a chunk's edge, and bytes of every value, come back whole.
 TEST(ReadBytes, ReturnsEveryByteOfFilesOfAnySize) {
   test::TempDir dir;
-  for (const std::size_t size : {0u, 1u, 16383u, 16384u, 16385u, 100000u}) {
+  for (const std::size_t size : {0u, 1u, 16383u, 16384u, 65536u, 65537u, 200000u}) {
     std::string bytes(size, '\0');
     for (std::size_t i = 0; i < size; ++i)
       bytes[i] = static_cast<char>(i * 7 % 256);
@@ -197,6 +197,21 @@ TEST(ReadBytes, ReturnsEveryByteOfFilesOfAnySize) {
     EXPECT_EQ(read_bytes(file), bytes) << size;
   }
   EXPECT_EQ(test::error_chain_of([&] { read_bytes(dir.path()); }),
+            std::vector<std::string>{"Is a directory"});
+  EXPECT_EQ(test::error_chain_of([&] { read_bytes(dir.path() / "none"); }),
+            std::vector<std::string>{"No such file or directory"});
+}
+
+TEST(ReadBytesIfPresent, NothingThereIsNoBytesAndOtherFaultsThrow) {
+  test::TempDir dir;
+  const auto file = dir.write("file", "bytes");
+  std::filesystem::create_symlink("gone", dir.path() / "dangling");
+  std::filesystem::create_symlink("file", dir.path() / "link");
+  EXPECT_EQ(read_bytes_if_present(file), "bytes");
+  EXPECT_EQ(read_bytes_if_present(dir.path() / "link"), "bytes");
+  for (const auto& absent : {dir.path() / "none", dir.path() / "dangling", file / "below"})
+    EXPECT_EQ(read_bytes_if_present(absent), std::nullopt) << absent;
+  EXPECT_EQ(test::error_chain_of([&] { read_bytes_if_present(dir.path()); }),
             std::vector<std::string>{"Is a directory"});
 }
 
