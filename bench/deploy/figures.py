@@ -87,6 +87,7 @@ def report(results, main_size):
                           f">= {0.6 * cores:.1f}x", speedup >= 0.6 * cores))
 
     per_unit = {}
+    per_added = {}
     previous = None
     for path in sorted(results.glob("scale_*.json"), key=lambda p: int(p.stem.split("_")[1])):
         size = int(path.stem.split("_")[1])
@@ -97,8 +98,8 @@ def report(results, main_size):
         # What each added unit cost over the smaller workspace, without the fixed start-up.
         added = ""
         if previous:
-            added = (f", {(med(times) - previous[0]) / (units - previous[1]) * 1e6:.1f} us "
-                     f"per unit added")
+            per_added[size] = (med(times) - previous[0]) / (units - previous[1])
+            added = f", {per_added[size] * 1e6:.1f} us per unit added"
         previous = (med(times), units)
         print(line(f"{size} commands", times) + f"  {per_unit[size] * 1e6:.1f} us/unit "
               f"({units} units{added})")
@@ -107,6 +108,12 @@ def report(results, main_size):
         sizes = "/".join(str(s) for s in per_unit)
         rows.append(ratio_row(f"time per unit, max/min over {sizes}", f"{spread:.2f}x",
                               "<= 1.3x", spread <= 1.3))
+    if len(per_added) > 1:
+        # The same without the fixed cost of a run (start-up, the flushes), which the first
+        # figure spreads over fewer units in a smaller workspace.
+        spread = max(per_added.values()) / min(per_added.values())
+        rows.append(ratio_row("time per unit added, max/min", f"{spread:.2f}x", "<= 1.3x",
+                              spread <= 1.3))
 
     print("memory")
     for path in sorted(results.glob("rss_*.txt"), key=lambda p: int(p.stem.split("_")[1])):
