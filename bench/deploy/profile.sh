@@ -21,6 +21,7 @@ for run in cold warm; do
     valgrind --tool=callgrind --callgrind-out-file="$work/$run.out" "$bin" deploy --offline \
     >/dev/null 2>"$work/$run.log")
   echo "== $run deploy: $(grep -o 'Collected : [0-9]*' "$work/$run.log") instructions"
-  callgrind_annotate --inclusive=yes "$work/$run.out" 2>/dev/null |
-    grep -E '^ *[0-9,]+ \([ 0-9.]+%\) ' | grep -v '???:0x' | head -n "$shown" | cut -c1-160
+  # `head` closes the pipe early; that is no failure of the listing.
+  { callgrind_annotate --inclusive=yes "$work/$run.out" 2>/dev/null |
+    grep -E '^ *[0-9,]+ \([ 0-9.]+%\) ' | grep -v '???:0x' | head -n "$shown" | cut -c1-160; } || true
 done

@@ -122,6 +122,9 @@ void update_gitignore(const DeployOptions& options, const DeployReport& report, 
   if (options.no_gitignore) return;
   const fs::path root = with_context("unable to get workspace directory",
                                      [] { return utils::path::workspace_dir(); });
+  // Without --gitignore only an interactive run that wrote something may ask.
+  const bool may_ask = report.written > 0 && interactive;
+  if (!options.gitignore && !may_ask) return;
   std::vector<fs::path> deployed;
   {
     std::lock_guard lock(cache.mutex);
@@ -130,8 +133,7 @@ void update_gitignore(const DeployOptions& options, const DeployReport& report, 
   deployed.insert(deployed.end(), report.linked.begin(), report.linked.end());
   if (deployed.empty()) return;
   // The count is only shown in the prompt; collapsing thousands of paths is not free.
-  const bool update = options.gitignore || (report.written > 0 && interactive &&
-                                            ask_gitignore(entry_count(deployed, root)));
+  const bool update = options.gitignore || ask_gitignore(entry_count(deployed, root));
   if (!update) return;
   try {
     utils::gitignore::write_region(deployed, root);
@@ -169,6 +171,7 @@ void run_deploy(DeployOptions options, const remote::FetchPolicy& policy) {
   auto cache = std::make_shared<SharedCache>();
   cache->cache = core::config::cache::load_cache();
   templates::template_store::TemplateStore templates;
+  utils::fs::DeferredFlush new_files;
   const DeployContext ctx{std::move(variables),
                           config,
                           *templater,
@@ -178,12 +181,15 @@ void run_deploy(DeployOptions options, const remote::FetchPolicy& policy) {
                           options.dry_run,
                           utils::path::application_dir(),
                           templates,
-                          policy};
+                          policy,
+                          new_files};
   const DeployReport report = deploy_features(ctx);
   if (options.dry_run) {
     ui::deploy::print_deploy_plan(report);
     return;
   }
+  // The cache vouches for the files it lists: they reach the disk first.
+  with_context("unable to flush deployed files to disk", [&] { new_files.flush(); });
   with_context("unable to save cache", [&] {
     std::lock_guard lock(cache->mutex);
     core::config::cache::save_cache(cache->cache);

@@ -15,6 +15,7 @@
 #include "templates/remote.hpp"
 #include "templates/template_store.hpp"
 #include "templates/variables.hpp"
+#include "utils/fs.hpp"
 
 namespace fennowick::cli::deploy {
 
@@ -43,6 +44,8 @@ struct DeployContext {
   templates::template_store::TemplateStore& templates;
   /// Where remote templates may be downloaded from.
   const templates::remote::FetchPolicy& policy;
+  /// New target files not yet flushed to the disk, flushed before the cache is saved.
+  utils::fs::DeferredFlush& new_files;
 };
 
 /// One unit of work: one provider's deploy of one source item.

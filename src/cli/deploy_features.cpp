@@ -1,15 +1,18 @@
 #include "cli/deploy_features.hpp"
 
 #include <algorithm>
+#include <span>
 
 #include <fmt/format.h>
 
 #include "cli/deploy_jobs.hpp"
 #include "cli/deploy_kinds.hpp"
 #include "core/config/queries.hpp"
+#include "templates/renderer.hpp"
 #include "utils/dedup.hpp"
 #include "utils/fs.hpp"
 #include "utils/json.hpp"
+#include "utils/parallel.hpp"
 #include "utils/path.hpp"
 
 namespace fennowick::cli::deploy {
@@ -31,13 +34,17 @@ struct KindRun {
 
 // The work units of one item: per target path, the winner first, then the losers.
 template <class Kind>
-void add_units(const typename Kind::Item& item, const core::config::ProviderSettings& providers,
-               const DeployContext& ctx, std::vector<DeployItem<typename Kind::Item>>& units) {
-  const Json context = utils::json::merge_optional(ctx.variables, Kind::name_context(item));
+std::vector<DeployItem<typename Kind::Item>> item_units(
+    const typename Kind::Item& item, const core::config::ProviderSettings& providers,
+    const DeployContext& ctx) {
+  std::vector<DeployItem<typename Kind::Item>> units;
+  // One context for every provider's path: the base context is merged in once per item.
+  const Json context = templates::renderer::full_context(
+      ctx.templater, utils::json::merge_optional(ctx.variables, Kind::name_context(item)));
   std::vector<utils::dedup::DedupCandidate> candidates;
   for (const auto& [provider, settings] : providers) {
-    candidates.push_back(
-        {provider, utils::dedup::resolve_target_path(ctx.templater, provider, settings, context)});
+    candidates.push_back({provider, utils::dedup::resolve_target_path_in_context(
+                                        ctx.templater, provider, settings, context)});
   }
   // Paths of one group are the same target but may be spelt differently: each unit keeps its
   // own provider's.
@@ -52,6 +59,24 @@ void add_units(const typename Kind::Item& item, const core::config::ProviderSett
     for (const std::string& loser : group.losers)
       units.push_back({loser, group.winner, providers.find(loser)->second, item, target_of(loser)});
   }
+  return units;
+}
+
+// Every item's units in item order; the target paths are rendered on every core.
+template <class Kind>
+std::vector<DeployItem<typename Kind::Item>> all_units(
+    const std::vector<typename Kind::Item>& items, const core::config::ProviderSettings& providers,
+    const DeployContext& ctx) {
+  using Units = std::vector<DeployItem<typename Kind::Item>>;
+  std::vector<Units> per_item = utils::parallel::map_each<Units>(
+      std::span(items),
+      [&](const typename Kind::Item& item) { return item_units<Kind>(item, providers, ctx); });
+  Units units;
+  for (Units& one : per_item) {
+    for (auto& unit : one)
+      units.push_back(std::move(unit));
+  }
+  return units;
 }
 
 template <class Kind>
@@ -63,9 +88,7 @@ DeployReport run_kind(const KindRun<Kind>& run, const DeployContext& ctx) {
   const core::config::ProviderSettings providers =
       core::config::provider_targets(ctx.config, run.kind);
   if (providers.empty()) return {};
-  std::vector<DeployItem<typename Kind::Item>> units;
-  for (const auto& item : items)
-    add_units<Kind>(item, providers, ctx, units);
+  const auto units = all_units<Kind>(items, providers, ctx);
   return run.job(units, ctx, kind, run.link_capable);
 }
 

@@ -15,16 +15,18 @@ std::optional<CacheEntry> cached_entry(const DeployContext& ctx, std::string_vie
   return entry ? std::optional<CacheEntry>(*entry) : std::nullopt;
 }
 
-// The provider's variables win over the configuration's, key by key.
-Json var_context(const DeployContext& ctx, const core::config::FeatureSettings& settings) {
+ProviderContext provider_context(const DeployContext& ctx,
+                                 const core::config::FeatureSettings& settings) {
   std::optional<Json> provider_variables;
   if (settings.variables) {
     provider_variables = Json::object();
     for (const auto& [key, value] : *settings.variables)
       (*provider_variables)[key] = value;
   }
-  return templates::variables::var_context(
+  Json var = templates::variables::var_context(
       utils::json::merge_optional(ctx.variables, provider_variables));
+  Json full = renderer::full_context(ctx.templater, var);
+  return {std::move(var), std::move(full)};
 }
 
 }  // namespace fennowick::cli::deploy::job

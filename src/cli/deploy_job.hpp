@@ -5,6 +5,8 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -43,9 +45,32 @@ using Unit = DeployItem<typename Kind::Item>;
 std::optional<CacheEntry> cached_entry(const DeployContext& ctx, std::string_view provider,
                                        std::string_view kind, std::string_view key);
 
-/// The variable context of a unit with `settings`: the provider's variables win over the
-/// configuration's, key by key. Throws what the templater's context throws.
-Json var_context(const DeployContext& ctx, const core::config::FeatureSettings& settings);
+/// What every unit of one provider renders with, made once per job: its `var` context (the
+/// provider's variables win over the configuration's, key by key), and the base context with
+/// that merged over it, which the item's own text renders against.
+struct ProviderContext {
+  Json var;
+  Json full;
+};
+
+/// The provider context of a provider with `settings`; throws what the templater's context
+/// throws.
+ProviderContext provider_context(const DeployContext& ctx,
+                                 const core::config::FeatureSettings& settings);
+
+/// Provider contexts by provider name.
+using ProviderContexts = std::map<std::string, ProviderContext, std::less<>>;
+
+/// The context of every provider the units name; throws as `provider_context`.
+template <class Kind>
+ProviderContexts provider_contexts(std::span<const Unit<Kind>> units, const DeployContext& ctx) {
+  ProviderContexts contexts;
+  for (const Unit<Kind>& unit : units) {
+    if (!contexts.contains(unit.provider))
+      contexts.emplace(unit.provider, provider_context(ctx, unit.settings));
+  }
+  return contexts;
+}
 
 /// The provider that lost the target path only counts the unit; a dry run lists it. Never fails.
 template <class Kind>
@@ -62,12 +87,12 @@ void skip_duplicate(const Unit<Kind>& unit, const DeployContext& ctx, DeployRepo
 /// own text first; throws "unable to render feature variables" above that rendering's error.
 template <class Kind>
 Json item_context(const typename Kind::Item& item, FeatureMode mode, const DeployContext& ctx,
-                  const Json& var, OwnTexts<Kind>& own_texts) {
+                  const ProviderContext& provider, OwnTexts<Kind>& own_texts) {
   if (mode != FeatureMode::template_) return Kind::context(item);
   return with_context("unable to render feature variables", [&] {
     const renderer::TemplateSource source = own_texts.source(item);
     const std::string rendered = with_context("unable to render feature content", [&] {
-      return renderer::render(ctx.templater, source, var);
+      return renderer::render_in_context(ctx.templater, source, provider.full);
     });
     return Kind::context(own_texts.read_back(item, rendered));
   });
@@ -76,7 +101,8 @@ Json item_context(const typename Kind::Item& item, FeatureMode mode, const Deplo
 /// Deploys one unit (skipped, linked or rendered) into `report`; throws the unit's error.
 template <class Kind>
 void deploy_unit(const Unit<Kind>& unit, const DeployContext& ctx, std::string_view kind,
-                 LinkCapable link_capable, OwnTexts<Kind>& own_texts, DeployReport& report) {
+                 LinkCapable link_capable, const ProviderContexts& providers,
+                 OwnTexts<Kind>& own_texts, DeployReport& report) {
   if (unit.duplicate_of) {
     skip_duplicate<Kind>(unit, ctx, report);
     return;
@@ -91,20 +117,22 @@ void deploy_unit(const Unit<Kind>& unit, const DeployContext& ctx, std::string_v
   }
   const std::optional<CacheEntry> cached = cached_entry(ctx, unit.provider, kind, key);
   const fs::path& target = unit.target;
-  const Json var = var_context(ctx, unit.settings);
-  const Json item = item_context<Kind>(unit.item, mode, ctx, var, own_texts);
+  const ProviderContext& provider = providers.find(unit.provider)->second;
+  const Json item = item_context<Kind>(unit.item, mode, ctx, provider, own_texts);
   FileOutcome outcome = renderer::render_to_target(
       ctx.templater, {.provider = unit.provider,
                       .template_setting = unit.settings.template_,
                       .target = target,
-                      .var_context = var,
+                      .var_context = provider.var,
                       .item_context = item,
                       .cached = cached,
                       .force = ctx.force ? renderer::Force::yes : renderer::Force::no,
                       .dry_run = ctx.dry_run ? renderer::DryRun::yes : renderer::DryRun::no,
                       .application_dir = ctx.application_dir,
                       .templates = ctx.templates,
-                      .policy = ctx.policy});
+                      .policy = ctx.policy,
+                      // Under --no-cache the cache on disk may still vouch for a target.
+                      .new_files = ctx.no_cache ? nullptr : &ctx.new_files});
   record_outcome(unit.provider, kind, key, std::move(outcome), *ctx.cache, ctx.dry_run, report);
 }
 
@@ -113,9 +141,10 @@ template <class Kind>
 DeployReport run_job(const std::vector<Unit<Kind>>& items, const DeployContext& ctx,
                      std::string_view kind, LinkCapable link_capable) {
   const std::span<const Unit<Kind>> units(items);
+  const ProviderContexts providers = provider_contexts<Kind>(units, ctx);
   OwnTexts<Kind> own_texts(units);
   return run_units(units, [&](const Unit<Kind>& unit, DeployReport& report) {
-    deploy_unit<Kind>(unit, ctx, kind, link_capable, own_texts, report);
+    deploy_unit<Kind>(unit, ctx, kind, link_capable, providers, own_texts, report);
   });
 }
 

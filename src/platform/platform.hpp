@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -28,10 +29,27 @@ std::optional<std::filesystem::path> user_config_dir();
 /// that redirected output does not matter; absent when there is none or it cannot be queried.
 std::optional<std::size_t> terminal_columns();
 
+/// Whether `create_new_file` flushes the file's bytes to the disk before it returns.
+enum class FlushFile { yes, no };
+
 /// Creates the file `p`, which must not exist yet (permission bits from the process's mask),
-/// writes all of `bytes` and flushes them to the disk. Returns the system error of the first
-/// step that fails (a partly written file is left for the caller to remove), else no error.
-std::error_code create_new_file(const std::filesystem::path& p, std::string_view bytes);
+/// writes all of `bytes` and, unless told not to, flushes them to the disk. Returns the system
+/// error of the first step that fails (a partly written file is left for the caller to
+/// remove), else no error.
+std::error_code create_new_file(const std::filesystem::path& p, std::string_view bytes,
+                                FlushFile flush = FlushFile::yes);
+
+/// The whole content of the file `p` (links followed) into `bytes`. Returns the system error
+/// of the step that fails, "Is a directory" for a directory, else no error.
+std::error_code read_file(const std::filesystem::path& p, std::string& bytes);
+
+/// The identity of the file system that holds `p` (which must exist); the system error when
+/// it cannot be read.
+std::uint64_t file_system_id(const std::filesystem::path& p, std::error_code& error);
+
+/// Flushes everything written to the file system that holds `p` (which must exist) to the
+/// disk. Returns the system error, else no error.
+std::error_code flush_file_system(const std::filesystem::path& p);
 
 /// Deletes the directory entry `p` when it is not a directory: a symbolic link itself, never
 /// what it points to. Returns the system error, else no error.

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -44,7 +45,8 @@ std::optional<std::size_t> terminal_columns() {
   return static_cast<std::size_t>(size.ws_col);
 }
 
-std::error_code create_new_file(const std::filesystem::path& p, std::string_view bytes) {
+std::error_code create_new_file(const std::filesystem::path& p, std::string_view bytes,
+                                FlushFile flush) {
   const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return {errno, std::generic_category()};
   std::error_code error;
@@ -56,8 +58,54 @@ std::error_code create_new_file(const std::filesystem::path& p, std::string_view
     if (written == 0) error = std::make_error_code(std::errc::no_space_on_device);
     if (written > 0) done += static_cast<std::size_t>(written);
   }
-  if (!error && ::fsync(fd) != 0) error = {errno, std::generic_category()};
+  if (!error && flush == FlushFile::yes && ::fsync(fd) != 0) {
+    error = {errno, std::generic_category()};
+  }
   if (::close(fd) != 0 && !error) error = {errno, std::generic_category()};
+  return error;
+}
+
+std::error_code read_file(const std::filesystem::path& p, std::string& bytes) {
+  const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {errno, std::generic_category()};
+  std::error_code error;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    error = {errno, std::generic_category()};
+  } else if (S_ISDIR(info.st_mode)) {
+    error = std::make_error_code(std::errc::is_a_directory);
+  } else {
+    // The size is a hint only: the file may grow or shrink while it is read.
+    bytes.reserve(static_cast<std::size_t>(info.st_size));
+    char chunk[65536];
+    while (true) {
+      const ssize_t got = ::read(fd, chunk, sizeof chunk);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) error = {errno, std::generic_category()};
+      if (got <= 0) break;
+      bytes.append(chunk, static_cast<std::size_t>(got));
+    }
+  }
+  ::close(fd);
+  return error;
+}
+
+std::uint64_t file_system_id(const std::filesystem::path& p, std::error_code& error) {
+  struct stat info {};
+  if (::stat(p.c_str(), &info) != 0) {
+    error = {errno, std::generic_category()};
+    return 0;
+  }
+  error.clear();
+  return static_cast<std::uint64_t>(info.st_dev);
+}
+
+std::error_code flush_file_system(const std::filesystem::path& p) {
+  const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {errno, std::generic_category()};
+  std::error_code error;
+  if (::syncfs(fd) != 0) error = {errno, std::generic_category()};
+  ::close(fd);
   return error;
 }
 

@@ -98,7 +98,7 @@ struct Content {
 /// itself; a failed merge gives the merge error's text instead.
 std::variant<Content, std::string> merge_into_existing(const fs::path& target,
                                                        std::string rendered) {
-  if (!utils::fs::exists(target) || !utils::merge::merge_format(target))
+  if (!utils::merge::merge_format(target) || !utils::fs::exists(target))
     return Content{std::move(rendered), false};
   const std::string existing = with_context(
       [&] { return fmt::format("failed to read existing file at {}", target.string()); },
@@ -125,7 +125,11 @@ std::optional<FileOutcome> unchanged_or_edited(const TargetRequest& request,
   return FileOutcome{FileOutcome::UserEdited{request.target}};
 }
 
-void write_target(const fs::path& target, const std::string& content, bool stale_link) {
+// A new file's flush waits for the run's single flush; a crash before it can leave the file
+// partly written, which the next deploy then writes again, as no cache entry vouches for it.
+// A target the cache knows is flushed at once: a partial file there would look edited.
+void write_target(const TargetRequest& request, const std::string& content, bool stale_link) {
+  const fs::path& target = request.target;
   with_context([&] { return fmt::format("failed to write file in {}", target.string()); },
                [&] {
                  if (stale_link) {
@@ -133,7 +137,11 @@ void write_target(const fs::path& target, const std::string& content, bool stale
                    fs::remove(target, ec);
                    if (ec) throw utils::fs::system_error(ec);
                  }
-                 utils::fs::write_file(target, content);
+                 if (request.cached || request.new_files == nullptr) {
+                   utils::fs::write_file(target, content);
+                 } else {
+                   utils::fs::write_file(target, content, *request.new_files);
+                 }
                });
 }
 
@@ -155,7 +163,7 @@ FileOutcome render_to_target(const variables::Templater& templater, const Target
   if (request.dry_run == DryRun::yes) {
     return FileOutcome{FileOutcome::Planned{request.target, std::move(content.text)}};
   }
-  write_target(request.target, content.text, stale_link);
+  write_target(request, content.text, stale_link);
   return FileOutcome{FileOutcome::Written{{hash, request.target.string()}}};
 }
 
@@ -164,8 +172,18 @@ std::string render(const variables::Templater& templater, const TemplateSource& 
   // Only a merge needs a context of its own; otherwise the shared one is read directly.
   if (!extra) return render_in(templater, source, templater.context());
   if (!extra->is_object()) return render_in(templater, source, *extra);
-  return render_in(templater, source,
-                   utils::json::deep_merge(templater.context(), std::move(*extra)));
+  return render_in(templater, source, full_context(templater, std::move(extra)));
+}
+
+Json full_context(const variables::Templater& templater, std::optional<Json> extra) {
+  if (!extra) return templater.context();
+  if (!extra->is_object()) return std::move(*extra);
+  return utils::json::deep_merge(templater.context(), std::move(*extra));
+}
+
+std::string render_in_context(const variables::Templater& templater, const TemplateSource& source,
+                              const Json& context) {
+  return render_in(templater, source, context);
 }
 
 std::filesystem::path render_target_path(const variables::Templater& templater,
@@ -173,6 +191,13 @@ std::filesystem::path render_target_path(const variables::Templater& templater,
   return with_context("unable to render target path", [&] {
     return std::filesystem::path(
         render(templater, TemplateSource::Inline{target}, std::move(extra)));
+  });
+}
+
+std::filesystem::path render_target_path_in_context(const variables::Templater& templater,
+                                                    std::string_view target, const Json& context) {
+  return with_context("unable to render target path", [&] {
+    return std::filesystem::path(render_in(templater, TemplateSource::Inline{target}, context));
   });
 }
 

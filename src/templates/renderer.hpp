@@ -13,6 +13,7 @@
 #include "templates/template_store.hpp"
 #include "templates/variables.hpp"
 #include "utils/deploy_report.hpp"
+#include "utils/fs.hpp"
 #include "utils/json_fwd.hpp"
 
 namespace fennowick::templates::renderer {
@@ -51,6 +52,20 @@ std::filesystem::path render_target_path(const variables::Templater& templater,
                                          std::string_view target,
                                          std::optional<Json> extra = std::nullopt);
 
+/// The whole context `render` renders against for `extra`, made once for renderings that
+/// share it: the base context with an object `extra` deep-merged over it, any other `extra`
+/// alone, or the base context. Never fails.
+Json full_context(const variables::Templater& templater, std::optional<Json> extra);
+
+/// `render` against `context` as it stands, a context `full_context` made; fails as `render`.
+std::string render_in_context(const variables::Templater& templater, const TemplateSource& source,
+                              const Json& context);
+
+/// `render_target_path` against `context` as it stands, a context `full_context` made; fails
+/// as `render_target_path`.
+std::filesystem::path render_target_path_in_context(const variables::Templater& templater,
+                                                    std::string_view target, const Json& context);
+
 /// Whether the edited-file rule is bypassed (`--force`).
 enum class Force { no, yes };
 
@@ -73,6 +88,9 @@ struct TargetRequest {
   const std::filesystem::path& application_dir;
   template_store::TemplateStore& templates;
   const remote::FetchPolicy& policy;
+  /// Takes the flush of a target written where nothing was and that `cached` does not name,
+  /// for the caller to flush before it saves the cache; absent, every write is flushed at once.
+  utils::fs::DeferredFlush* new_files = nullptr;
 };
 
 /// Renders the provider template for the item and brings the target file up to date: merged

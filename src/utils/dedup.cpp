@@ -77,4 +77,11 @@ std::filesystem::path resolve_target_path(const templates::variables::Templater&
   return templates::renderer::render_target_path(templater, *settings.target, context);
 }
 
+std::filesystem::path resolve_target_path_in_context(
+    const templates::variables::Templater& templater, std::string_view provider,
+    const core::config::FeatureSettings& settings, const Json& context) {
+  if (!settings.target) throw missing_target_config_error(provider);
+  return templates::renderer::render_target_path_in_context(templater, *settings.target, context);
+}
+
 }  // namespace fennowick::utils::dedup

@@ -52,4 +52,10 @@ std::filesystem::path resolve_target_path(const templates::variables::Templater&
                                           const core::config::FeatureSettings& settings,
                                           const std::optional<Json>& context);
 
+/// `resolve_target_path` against `context` as it stands, a context made by
+/// `templates::renderer::full_context`; fails as `resolve_target_path`.
+std::filesystem::path resolve_target_path_in_context(
+    const templates::variables::Templater& templater, std::string_view provider,
+    const core::config::FeatureSettings& settings, const Json& context);
+
 }  // namespace fennowick::utils::dedup

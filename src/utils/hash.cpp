@@ -25,10 +25,9 @@ std::string sha256_hex(std::string_view bytes) {
 }
 
 std::optional<std::string> sha256_file(const std::filesystem::path& p) {
-  std::error_code ec;
-  const auto status = std::filesystem::status(p, ec);
-  if (status.type() == std::filesystem::file_type::not_found) return std::nullopt;
-  return sha256_hex(fs::read_bytes(p));
+  const std::optional<std::string> bytes = fs::read_bytes_if_present(p);
+  if (!bytes) return std::nullopt;
+  return sha256_hex(*bytes);
 }
 
 }  // namespace fennowick::utils::hash

@@ -1,5 +1,6 @@
-// libFuzzer target: every reader call either succeeds or throws yamlio::Error, and whatever is
-// read or given as a string writes back to YAML that reads as the same value.
+// libFuzzer target: every reader call either succeeds or throws yamlio::Error, whatever is read or
+// given as a string writes back to YAML that reads as the same value, and whatever the simple
+// reader takes, the full reader reads as the same value in the same key order.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,10 @@
 #include "yamlio/front_matter.hpp"
 #include "yamlio/parse.hpp"
 #include "yamlio/write.hpp"
+
+// Internal: the two readers behind parse().
+#include "../src/parse_at.hpp"
+#include "../src/simple_reader.hpp"
 
 namespace {
 
@@ -25,10 +30,28 @@ void check_round_trip(const nlohmann::ordered_json& value) {
   }
 }
 
+void check_simple_reader(std::string_view text) {
+  std::optional<nlohmann::ordered_json> simple = yamlio::detail::read_simple(text);
+  if (!simple) return;
+  nlohmann::ordered_json full;
+  try {
+    full = yamlio::detail::parse_full(text, 1);
+  } catch (const yamlio::Error& e) {
+    std::fprintf(stderr, "the simple reader took a text the full reader refuses (%s)\n", e.what());
+    std::abort();
+  }
+  if (!yamlio::equal(*simple, full) || simple->dump() != full.dump()) {
+    std::fprintf(stderr, "the readers differ:\nsimple %s\nfull   %s\n", simple->dump().c_str(),
+                 full.dump().c_str());
+    std::abort();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
+  check_simple_reader(text);
   try {
     check_round_trip(yamlio::parse(text));
   } catch (const yamlio::Error&) {

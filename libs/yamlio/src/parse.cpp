@@ -3,7 +3,6 @@
 #include <sstream>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include <yaml-cpp/eventhandler.h>
@@ -11,8 +10,10 @@
 #include <yaml-cpp/mark.h>
 #include <yaml-cpp/parser.h>
 
+#include "key_set.hpp"
 #include "parse_at.hpp"
 #include "scalar.hpp"
+#include "simple_reader.hpp"
 
 namespace yamlio {
 namespace {
@@ -28,35 +29,12 @@ std::string position(const YAML::Mark& mark, int first_line) {
          std::to_string(mark.column + 1);
 }
 
-// Mapping keys seen so far; linear search for small mappings, a hash set once they grow.
-class KeySet {
- public:
-  /// Adds a key; returns false when it was already there.
-  bool insert(const std::string& key) {
-    if (!index_.empty()) return index_.insert(key).second;
-    for (const std::string& seen : small_) {
-      if (seen == key) return false;
-    }
-    small_.push_back(key);
-    if (small_.size() > small_limit) {
-      index_.insert(small_.begin(), small_.end());
-      small_.clear();
-    }
-    return true;
-  }
-
- private:
-  static constexpr std::size_t small_limit = 8;
-  std::vector<std::string> small_;
-  std::unordered_set<std::string> index_;
-};
-
 struct Frame {
   ordered_json value;
   YAML::Mark mark;
   YAML::anchor_t anchor;
   std::optional<std::string> key;  // set between a mapping key and its value
-  KeySet keys;
+  detail::KeySet keys;
 };
 
 // The bytes a copy of the value adds: one per node, plus the text of every string and key, so
@@ -169,7 +147,7 @@ class Builder : public YAML::EventHandler {
     if (stack_.size() >= max_depth) {
       fail(mark, "nesting deeper than " + std::to_string(max_depth) + " levels");
     }
-    stack_.push_back(Frame{std::move(empty), mark, anchor, std::nullopt, KeySet()});
+    stack_.push_back(Frame{std::move(empty), mark, anchor, std::nullopt, detail::KeySet()});
   }
 
   void close() {
@@ -229,6 +207,11 @@ class Builder : public YAML::EventHandler {
 namespace detail {
 
 ordered_json parse_at(std::string_view text, int first_line) {
+  if (auto simple = read_simple(text)) return std::move(*simple);
+  return parse_full(text, first_line);
+}
+
+ordered_json parse_full(std::string_view text, int first_line) {
   std::istringstream input{std::string(text)};
   // In bytes: room for a text's aliases to repeat it a few times over, never for it to square.
   Builder builder(first_line, 4 * text.size() + 100000);

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "core/config/toml_text.hpp"
+#include "core/config/cache_layout.hpp"
 #include "core/config/toml_values.hpp"
 #include "utils/error.hpp"
 #include "utils/fs.hpp"
@@ -46,6 +46,9 @@ auto& find_or_add(Map& map, std::string_view key) {
 }  // namespace
 
 DeployCache parse_cache(std::string_view text) {
+  // The file as saved is read directly; only other texts need the general
+  // TOML reader and its messages.
+  if (auto saved = cache_layout::parse(text)) return std::move(*saved);
   const toml::table root = parse_toml(text);
   DeployCache cache;
   const toml::node* providers = root.get("providers");
@@ -63,23 +66,7 @@ DeployCache parse_cache(std::string_view text) {
 }
 
 std::string cache_to_toml(const DeployCache& cache) {
-  toml::table providers;
-  for (const auto& [provider, features] : cache.providers) {
-    toml::table provider_table;
-    for (const auto& [feature, items] : features) {
-      toml::table feature_table;
-      for (const auto& [item, entry] : items) {
-        feature_table.insert_or_assign(item,
-                                       toml::table{{"hash", entry.hash}, {"target", entry.target}});
-      }
-      provider_table.insert_or_assign(feature, std::move(feature_table));
-    }
-    providers.insert_or_assign(provider, std::move(provider_table));
-  }
-  // Without records the key is left out and the file is empty.
-  toml::table root;
-  if (!providers.empty()) root.insert_or_assign("providers", std::move(providers));
-  return format_toml(root);
+  return cache_layout::format(cache);
 }
 
 DeployCache load_cache() {

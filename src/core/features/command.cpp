@@ -5,6 +5,7 @@
 #include "core/features/yaml_record.hpp"
 #include "utils/error.hpp"
 #include "utils/fs.hpp"
+#include "utils/parallel.hpp"
 
 namespace fennowick::core::features::command {
 namespace {
@@ -36,12 +37,20 @@ CommandMetadata read_metadata(const Json& value) {
 }  // namespace
 
 std::vector<SlashCommand> load_commands(const std::filesystem::path& commands_dir) {
+  const std::vector<std::filesystem::path> entries = directory_entries(commands_dir);
+  // Read and parsed on every core; the first failure in listing order is the one reported.
+  std::vector<std::optional<SlashCommand>> loaded =
+      utils::parallel::map_each<std::optional<SlashCommand>>(
+          std::span(entries),
+          [](const std::filesystem::path& entry) -> std::optional<SlashCommand> {
+            if (!is_file(entry)) return std::nullopt;
+            const std::string text = with_context("failed to read file",
+                                                  [&] { return utils::fs::read_to_string(entry); });
+            return parse_command_markdown(text);
+          });
   std::vector<SlashCommand> commands;
-  for (const auto& entry : directory_entries(commands_dir)) {
-    if (!is_file(entry)) continue;
-    const std::string text =
-        with_context("failed to read file", [&] { return utils::fs::read_to_string(entry); });
-    commands.push_back(parse_command_markdown(text));
+  for (std::optional<SlashCommand>& command : loaded) {
+    if (command) commands.push_back(std::move(*command));
   }
   return commands;
 }

@@ -8,6 +8,7 @@
 #include "utils/error.hpp"
 #include "utils/fs.hpp"
 #include "utils/logs.hpp"
+#include "utils/parallel.hpp"
 #include "utils/path.hpp"
 #include "utils/text.hpp"
 
@@ -54,23 +55,39 @@ void warn_on_name_mismatch(const utils::fs::path& dir, const utils::fs::path& fi
                   dir_name, name, file.string()));
 }
 
+constexpr const char* SKILL_FILE = "SKILL.md";
+
+// The skill in the directory `entry`; absent when `entry` is no directory or has no SKILL.md.
+std::optional<Skill> read_skill(const std::filesystem::path& entry) {
+  if (!utils::path::is_dir(entry)) return std::nullopt;
+  const auto file = entry / SKILL_FILE;
+  if (!is_file(file)) return std::nullopt;
+  const std::string text = with_context("failed to read skill SKILL.md",
+                                        [&] { return utils::fs::read_to_string(file); });
+  return parse_skill_markdown(text);
+}
+
 }  // namespace
 
 std::vector<Skill> load_skills(const std::filesystem::path& skills_dir) {
+  const std::vector<std::filesystem::path> entries = directory_entries(skills_dir);
+  // Read and parsed on every core; the warnings and the first failure come in listing order.
+  std::vector<utils::parallel::Attempt<std::optional<Skill>>> loaded =
+      utils::parallel::attempt_each<std::optional<Skill>>(std::span(entries), read_skill);
   std::vector<Skill> skills;
-  for (const auto& entry : directory_entries(skills_dir)) {
-    if (!utils::path::is_dir(entry)) continue;
-    const auto file = entry / "SKILL.md";
-    if (!is_file(file)) {
-      utils::logs::warning(LOG_TARGET, fmt::format("Skill directory '{}' has no SKILL.md, skipping",
-                                                   entry.string()));
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const std::filesystem::path& entry = entries[i];
+    std::optional<Skill> skill = loaded[i].take();
+    if (!skill) {
+      if (utils::path::is_dir(entry)) {
+        utils::logs::warning(
+            LOG_TARGET,
+            fmt::format("Skill directory '{}' has no SKILL.md, skipping", entry.string()));
+      }
       continue;
     }
-    const std::string text = with_context("failed to read skill SKILL.md",
-                                          [&] { return utils::fs::read_to_string(file); });
-    Skill skill = parse_skill_markdown(text);
-    warn_on_name_mismatch(entry, file, skill.metadata.name);
-    skills.push_back(std::move(skill));
+    warn_on_name_mismatch(entry, entry / SKILL_FILE, skill->metadata.name);
+    skills.push_back(std::move(*skill));
   }
   return skills;
 }

@@ -34,6 +34,7 @@ class DeployFeatures : public testing::Test {
   std::shared_ptr<SharedCache> cache = std::make_shared<SharedCache>();
   templates::template_store::TemplateStore store;
   templates::remote::FetchPolicy policy{"https://127.0.0.1:1/"};
+  utils::fs::DeferredFlush new_files;
 
   void SetUp() override {
     const std::string tpl = dir.write("command.hbs", "{{command.name}}: {{var.who}}").string();
@@ -57,8 +58,17 @@ class DeployFeatures : public testing::Test {
   }
 
   DeployReport run(bool dry_run = false) {
-    const DeployContext ctx{
-        Json{{"who", "Ann"}}, config, templater, cache, false, false, dry_run, app, store, policy};
+    const DeployContext ctx{Json{{"who", "Ann"}},
+                            config,
+                            templater,
+                            cache,
+                            false,
+                            false,
+                            dry_run,
+                            app,
+                            store,
+                            policy,
+                            new_files};
     return deploy_features(ctx);
   }
 };

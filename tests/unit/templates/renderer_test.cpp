@@ -94,6 +94,25 @@ TEST(Render, InlineTextRenderedAgainSeesItsOwnContext) {
   EXPECT_EQ(again, first);
 }
 
+// A context made once renders what the extra value would render each time.
+TEST(FullContext, RendersAsTheExtraValueDoes) {
+  const std::string text = "{{json this}}|{{ command.name }}";
+  const std::vector<std::optional<Json>> extras = {
+      std::nullopt, Json::object(), Json::parse(R"({"command": {"name": "r"}, "env": {"x": 1}})"),
+      Json("text"), Json::array({1, 2})};
+  for (const std::optional<Json>& extra : extras) {
+    const Json context = full_context(templater(), extra);
+    EXPECT_EQ(render_in_context(templater(), TemplateSource::Inline{text}, context),
+              render(templater(), TemplateSource::Inline{text}, extra));
+    EXPECT_EQ(render_target_path_in_context(templater(), "out/{{ command.name }}", context),
+              render_target_path(templater(), "out/{{ command.name }}", extra));
+  }
+  EXPECT_EQ(test::error_chain_of([] {
+              render_target_path_in_context(templater(), "{{#if x}}", templater().context());
+            }),
+            test::error_chain_of([] { render_target_path(templater(), "{{#if x}}"); }));
+}
+
 TEST(RenderTargetPath, BlanksStayPartOfThePath) {
   EXPECT_EQ(render_target_path(templater(), " "), std::filesystem::path(" "));
   EXPECT_EQ(render_target_path(templater(), " a/../b "), std::filesystem::path(" a/../b "));

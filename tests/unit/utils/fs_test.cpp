@@ -35,7 +35,23 @@ std::filesystem::perms mode_of(const std::filesystem::path& p) {
   return std::filesystem::status(p).permissions();
 }
 
-TEST(WriteFile, KeepsThePermissionBitsOfTheFileItReplaces) {
+// Both ways of writing give the same files; the deferred one flushes new files at the end.
+enum class Flush { at_once, deferred };
+
+class WriteFileEitherWay : public testing::TestWithParam<Flush> {
+ protected:
+  void write(const std::filesystem::path& p, std::string_view bytes) {
+    if (GetParam() == Flush::at_once) return write_file(p, bytes);
+    DeferredFlush deferred;
+    write_file(p, bytes, deferred);
+    deferred.flush();
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Flush, WriteFileEitherWay,
+                         testing::Values(Flush::at_once, Flush::deferred));
+
+TEST_P(WriteFileEitherWay, KeepsThePermissionBitsOfTheFileItReplaces) {
   using std::filesystem::perms;
   test::TempDir dir;
   for (const perms mode : {perms::owner_read | perms::owner_write,
@@ -43,17 +59,18 @@ TEST(WriteFile, KeepsThePermissionBitsOfTheFileItReplaces) {
                            perms::owner_read | perms::group_write | perms::set_gid}) {
     const auto file = dir.write("mode", "old");
     std::filesystem::permissions(file, mode);
-    write_file(file, "new");
+    write(file, "new");
     EXPECT_EQ(test::read_file(file), "new");
     EXPECT_EQ(mode_of(file), mode);
   }
   // A new file gets what the process's mask allows, as any new file would.
   const auto reference = dir.write("reference", "");
-  write_file(dir.path() / "fresh", "x");
+  write(dir.path() / "fresh", "x");
   EXPECT_EQ(mode_of(dir.path() / "fresh"), mode_of(reference));
+  EXPECT_EQ(test::read_file(dir.path() / "fresh"), "x");
 }
 
-TEST(WriteFile, WritesThroughLinksAndKeepsThem) {
+TEST_P(WriteFileEitherWay, WritesThroughLinksAndKeepsThem) {
   test::TempDir dir;
   const auto real = dir.write("real/file.txt", "old");
   const auto absolute = dir.path() / "absolute";
@@ -64,7 +81,7 @@ TEST(WriteFile, WritesThroughLinksAndKeepsThem) {
   std::filesystem::permissions(
       real, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 
-  write_file(relative, "through two links");
+  write(relative, "through two links");
   EXPECT_EQ(std::filesystem::read_symlink(relative), "../absolute");
   EXPECT_EQ(std::filesystem::read_symlink(absolute), real);
   EXPECT_EQ(test::read_file(real), "through two links");
@@ -75,9 +92,25 @@ TEST(WriteFile, WritesThroughLinksAndKeepsThem) {
   // A dangling link gets the file it names, as writing in place would create it.
   const auto dangling = dir.path() / "dangling";
   std::filesystem::create_symlink("real/new.txt", dangling);
-  write_file(dangling, "created");
+  write(dangling, "created");
   EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::symlink_status(dangling)));
   EXPECT_EQ(test::read_file(dir.path() / "real" / "new.txt"), "created");
+
+  // The folders made are those of the link's own path, never those of where it points.
+  const auto astray = dir.path() / "astray";
+  std::filesystem::create_symlink("missing/dir/file.txt", astray);
+  EXPECT_EQ(test::error_chain_of([&] { write(astray, "x"); }),
+            std::vector<std::string>{"No such file or directory"});
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "missing"));
+}
+
+TEST(DeferredFlush, ReportsAFileSystemItCannotTell) {
+  test::TempDir dir;
+  DeferredFlush deferred;
+  EXPECT_EQ(test::error_chain_of([&] { deferred.add(dir.path() / "gone" / "file"); }),
+            std::vector<std::string>{"No such file or directory"});
+  deferred.add(dir.write("here", "x"));
+  deferred.flush();
 }
 
 TEST(WriteFile, FailuresLeaveNoTemporaryFileBehind) {
@@ -156,7 +189,7 @@ TEST(ReadToString, RejectsMissingAndInvalidUtf8) {
 // Files are read in chunks: sizes around a chunk's edge, and bytes of every value, come back whole.
 TEST(ReadBytes, ReturnsEveryByteOfFilesOfAnySize) {
   test::TempDir dir;
-  for (const std::size_t size : {0u, 1u, 16383u, 16384u, 16385u, 100000u}) {
+  for (const std::size_t size : {0u, 1u, 16383u, 16384u, 65536u, 65537u, 200000u}) {
     std::string bytes(size, '\0');
     for (std::size_t i = 0; i < size; ++i)
       bytes[i] = static_cast<char>(i * 7 % 256);
@@ -164,6 +197,21 @@ TEST(ReadBytes, ReturnsEveryByteOfFilesOfAnySize) {
     EXPECT_EQ(read_bytes(file), bytes) << size;
   }
   EXPECT_EQ(test::error_chain_of([&] { read_bytes(dir.path()); }),
+            std::vector<std::string>{"Is a directory"});
+  EXPECT_EQ(test::error_chain_of([&] { read_bytes(dir.path() / "none"); }),
+            std::vector<std::string>{"No such file or directory"});
+}
+
+TEST(ReadBytesIfPresent, NothingThereIsNoBytesAndOtherFaultsThrow) {
+  test::TempDir dir;
+  const auto file = dir.write("file", "bytes");
+  std::filesystem::create_symlink("gone", dir.path() / "dangling");
+  std::filesystem::create_symlink("file", dir.path() / "link");
+  EXPECT_EQ(read_bytes_if_present(file), "bytes");
+  EXPECT_EQ(read_bytes_if_present(dir.path() / "link"), "bytes");
+  for (const auto& absent : {dir.path() / "none", dir.path() / "dangling", file / "below"})
+    EXPECT_EQ(read_bytes_if_present(absent), std::nullopt) << absent;
+  EXPECT_EQ(test::error_chain_of([&] { read_bytes_if_present(dir.path()); }),
             std::vector<std::string>{"Is a directory"});
 }
 

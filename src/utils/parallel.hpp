@@ -1,0 +1,65 @@
+// Runs one function over every element of a list on the shared worker pool
+// and gives the results in the list's order, so that a caller that goes on in
+// that order (warnings, the first failure) sees what a plain loop would.
+#pragma once
+
+#include <cstddef>
+#include <exception>
+#include <span>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include <tbb/parallel_for.h>
+
+namespace fennowick::utils::parallel {
+
+/// What `fn` gave for one element: its value, or the exception it threw.
+template <class T>
+class Attempt {
+ public:
+  Attempt() = default;
+
+  /// The value; rethrows the element's exception instead when it threw.
+  T take() {
+    if (auto* failure = std::get_if<std::exception_ptr>(&result_)) std::rethrow_exception(*failure);
+    return std::move(std::get<T>(result_));
+  }
+
+  /// Keeps what `fn()` returns or throws.
+  template <class Fn>
+  void run(const Fn& fn) {
+    try {
+      result_.template emplace<T>(fn());
+    } catch (...) {
+      result_.template emplace<std::exception_ptr>(std::current_exception());
+    }
+  }
+
+ private:
+  std::variant<std::exception_ptr, T> result_;
+};
+
+/// `fn(items[i])` for every element, by any number of threads at once, each result at the
+/// element's position; what one call throws stays in its own result. Never fails itself.
+template <class T, class In, class Fn>
+std::vector<Attempt<T>> attempt_each(std::span<const In> items, const Fn& fn) {
+  std::vector<Attempt<T>> results(items.size());
+  tbb::parallel_for(std::size_t{0}, items.size(),
+                    [&](std::size_t i) { results[i].run([&] { return fn(items[i]); }); });
+  return results;
+}
+
+/// `fn(items[i])` for every element, as `attempt_each` runs it, in the elements' order;
+/// throws what the first element in the list that failed threw.
+template <class T, class In, class Fn>
+std::vector<T> map_each(std::span<const In> items, const Fn& fn) {
+  std::vector<Attempt<T>> attempts = attempt_each<T>(items, fn);
+  std::vector<T> results;
+  results.reserve(attempts.size());
+  for (Attempt<T>& attempt : attempts)
+    results.push_back(attempt.take());
+  return results;
+}
+
+}  // namespace fennowick::utils::parallel
