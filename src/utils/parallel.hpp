@@ -5,12 +5,11 @@
 
 #include <cstddef>
 #include <exception>
+#include <functional>
 #include <span>
 #include <utility>
 #include <variant>
 #include <vector>
-
-#include <tbb/parallel_for.h>
 
 namespace fennowick::utils::parallel {
 
@@ -40,13 +39,17 @@ class Attempt {
   std::variant<std::exception_ptr, T> result_;
 };
 
+/// `run(i)` for every index below `count` on the worker pool, by any number of threads at once;
+/// `run` must not throw. Kept out of the templates so that only one file compiles the pool.
+void for_each_index(std::size_t count, const std::function<void(std::size_t)>& run);
+
 /// `fn(items[i])` for every element, by any number of threads at once, each result at the
 /// element's position; what one call throws stays in its own result. Never fails itself.
 template <class T, class In, class Fn>
 std::vector<Attempt<T>> attempt_each(std::span<const In> items, const Fn& fn) {
   std::vector<Attempt<T>> results(items.size());
-  tbb::parallel_for(std::size_t{0}, items.size(),
-                    [&](std::size_t i) { results[i].run([&] { return fn(items[i]); }); });
+  for_each_index(items.size(),
+                 [&](std::size_t i) { results[i].run([&] { return fn(items[i]); }); });
   return results;
 }
 
