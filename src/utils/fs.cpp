@@ -64,8 +64,7 @@ path write_temporary(const path& file, std::string_view bytes,
     if (ec == std::errc::no_such_file_or_directory && parents == CreateParents::yes) {
       create_parent_dirs(file);
       parents = CreateParents::no;
-      --attempt;
-      continue;
+      ec = platform::create_new_file(temporary, bytes, flush);
     }
     // An existing file of that name belongs to another writer: try another name.
     if (ec == std::errc::file_exists && attempt < ATTEMPTS) continue;
