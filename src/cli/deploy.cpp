@@ -171,7 +171,7 @@ void run_deploy(DeployOptions options, const remote::FetchPolicy& policy) {
   auto cache = std::make_shared<SharedCache>();
   cache->cache = core::config::cache::load_cache();
   templates::template_store::TemplateStore templates;
-  utils::fs::DeferredFlush new_files;
+  utils::fs::StagedWrites staged;
   const DeployContext ctx{std::move(variables),
                           config,
                           *templater,
@@ -182,14 +182,14 @@ void run_deploy(DeployOptions options, const remote::FetchPolicy& policy) {
                           utils::path::application_dir(),
                           templates,
                           policy,
-                          new_files};
+                          staged};
   const DeployReport report = deploy_features(ctx);
   if (options.dry_run) {
     ui::deploy::print_deploy_plan(report);
     return;
   }
   // The cache vouches for the files it lists: they reach the disk first.
-  with_context("unable to flush deployed files to disk", [&] { new_files.flush(); });
+  with_context("unable to flush deployed files to disk", [&] { staged.flush(); });
   with_context("unable to save cache", [&] {
     std::lock_guard lock(cache->mutex);
     core::config::cache::save_cache(cache->cache);

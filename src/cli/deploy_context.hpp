@@ -44,8 +44,9 @@ struct DeployContext {
   templates::template_store::TemplateStore& templates;
   /// Where remote templates may be downloaded from.
   const templates::remote::FetchPolicy& policy;
-  /// New target files not yet flushed to the disk, flushed before the cache is saved.
-  utils::fs::DeferredFlush& new_files;
+  /// The target files the running job wrote, which take their place when it ends; new files
+  /// may take it at once, and are flushed before the cache is saved.
+  utils::fs::StagedWrites& staged;
 };
 
 /// One unit of work: one provider's deploy of one source item.

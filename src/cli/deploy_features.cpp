@@ -1,6 +1,7 @@
 #include "cli/deploy_features.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <span>
 
 #include <fmt/format.h>
@@ -79,6 +80,23 @@ std::vector<DeployItem<typename Kind::Item>> all_units(
   return units;
 }
 
+// A job's files land on the disk when it ends, also when it failed part way: what it wrote
+// stays written, as the files of the kinds before it do. The job's own error is the one told.
+DeployReport land_files(const DeployContext& ctx, const std::function<DeployReport()>& job) {
+  DeployReport report;
+  try {
+    report = job();
+  } catch (...) {
+    try {
+      ctx.staged.commit();
+    } catch (const std::exception&) {
+    }
+    throw;
+  }
+  ctx.staged.commit();
+  return report;
+}
+
 template <class Kind>
 DeployReport run_kind(const KindRun<Kind>& run, const DeployContext& ctx) {
   if (!core::config::is_feature_enabled(ctx.config, run.kind)) return {};
@@ -89,7 +107,7 @@ DeployReport run_kind(const KindRun<Kind>& run, const DeployContext& ctx) {
       core::config::provider_targets(ctx.config, run.kind);
   if (providers.empty()) return {};
   const auto units = all_units<Kind>(items, providers, ctx);
-  return run.job(units, ctx, kind, run.link_capable);
+  return land_files(ctx, [&] { return run.job(units, ctx, kind, run.link_capable); });
 }
 
 std::vector<features::command::SlashCommand> load_commands(const DeployContext& ctx) {

@@ -131,8 +131,10 @@ void deploy_unit(const Unit<Kind>& unit, const DeployContext& ctx, std::string_v
                       .application_dir = ctx.application_dir,
                       .templates = ctx.templates,
                       .policy = ctx.policy,
+                      .staged = &ctx.staged,
                       // Under --no-cache the cache on disk may still vouch for a target.
-                      .new_files = ctx.no_cache ? nullptr : &ctx.new_files});
+                      .new_file_lands = cached || ctx.no_cache ? utils::fs::NewFileLands::at_commit
+                                                               : utils::fs::NewFileLands::at_once});
   record_outcome(unit.provider, kind, key, std::move(outcome), *ctx.cache, ctx.dry_run, report);
 }
 

@@ -47,6 +47,9 @@ std::error_code read_file(const std::filesystem::path& p, std::string& bytes);
 /// it cannot be read.
 std::uint64_t file_system_id(const std::filesystem::path& p, std::error_code& error);
 
+/// Flushes the content of the file `p` to the disk. Returns the system error, else no error.
+std::error_code flush_file(const std::filesystem::path& p);
+
 /// Flushes everything written to the file system that holds `p` (which must exist) to the
 /// disk. Returns the system error, else no error.
 std::error_code flush_file_system(const std::filesystem::path& p);

@@ -100,13 +100,26 @@ std::uint64_t file_system_id(const std::filesystem::path& p, std::error_code& er
   return static_cast<std::uint64_t>(info.st_dev);
 }
 
-std::error_code flush_file_system(const std::filesystem::path& p) {
+namespace {
+
+// Opens `p` to hand it to one of the system's flush calls.
+std::error_code flush_with(const std::filesystem::path& p, int (*flush)(int)) {
   const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return {errno, std::generic_category()};
   std::error_code error;
-  if (::syncfs(fd) != 0) error = {errno, std::generic_category()};
+  if (flush(fd) != 0) error = {errno, std::generic_category()};
   ::close(fd);
   return error;
+}
+
+}  // namespace
+
+std::error_code flush_file(const std::filesystem::path& p) {
+  return flush_with(p, ::fdatasync);
+}
+
+std::error_code flush_file_system(const std::filesystem::path& p) {
+  return flush_with(p, ::syncfs);
 }
 
 std::error_code unlink_file(const std::filesystem::path& p) {

@@ -125,9 +125,6 @@ std::optional<FileOutcome> unchanged_or_edited(const TargetRequest& request,
   return FileOutcome{FileOutcome::UserEdited{request.target}};
 }
 
-// A new file's flush waits for the run's single flush; a crash before it can leave the file
-// partly written, which the next deploy then writes again, as no cache entry vouches for it.
-// A target the cache knows is flushed at once: a partial file there would look edited.
 void write_target(const TargetRequest& request, const std::string& content, bool stale_link) {
   const fs::path& target = request.target;
   with_context([&] { return fmt::format("failed to write file in {}", target.string()); },
@@ -137,10 +134,10 @@ void write_target(const TargetRequest& request, const std::string& content, bool
                    fs::remove(target, ec);
                    if (ec) throw utils::fs::system_error(ec);
                  }
-                 if (request.cached || request.new_files == nullptr) {
+                 if (request.staged == nullptr) {
                    utils::fs::write_file(target, content);
                  } else {
-                   utils::fs::write_file(target, content, *request.new_files);
+                   request.staged->write(target, content, request.new_file_lands);
                  }
                });
 }

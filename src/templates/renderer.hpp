@@ -88,9 +88,13 @@ struct TargetRequest {
   const std::filesystem::path& application_dir;
   template_store::TemplateStore& templates;
   const remote::FetchPolicy& policy;
-  /// Takes the flush of a target written where nothing was and that `cached` does not name,
-  /// for the caller to flush before it saves the cache; absent, every write is flushed at once.
-  utils::fs::DeferredFlush* new_files = nullptr;
+  /// Takes the write of the target, for the caller to commit; absent, the target is written
+  /// at once.
+  utils::fs::StagedWrites* staged = nullptr;
+  /// Whether a staged target where no file is may take its place before the commit: only when
+  /// no record of the deploy cache, in memory or on disk, vouches for it, since a file cut
+  /// short by a crash would then look edited.
+  utils::fs::NewFileLands new_file_lands = utils::fs::NewFileLands::at_commit;
 };
 
 /// Renders the provider template for the item and brings the target file up to date: merged

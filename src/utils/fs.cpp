@@ -1,10 +1,14 @@
 #include "utils/fs.hpp"
 
+#include <iterator>
+#include <map>
 #include <random>
+#include <unordered_map>
 
 #include <fmt/format.h>
 
 #include "platform/platform.hpp"
+#include "utils/parallel.hpp"
 #include "utils/text.hpp"
 
 namespace fennowick::utils::fs {
@@ -42,6 +46,21 @@ Destination link_destination(const path& p) {
   throw system_error(std::make_error_code(std::errc::too_many_symbolic_link_levels));
 }
 
+void remove_quietly(const path& p) {
+  std::error_code ignored;
+  std::filesystem::remove(p, ignored);
+}
+
+// The temporaries of files that have not taken their place.
+void remove_temporary(const Temporary& one) {
+  if (!one.temporary.empty()) remove_quietly(one.temporary);
+}
+
+void remove_temporaries(const std::vector<Temporary>& staged) {
+  for (const Temporary& one : staged)
+    remove_temporary(one);
+}
+
 // Beside the file, so that the rename stays on one file system; the random part keeps two
 // writers apart, and the exclusive creation catches the rare clash.
 path temporary_path(const path& file) {
@@ -72,33 +91,83 @@ path write_temporary(const path& file, std::string_view bytes,
     if (!ec && std::filesystem::exists(old))
       std::filesystem::permissions(temporary, old.permissions(), ec);
     if (!ec) return temporary;
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
+    remove_quietly(temporary);
     throw system_error(ec);
   }
 }
 
-// Replaces `p` by a file holding `bytes`; `deferred`, when given, takes the flush of a file
-// that did not exist.
-void replace_file(const path& p, std::string_view bytes, CreateParents parents,
-                  DeferredFlush* deferred) {
-  // A reader never sees a half-written file, and a failure leaves the old content whole.
-  const auto [file, old] = link_destination(p);
-  // Old content is at stake only when there is some: then the new bytes reach the disk
-  // before the rename can take the place of the old ones.
-  const bool defer = deferred != nullptr && !std::filesystem::exists(old);
-  // The folders made are those above `p`; a link at `p` stands in one that exists.
-  const path temporary =
-      write_temporary(file, bytes, old, defer ? platform::FlushFile::no : platform::FlushFile::yes,
-                      file == p ? parents : CreateParents::no);
+// A temporary written for a target, and whether its rename replaces a file.
+struct Staged {
+  Temporary temporary;
+  bool replaces = false;
+};
+
+// Writes `bytes` into a temporary for `p`; the folders made are those above `p`, as a link at
+// `p` stands in one that exists.
+Staged stage(const path& p, std::string_view bytes, CreateParents parents,
+             platform::FlushFile flush) {
+  auto [file, old] = link_destination(p);
+  // The rename could not replace a folder: that fails now, before anything is written.
+  if (std::filesystem::is_directory(old))
+    throw system_error(std::make_error_code(std::errc::is_a_directory));
+  path temporary =
+      write_temporary(file, bytes, old, flush, file == p ? parents : CreateParents::no);
+  return {{std::move(temporary), std::move(file)}, std::filesystem::exists(old)};
+}
+
+// Renames the temporary over its file; a failed rename removes it. Never throws.
+std::error_code rename_over(const Temporary& staged) {
   std::error_code ec;
-  std::filesystem::rename(temporary, file, ec);
-  if (ec) {
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
-    throw system_error(ec);
+  std::filesystem::rename(staged.temporary, staged.file, ec);
+  if (ec) remove_quietly(staged.temporary);
+  return ec;
+}
+
+// Up to this many files are flushed one by one: a file system's flush also waits for whatever
+// else is being written to it, which only pays when there are many files of ours.
+constexpr std::size_t FLUSH_ONE_BY_ONE = 16;
+
+path folder_of(const path& file) {
+  return file.parent_path().empty() ? path(".") : file.parent_path();
+}
+
+// Brings the files to the disk, each where it is now: one by one when they are few, else one
+// flush of each file system they are on.
+std::error_code flush_files(const std::vector<Temporary>& files) {
+  if (files.size() <= FLUSH_ONE_BY_ONE) {
+    for (const Temporary& one : files) {
+      if (const auto ec = platform::flush_file(one.temporary.empty() ? one.file : one.temporary))
+        return ec;
+    }
+    return {};
   }
-  if (defer) deferred->add(file);
+  std::map<std::uint64_t, path> one_folder_each;
+  for (const Temporary& one : files) {
+    if (!one_folder_each.contains(one.file_system))
+      one_folder_each.emplace(one.file_system, folder_of(one.file));
+  }
+  for (const auto& [id, dir] : one_folder_each) {
+    if (const auto ec = platform::flush_file_system(dir)) return ec;
+  }
+  return {};
+}
+
+// The writes that count: of several to one file, the last one; the temporaries of the others
+// are removed.
+std::vector<Temporary> last_for_each_file(std::vector<Temporary> written) {
+  std::unordered_map<std::string_view, std::size_t> last;
+  for (std::size_t i = 0; i < written.size(); ++i)
+    last.insert_or_assign(written[i].file.native(), i);
+  if (last.size() == written.size()) return written;
+  std::vector<Temporary> kept;
+  for (std::size_t i = 0; i < written.size(); ++i) {
+    if (last.at(written[i].file.native()) == i) {
+      kept.push_back(std::move(written[i]));
+    } else {
+      remove_temporary(written[i]);
+    }
+  }
+  return kept;
 }
 
 }  // namespace
@@ -108,36 +177,88 @@ Error system_error(const std::error_code& code) {
 }
 
 void write_file(const path& p, std::string_view bytes, CreateParents parents) {
-  replace_file(p, bytes, parents, nullptr);
+  // A reader never sees a half-written file, and a failure leaves the old content whole: the
+  // new bytes reach the disk before the rename can take the place of the old ones.
+  if (const auto ec = rename_over(stage(p, bytes, parents, platform::FlushFile::yes).temporary))
+    throw system_error(ec);
 }
 
-void write_file(const path& p, std::string_view bytes, DeferredFlush& deferred,
-                CreateParents parents) {
-  replace_file(p, bytes, parents, &deferred);
+StagedWrites::~StagedWrites() {
+  remove_temporaries(waiting_);
 }
 
-void DeferredFlush::add(const path& file) {
-  const path dir = file.parent_path().empty() ? path(".") : file.parent_path();
+void StagedWrites::write(const path& p, std::string_view bytes, NewFileLands lands,
+                         CreateParents parents) {
+  auto [staged, replaces] = stage(p, bytes, parents, platform::FlushFile::no);
+  // No old content is at stake, and the rename costs least while the folder is in use.
+  if (lands == NewFileLands::at_once && !replaces) {
+    if (const auto ec = rename_over(staged)) throw system_error(ec);
+    staged.temporary.clear();
+  }
+  try {
+    staged.file_system = file_system_of(folder_of(staged.file));
+  } catch (...) {
+    remove_temporary(staged);
+    throw;
+  }
+  std::lock_guard lock(mutex_);
+  waiting_.push_back(std::move(staged));
+}
+
+std::uint64_t StagedWrites::file_system_of(const path& dir) {
   // Files come many to a folder: a folder seen before is on a file system known already.
   {
     std::lock_guard lock(mutex_);
-    if (dirs_.contains(dir)) return;
+    if (const auto known = file_systems_.find(dir.native()); known != file_systems_.end())
+      return known->second;
   }
   std::error_code ec;
   const std::uint64_t id = platform::file_system_id(dir, ec);
   if (ec) throw system_error(ec);
   std::lock_guard lock(mutex_);
-  dirs_.insert(dir);
-  file_systems_.try_emplace(id, dir);
+  file_systems_.try_emplace(dir.native(), id);
+  return id;
 }
 
-void DeferredFlush::flush() {
-  std::lock_guard lock(mutex_);
-  for (const auto& [id, dir] : file_systems_) {
-    if (const auto ec = platform::flush_file_system(dir)) throw system_error(ec);
+void StagedWrites::commit() {
+  std::vector<Temporary> written;
+  {
+    std::lock_guard lock(mutex_);
+    written.swap(waiting_);
   }
-  file_systems_.clear();
-  dirs_.clear();
+  std::vector<Temporary> staged;
+  std::vector<Temporary> landed;
+  for (Temporary& one : last_for_each_file(std::move(written)))
+    (one.temporary.empty() ? landed : staged).push_back(std::move(one));
+  {
+    std::lock_guard lock(mutex_);
+    landed_.insert(landed_.end(), std::make_move_iterator(landed.begin()),
+                   std::make_move_iterator(landed.end()));
+  }
+  if (staged.empty()) return;
+  if (const auto ec = flush_files(staged)) {
+    remove_temporaries(staged);
+    throw_with_cause("unable to flush files to disk", system_error(ec));
+  }
+  std::vector<std::error_code> failures(staged.size());
+  parallel::for_each_index(staged.size(),
+                           [&](std::size_t i) { failures[i] = rename_over(staged[i]); });
+  for (std::size_t i = 0; i < staged.size(); ++i) {
+    if (failures[i]) {
+      throw_with_cause(fmt::format("failed to write file in {}", staged[i].file.string()),
+                       system_error(failures[i]));
+    }
+  }
+}
+
+void StagedWrites::flush() {
+  std::vector<Temporary> landed;
+  {
+    std::lock_guard lock(mutex_);
+    landed.swap(landed_);
+  }
+  if (const auto ec = flush_files(landed))
+    throw_with_cause("unable to flush files to disk", system_error(ec));
 }
 
 std::string read_bytes(const path& p) {

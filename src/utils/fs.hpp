@@ -4,13 +4,13 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <unordered_set>
+#include <unordered_map>
+#include <vector>
 
 #include "utils/error.hpp"
 
@@ -32,32 +32,63 @@ enum class CreateParents { yes, no };
 /// kept while the file it points to is replaced. Throws the file-system error.
 void write_file(const path& p, std::string_view bytes, CreateParents parents = CreateParents::yes);
 
-/// The file systems that hold new files written without a flush of their own, so that one
-/// flush per file system brings them all to the disk; safe to share between threads.
-class DeferredFlush {
- public:
-  /// Records the file system that holds the existing file `file`; throws the file-system
-  /// error when it cannot be told.
-  void add(const path& file);
+/// A file written beside its target and not yet renamed over it.
+struct Temporary {
+  /// Empty once the file has taken its place.
+  path temporary;
+  /// The file the rename replaces: the target, or where its links lead.
+  path file;
+  /// The identity of the file system that holds `file`.
+  std::uint64_t file_system = 0;
+};
 
-  /// Flushes every recorded file system to the disk, once each, and forgets them; throws the
-  /// first file-system error.
+/// Whether a staged write to where no file is may take its place before the commit flushes
+/// it: it may when nothing relies on that file until then.
+enum class NewFileLands { at_commit, at_once };
+
+/// Writes that land together: `write` puts each file's bytes into a temporary file beside
+/// it, as `write_file` would, and `commit` brings the temporaries to the disk before it renames
+/// any of them over its target, so that a crash before the renames leaves every target as it
+/// was. Many files cost one flush of their file system instead of one flush each. A new file
+/// may also take its place at once and wait for `flush`. Safe to share between threads.
+class StagedWrites {
+ public:
+  StagedWrites() = default;
+  StagedWrites(const StagedWrites&) = delete;
+  StagedWrites& operator=(const StagedWrites&) = delete;
+  /// Removes the temporaries of writes never committed.
+  ~StagedWrites();
+
+  /// Writes `bytes` into a temporary for `p`, following links and keeping permission bits as
+  /// `write_file` does, and makes the missing folders above `p` unless told not to; a new file
+  /// renamed at once when `lands` allows, its flush still left to the commit. Throws the
+  /// file-system error ("Is a directory" for a folder at `p`), leaving no temporary behind.
+  void write(const path& p, std::string_view bytes, NewFileLands lands,
+             CreateParents parents = CreateParents::yes);
+
+  /// Flushes the temporaries written so far to the disk, then renames each over its target;
+  /// of several writes to one target the last one wins. Throws "unable to flush files
+  /// to disk" over the flush's error before any rename, or, once every other rename is done,
+  /// "failed to write file in {target}" over the first failed rename's error. Leaves no
+  /// temporary either way.
+  void commit();
+
+  /// Flushes the new files that took their place at once to the disk, as one must before
+  /// anything relies on them; throws "unable to flush files to disk" over the flush's error.
   void flush();
 
  private:
-  std::mutex mutex_;
-  /// A directory on each file system, by the file system's identity.
-  std::map<std::uint64_t, path> file_systems_;
-  /// The directories of the files recorded.
-  std::unordered_set<path> dirs_;
-};
+  /// The identity of the file system that holds `dir`; throws the file-system error.
+  std::uint64_t file_system_of(const path& dir);
 
-/// As `write_file` above, except that a file that did not exist is not flushed to the disk on
-/// its own: its file system goes into `deferred`, whose `flush` must run before anything
-/// relies on the file being on the disk. A replaced file is flushed at once, since its old
-/// content is at stake.
-void write_file(const path& p, std::string_view bytes, DeferredFlush& deferred,
-                CreateParents parents = CreateParents::yes);
+  std::mutex mutex_;
+  /// The writes since the last commit, in the order they were made.
+  std::vector<Temporary> waiting_;
+  /// New files that took their place before their flush.
+  std::vector<Temporary> landed_;
+  /// The identity of each folder's file system, by the folder's path.
+  std::unordered_map<std::string, std::uint64_t> file_systems_;
+};
 
 /// Whether the metadata of `p` (links followed) can be read: something exists there.
 /// Never fails.

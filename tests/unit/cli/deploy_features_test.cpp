@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <tbb/task_arena.h>
 
 #include "support/errors.hpp"
 #include "support/temp_dir.hpp"
@@ -34,7 +35,7 @@ class DeployFeatures : public testing::Test {
   std::shared_ptr<SharedCache> cache = std::make_shared<SharedCache>();
   templates::template_store::TemplateStore store;
   templates::remote::FetchPolicy policy{"https://127.0.0.1:1/"};
-  utils::fs::DeferredFlush new_files;
+  utils::fs::StagedWrites staged;
 
   void SetUp() override {
     const std::string tpl = dir.write("command.hbs", "{{command.name}}: {{var.who}}").string();
@@ -68,7 +69,7 @@ class DeployFeatures : public testing::Test {
                             app,
                             store,
                             policy,
-                            new_files};
+                            staged};
     return deploy_features(ctx);
   }
 };
@@ -102,6 +103,37 @@ TEST_F(DeployFeatures, DryRunPlanListsCommandsBeforeSkills) {
   }
   EXPECT_FALSE(fs::exists(root / "out"));
   EXPECT_TRUE(cache->cache.providers.empty());
+}
+
+// Every path below `dir` whose name marks a write's temporary file.
+std::vector<fs::path> temporaries_below(const fs::path& dir) {
+  std::vector<fs::path> found;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    if (entry.path().extension() == ".tmp") found.push_back(entry.path());
+  }
+  return found;
+}
+
+TEST_F(DeployFeatures, AFailingJobKeepsWhatItWroteBeforeTheFailure) {
+  // On one thread the units run in list order, which follows the folder's own order; the
+  // last command's target is a folder, so every other command is written before it fails.
+  std::string last;
+  for (const auto& entry : fs::directory_iterator(app / "commands"))
+    last = entry.path().stem().string();
+  const fs::path blocked = dir.mkdir(fmt::format("out/{}.md", last));
+  std::vector<std::string> error;
+  tbb::task_arena one_thread(1);
+  one_thread.execute([&] { error = test::error_chain_of([&] { run(); }); });
+  EXPECT_EQ(error,
+            (std::vector<std::string>{fmt::format("failed to write file in {}", blocked.string()),
+                                      "Is a directory"}));
+  for (int i = 0; i < ITEMS; ++i) {
+    const std::string name = fmt::format("c{}", i);
+    if (name == last) continue;
+    EXPECT_EQ(test::read_file(root / "out" / (name + ".md")), name + ": Ann");
+    EXPECT_NE(core::config::cache::get_entry(cache->cache, "alpha", "command", name), nullptr);
+  }
+  EXPECT_EQ(temporaries_below(root), std::vector<fs::path>{});
 }
 
 TEST_F(DeployFeatures, ProviderWithoutTargetFailsBeforeItsJob) {

@@ -3,7 +3,10 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <map>
+#include <tuple>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "support/errors.hpp"
@@ -35,21 +38,24 @@ std::filesystem::perms mode_of(const std::filesystem::path& p) {
   return std::filesystem::status(p).permissions();
 }
 
-// Both ways of writing give the same files; the deferred one flushes new files at the end.
-enum class Flush { at_once, deferred };
+// Every way of writing gives the same files once the staged ones are committed.
+enum class Landing { written, staged, new_files_at_once };
 
-class WriteFileEitherWay : public testing::TestWithParam<Flush> {
+class WriteFileEitherWay : public testing::TestWithParam<Landing> {
  protected:
   void write(const std::filesystem::path& p, std::string_view bytes) {
-    if (GetParam() == Flush::at_once) return write_file(p, bytes);
-    DeferredFlush deferred;
-    write_file(p, bytes, deferred);
-    deferred.flush();
+    if (GetParam() == Landing::written) return write_file(p, bytes);
+    StagedWrites staged;
+    staged.write(p, bytes,
+                 GetParam() == Landing::staged ? NewFileLands::at_commit : NewFileLands::at_once);
+    staged.commit();
+    staged.flush();
   }
 };
 
-INSTANTIATE_TEST_SUITE_P(Flush, WriteFileEitherWay,
-                         testing::Values(Flush::at_once, Flush::deferred));
+INSTANTIATE_TEST_SUITE_P(Landing, WriteFileEitherWay,
+                         testing::Values(Landing::written, Landing::staged,
+                                         Landing::new_files_at_once));
 
 TEST_P(WriteFileEitherWay, KeepsThePermissionBitsOfTheFileItReplaces) {
   using std::filesystem::perms;
@@ -104,13 +110,100 @@ TEST_P(WriteFileEitherWay, WritesThroughLinksAndKeepsThem) {
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "missing"));
 }
 
-TEST(DeferredFlush, ReportsAFileSystemItCannotTell) {
+// Every file below `dir`, by its path relative to `dir`, with its content.
+std::map<std::string, std::string> files_below(const std::filesystem::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+    if (entry.is_regular_file())
+      files[std::filesystem::relative(entry.path(), dir).string()] = test::read_file(entry.path());
+  }
+  return files;
+}
+
+// Few files are flushed one by one, many by their file system: both land the same way.
+class StagedWritesOfAnyCount : public testing::TestWithParam<std::tuple<int, NewFileLands>> {};
+
+INSTANTIATE_TEST_SUITE_P(Count, StagedWritesOfAnyCount,
+                         testing::Combine(testing::Values(1, 16, 17, 300),
+                                          testing::Values(NewFileLands::at_commit,
+                                                          NewFileLands::at_once)));
+
+TEST_P(StagedWritesOfAnyCount, ReplacedFilesKeepTheirOldContentUntilTheCommit) {
+  const auto [count, lands] = GetParam();
   test::TempDir dir;
-  DeferredFlush deferred;
-  EXPECT_EQ(test::error_chain_of([&] { deferred.add(dir.path() / "gone" / "file"); }),
-            std::vector<std::string>{"No such file or directory"});
-  deferred.add(dir.write("here", "x"));
-  deferred.flush();
+  // Before the commit: old content where a file was, and a new file only where it may land.
+  std::map<std::string, std::string> before;
+  std::map<std::string, std::string> after;
+  StagedWrites staged;
+  for (int i = 0; i < count; ++i) {
+    const std::string name = fmt::format("d{}/f{}.md", i % 7, i);
+    const std::string content = fmt::format("new {}", i);
+    if (i % 2 == 0) {
+      dir.write(name, "old");
+      before[name] = "old";
+    } else if (lands == NewFileLands::at_once) {
+      before[name] = content;
+    }
+    staged.write(dir.path() / name, content, lands);
+    after[name] = content;
+  }
+  for (const auto& [name, content] : before)
+    EXPECT_EQ(test::read_file(dir.path() / name), content) << name;
+  for (const auto& [name, content] : after)
+    EXPECT_EQ(std::filesystem::exists(dir.path() / name), before.contains(name)) << name;
+  staged.commit();
+  staged.flush();
+  EXPECT_EQ(files_below(dir.path()), after);
+  // A commit lands only what was written since the last one.
+  staged.commit();
+  EXPECT_EQ(files_below(dir.path()), after);
+}
+
+TEST(StagedWrites, TheLastOfSeveralWritesToOneFileWins) {
+  test::TempDir dir;
+  const auto real = dir.write("real.md", "old");
+  std::filesystem::create_symlink("real.md", dir.path() / "link.md");
+  StagedWrites staged;
+  staged.write(real, "first", NewFileLands::at_commit);
+  staged.write(dir.path() / "link.md", "second, through the link", NewFileLands::at_commit);
+  // The first write is still waiting when the second lands at once: the second stays.
+  staged.write(dir.path() / "other.md", "waiting", NewFileLands::at_commit);
+  staged.write(dir.path() / "other.md", "landed", NewFileLands::at_once);
+  staged.commit();
+  EXPECT_EQ(files_below(dir.path()),
+            (std::map<std::string, std::string>{{"real.md", "second, through the link"},
+                                                {"other.md", "landed"}}));
+  EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::symlink_status(dir.path() / "link.md")));
+}
+
+TEST(StagedWrites, WritesNeverCommittedLeaveNothingBehind) {
+  test::TempDir dir;
+  dir.write("kept.md", "old");
+  {
+    StagedWrites staged;
+    staged.write(dir.path() / "kept.md", "new", NewFileLands::at_once);
+    staged.write(dir.path() / "made/new.md", "new", NewFileLands::at_commit);
+  }
+  EXPECT_EQ(files_below(dir.path()), (std::map<std::string, std::string>{{"kept.md", "old"}}));
+}
+
+TEST(StagedWrites, AFolderAtTheTargetFailsTheWriteAndARenameFailsTheCommit) {
+  test::TempDir dir;
+  dir.mkdir("folder.md");
+  StagedWrites staged;
+  EXPECT_EQ(test::error_chain_of(
+                [&] { staged.write(dir.path() / "folder.md", "x", NewFileLands::at_once); }),
+            std::vector<std::string>{"Is a directory"});
+  // A folder that appears after the write makes that one rename fail; the others land.
+  staged.write(dir.path() / "late.md", "late", NewFileLands::at_commit);
+  staged.write(dir.path() / "fine.md", "fine", NewFileLands::at_commit);
+  std::filesystem::create_directory(dir.path() / "late.md");
+  EXPECT_EQ(test::error_chain_of([&] { staged.commit(); }),
+            (std::vector<std::string>{
+                fmt::format("failed to write file in {}", (dir.path() / "late.md").string()),
+                "Is a directory"}));
+  EXPECT_EQ(files_below(dir.path()), (std::map<std::string, std::string>{{"fine.md", "fine"}}));
+  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"fine.md", "folder.md", "late.md"}));
 }
 
 TEST(WriteFile, FailuresLeaveNoTemporaryFileBehind) {
