@@ -1,11 +1,10 @@
 #include "templates/remote.hpp"
 
-#include <memory>
 #include <mutex>
 
-#include <curl/curl.h>
 #include <fmt/format.h>
 
+#include "platform/curl_library.hpp"
 #include "platform/platform.hpp"
 #include "templates/cache.hpp"
 #include "templates/proxy.hpp"
@@ -50,10 +49,19 @@ std::size_t append_body(char* data, std::size_t size, std::size_t count, void* u
   return n;
 }
 
-void init_curl_once() {
+using platform::curl_library::Functions;
+
+// libcurl's functions, loaded on the first download.
+const Functions& curl_functions() {
+  const platform::curl_library::Library& library = platform::curl_library::libcurl();
+  if (!library.functions) throw Error(fmt::format("unable to load libcurl: {}", library.failure));
+  return *library.functions;
+}
+
+void init_curl_once(const Functions& curl) {
   static std::once_flag once;
-  std::call_once(once, [] {
-    if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) throw Error("libcurl failed to start");
+  std::call_once(once, [&curl] {
+    if (curl.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) throw Error("libcurl failed to start");
   });
 }
 
@@ -62,34 +70,63 @@ const std::string& user_agent() {
   return agent;
 }
 
-using Handle = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
+// One easy handle. Options are passed through a variadic function, so each setter takes
+// exactly the type libcurl reads for its kind of option.
+class Client {
+ public:
+  explicit Client(const Functions& curl) : curl_(curl), handle_(curl.easy_init()) {}
+  ~Client() {
+    if (handle_ != nullptr) curl_.easy_cleanup(handle_);
+  }
+  Client(const Client&) = delete;
+  Client& operator=(const Client&) = delete;
+
+  bool created() const { return handle_ != nullptr; }
+  void set(CURLoption option, long value) { curl_.easy_setopt(handle_, option, value); }
+  void set(CURLoption option, const char* value) { curl_.easy_setopt(handle_, option, value); }
+  void set(CURLoption option, void* value) { curl_.easy_setopt(handle_, option, value); }
+  void set(CURLoption option, curl_write_callback value) {
+    curl_.easy_setopt(handle_, option, value);
+  }
+  CURLcode perform() { return curl_.easy_perform(handle_); }
+
+  long response_code() {
+    long status = 0;
+    curl_.easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &status);
+    return status;
+  }
+
+  std::string error_text(CURLcode code, const char* detail) const {
+    return detail[0] != '\0' ? std::string(detail) : std::string(curl_.easy_strerror(code));
+  }
+
+ private:
+  const Functions& curl_;
+  CURL* handle_;
+};
 
 // A custom certificate authority is named the OpenSSL way.
-void set_ca_from_environment(CURL* curl) {
+void set_ca_from_environment(Client& client) {
   if (auto file = platform::env_var("SSL_CERT_FILE"); file && !file->empty()) {
-    curl_easy_setopt(curl, CURLOPT_CAINFO, file->c_str());
+    client.set(CURLOPT_CAINFO, file->c_str());
   }
   if (auto dir = platform::env_var("SSL_CERT_DIR"); dir && !dir->empty()) {
-    curl_easy_setopt(curl, CURLOPT_CAPATH, dir->c_str());
+    client.set(CURLOPT_CAPATH, dir->c_str());
   }
 }
 
 // The proxy follows the program's own order of variables; libcurl's
 // reading of the environment is switched off by setting both options.
-void set_proxy_from_environment(CURL* curl) {
+void set_proxy_from_environment(Client& client) {
   const proxy::ProxySettings settings = proxy::from_environment(&platform::env_var);
-  curl_easy_setopt(curl, CURLOPT_PROXY, settings.proxy ? settings.proxy->c_str() : "");
-  curl_easy_setopt(curl, CURLOPT_NOPROXY, settings.no_proxy.c_str());
+  client.set(CURLOPT_PROXY, settings.proxy ? settings.proxy->c_str() : "");
+  client.set(CURLOPT_NOPROXY, settings.no_proxy.c_str());
 }
 
 // Errors libcurl reports once the final response's headers have arrived.
 bool is_body_error(CURLcode code) {
   return code == CURLE_WRITE_ERROR || code == CURLE_PARTIAL_FILE || code == CURLE_RECV_ERROR ||
          code == CURLE_BAD_CONTENT_ENCODING;
-}
-
-std::string client_error_text(CURLcode code, const char* detail) {
-  return detail[0] != '\0' ? std::string(detail) : std::string(curl_easy_strerror(code));
 }
 
 [[noreturn]] void fail_body(std::string_view reason) {
@@ -101,44 +138,43 @@ std::string client_error_text(CURLcode code, const char* detail) {
 }
 
 std::string http_get(std::string_view url) {
-  init_curl_once();
-  Handle curl(curl_easy_init(), &curl_easy_cleanup);
-  if (!curl) {
+  const Functions& curl = curl_functions();
+  init_curl_once(curl);
+  Client client(curl);
+  if (!client.created()) {
     throw Error(fmt::format("Remote template fetch failed for {}: cannot create a client", url));
   }
   const std::string address(url);
   char detail[CURL_ERROR_SIZE] = {};
   Body body;
-  CURL* h = curl.get();
-  curl_easy_setopt(h, CURLOPT_URL, address.c_str());
-  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
+  client.set(CURLOPT_URL, address.c_str());
+  client.set(CURLOPT_PROTOCOLS_STR, "https");
   // A redirect to plain HTTP would let anyone on the way alter the download.
-  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(h, CURLOPT_MAXREDIRS, MAX_REDIRECTS);
-  curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "gzip");
-  curl_easy_setopt(h, CURLOPT_FAILONERROR, 1L);
-  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h, CURLOPT_USERAGENT, user_agent().c_str());
-  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, detail);
-  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &append_body);
-  curl_easy_setopt(h, CURLOPT_WRITEDATA, &body);
-  set_ca_from_environment(h);
-  set_proxy_from_environment(h);
+  client.set(CURLOPT_REDIR_PROTOCOLS_STR, "https");
+  client.set(CURLOPT_FOLLOWLOCATION, 1L);
+  client.set(CURLOPT_MAXREDIRS, MAX_REDIRECTS);
+  client.set(CURLOPT_ACCEPT_ENCODING, "gzip");
+  client.set(CURLOPT_FAILONERROR, 1L);
+  client.set(CURLOPT_NOSIGNAL, 1L);
+  client.set(CURLOPT_USERAGENT, user_agent().c_str());
+  client.set(CURLOPT_ERRORBUFFER, static_cast<void*>(detail));
+  client.set(CURLOPT_WRITEFUNCTION, &append_body);
+  client.set(CURLOPT_WRITEDATA, static_cast<void*>(&body));
+  set_ca_from_environment(client);
+  set_proxy_from_environment(client);
 
-  const CURLcode code = curl_easy_perform(h);
-  long status = 0;
-  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+  const CURLcode code = client.perform();
+  const long status = client.response_code();
   if (code != CURLE_OK) {
     if (!is_body_error(code) || status == 0) {
       throw Error(fmt::format("Remote template fetch failed for {}: {}", url,
-                              client_error_text(code, detail)));
+                              client.error_text(code, detail)));
     }
     if (status != 200) fail_status(status, url);
     if (body.too_large) {
       fail_body(fmt::format("response body is larger than {} bytes", MAX_BODY_BYTES));
     }
-    fail_body(client_error_text(code, detail));
+    fail_body(client.error_text(code, detail));
   }
   if (status != 200) fail_status(status, url);
   if (!utils::text::is_valid_utf8(body.bytes)) fail_body("stream did not contain valid UTF-8");

@@ -1,0 +1,42 @@
+// libcurl, opened at run time the first time a download needs it, so that runs that fetch
+// nothing do not pay for loading it and the many libraries it pulls in. Only the types and
+// constants of <curl/curl.h> are used at build time; the functions come from the table.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include <curl/curl.h>
+
+namespace fennowick::platform::curl_library {
+
+/// The file name of the shared library, as the system's package installs it.
+inline constexpr const char* LIBCURL_NAME = "libcurl.so.4";
+
+/// The libcurl functions the program calls, with the types of their declarations.
+struct Functions {
+  decltype(&curl_global_init) global_init;
+  decltype(&curl_easy_init) easy_init;
+  decltype(&curl_easy_setopt) easy_setopt;
+  decltype(&curl_easy_perform) easy_perform;
+  decltype(&curl_easy_getinfo) easy_getinfo;
+  decltype(&curl_easy_strerror) easy_strerror;
+  decltype(&curl_easy_cleanup) easy_cleanup;
+};
+
+/// What opening the library gave: every function, or the system loader's reason why not.
+struct Library {
+  std::optional<Functions> functions;
+  std::string failure;  ///< empty when `functions` is present
+};
+
+/// Opens the shared library `name` and resolves every function of `Functions` in it. The
+/// library stays loaded for the rest of the process once all are found; when the file or a
+/// function is missing, the result holds no functions and the loader's message instead.
+Library load(const char* name);
+
+/// `load(LIBCURL_NAME)`, done on the first call only (safe from any thread); every later
+/// call returns the same result, failure included.
+const Library& libcurl();
+
+}  // namespace fennowick::platform::curl_library

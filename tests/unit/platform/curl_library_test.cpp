@@ -1,0 +1,67 @@
+#include "platform/curl_library.hpp"
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace fennowick::platform::curl_library {
+namespace {
+
+using ::testing::HasSubstr;
+
+TEST(CurlLibrary, LoadsEveryFunctionOfTheInstalledLibrary) {
+  const Library library = load(LIBCURL_NAME);
+  ASSERT_TRUE(library.functions) << library.failure;
+  EXPECT_EQ(library.failure, "");
+  const Functions& f = *library.functions;
+  for (const void* function :
+       {reinterpret_cast<const void*>(f.global_init), reinterpret_cast<const void*>(f.easy_init),
+        reinterpret_cast<const void*>(f.easy_setopt), reinterpret_cast<const void*>(f.easy_perform),
+        reinterpret_cast<const void*>(f.easy_getinfo),
+        reinterpret_cast<const void*>(f.easy_strerror),
+        reinterpret_cast<const void*>(f.easy_cleanup)}) {
+    EXPECT_NE(function, nullptr);
+  }
+  // The table calls into the real library.
+  EXPECT_STREQ(f.easy_strerror(CURLE_OK), "No error");
+  CURL* handle = f.easy_init();
+  ASSERT_NE(handle, nullptr);
+  EXPECT_EQ(f.easy_setopt(handle, CURLOPT_MAXREDIRS, 10L), CURLE_OK);
+  f.easy_cleanup(handle);
+}
+
+TEST(CurlLibrary, MissingLibraryOrFunctionGivesTheLoadersReason) {
+  struct Case {
+    const char* name;
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {"libfennowick-no-such-library.so.1",
+       "libfennowick-no-such-library.so.1: cannot open shared object file"},
+      // A library that exists but is not libcurl.
+      {"libc.so.6", "undefined symbol: curl_global_init"},
+  };
+  for (const Case& c : cases) {
+    const Library library = load(c.name);
+    EXPECT_FALSE(library.functions) << c.name;
+    EXPECT_THAT(library.failure, HasSubstr(c.reason)) << c.name;
+  }
+}
+
+TEST(CurlLibrary, OpenedOnceForAllThreads) {
+  std::vector<const Library*> seen(8);
+  std::vector<std::thread> threads;
+  for (auto& slot : seen)
+    threads.emplace_back([&slot] { slot = &libcurl(); });
+  for (auto& thread : threads)
+    thread.join();
+  for (const Library* library : seen)
+    EXPECT_EQ(library, seen.front());
+  ASSERT_TRUE(seen.front()->functions) << seen.front()->failure;
+}
+
+}  // namespace
+}  // namespace fennowick::platform::curl_library
