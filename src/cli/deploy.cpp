@@ -188,12 +188,14 @@ void run_deploy(DeployOptions options, const remote::FetchPolicy& policy) {
     ui::deploy::print_deploy_plan(report);
     return;
   }
-  // The cache vouches for the files it lists: they reach the disk first.
-  with_context("unable to flush deployed files to disk", [&] { staged.flush(); });
+  // The cache vouches for the files it lists: they reach the disk before it takes the old
+  // one's place, and its own bytes with them, in the same flush.
   with_context("unable to save cache", [&] {
     std::lock_guard lock(cache->mutex);
-    core::config::cache::save_cache(cache->cache);
+    core::config::cache::save_cache(cache->cache, staged);
   });
+  with_context("unable to flush deployed files to disk", [&] { staged.flush(); });
+  with_context("unable to save cache", [&] { staged.commit(); });
   update_gitignore(options, report, *cache, interactive);
   ui::deploy::print_deploy_summary(
       report, interactive ? ui::deploy::Interactive::yes : ui::deploy::Interactive::no);

@@ -112,7 +112,7 @@ Staged stage(const path& p, std::string_view bytes, CreateParents parents,
     throw system_error(std::make_error_code(std::errc::is_a_directory));
   path temporary =
       write_temporary(file, bytes, old, flush, file == p ? parents : CreateParents::no);
-  return {{std::move(temporary), std::move(file)}, std::filesystem::exists(old)};
+  return {{temporary.native(), file.native()}, std::filesystem::exists(old)};
 }
 
 // Renames the temporary over its file; a failed rename removes it. Never throws.
@@ -127,8 +127,11 @@ std::error_code rename_over(const Temporary& staged) {
 // else is being written to it, which only pays when there are many files of ours.
 constexpr std::size_t FLUSH_ONE_BY_ONE = 16;
 
-path folder_of(const path& file) {
-  return file.parent_path().empty() ? path(".") : file.parent_path();
+// The folder of a file's path; the current one for a bare name.
+std::string folder_of(std::string_view file) {
+  const std::size_t slash = file.rfind('/');
+  if (slash == std::string_view::npos) return ".";
+  return std::string(file.substr(0, slash == 0 ? 1 : slash));
 }
 
 // Brings the files to the disk, each where it is now: one by one when they are few, else one
@@ -141,7 +144,7 @@ std::error_code flush_files(const std::vector<Temporary>& files) {
     }
     return {};
   }
-  std::map<std::uint64_t, path> one_folder_each;
+  std::map<std::uint64_t, std::string> one_folder_each;
   for (const Temporary& one : files) {
     if (!one_folder_each.contains(one.file_system))
       one_folder_each.emplace(one.file_system, folder_of(one.file));
@@ -157,11 +160,11 @@ std::error_code flush_files(const std::vector<Temporary>& files) {
 std::vector<Temporary> last_for_each_file(std::vector<Temporary> written) {
   std::unordered_map<std::string_view, std::size_t> last;
   for (std::size_t i = 0; i < written.size(); ++i)
-    last.insert_or_assign(written[i].file.native(), i);
+    last.insert_or_assign(written[i].file, i);
   if (last.size() == written.size()) return written;
   std::vector<Temporary> kept;
   for (std::size_t i = 0; i < written.size(); ++i) {
-    if (last.at(written[i].file.native()) == i) {
+    if (last.at(written[i].file) == i) {
       kept.push_back(std::move(written[i]));
     } else {
       remove_temporary(written[i]);
@@ -205,18 +208,18 @@ void StagedWrites::write(const path& p, std::string_view bytes, NewFileLands lan
   waiting_.push_back(std::move(staged));
 }
 
-std::uint64_t StagedWrites::file_system_of(const path& dir) {
+std::uint64_t StagedWrites::file_system_of(const std::string& dir) {
   // Files come many to a folder: a folder seen before is on a file system known already.
   {
     std::lock_guard lock(mutex_);
-    if (const auto known = file_systems_.find(dir.native()); known != file_systems_.end())
+    if (const auto known = file_systems_.find(dir); known != file_systems_.end())
       return known->second;
   }
   std::error_code ec;
   const std::uint64_t id = platform::file_system_id(dir, ec);
   if (ec) throw system_error(ec);
   std::lock_guard lock(mutex_);
-  file_systems_.try_emplace(dir.native(), id);
+  file_systems_.try_emplace(dir, id);
   return id;
 }
 
@@ -245,7 +248,7 @@ void StagedWrites::commit() {
                            [&](std::size_t i) { failures[i] = rename_over(staged[i]); });
   for (std::size_t i = 0; i < staged.size(); ++i) {
     if (failures[i]) {
-      throw_with_cause(fmt::format("failed to write file in {}", staged[i].file.string()),
+      throw_with_cause(fmt::format("failed to write file in {}", staged[i].file),
                        system_error(failures[i]));
     }
   }

@@ -32,12 +32,13 @@ enum class CreateParents { yes, no };
 /// kept while the file it points to is replaced. Throws the file-system error.
 void write_file(const path& p, std::string_view bytes, CreateParents parents = CreateParents::yes);
 
-/// A file written beside its target and not yet renamed over it.
+/// A file written beside its target and not yet renamed over it. The paths are kept as plain
+/// text: a deploy holds thousands of them.
 struct Temporary {
   /// Empty once the file has taken its place.
-  path temporary;
+  std::string temporary;
   /// The file the rename replaces: the target, or where its links lead.
-  path file;
+  std::string file;
   /// The identity of the file system that holds `file`.
   std::uint64_t file_system = 0;
 };
@@ -79,7 +80,7 @@ class StagedWrites {
 
  private:
   /// The identity of the file system that holds `dir`; throws the file-system error.
-  std::uint64_t file_system_of(const path& dir);
+  std::uint64_t file_system_of(const std::string& dir);
 
   std::mutex mutex_;
   /// The writes since the last commit, in the order they were made.

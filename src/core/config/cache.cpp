@@ -1,5 +1,7 @@
 #include "core/config/cache.hpp"
 
+#include <functional>
+
 #include <fmt/format.h>
 
 #include "core/config/cache_layout.hpp"
@@ -95,13 +97,28 @@ DeployCache load_cache() {
   }
 }
 
-void save_cache(const DeployCache& cache) {
+namespace {
+
+// The text of `cache` and where it goes, to `write`.
+void save_with(const DeployCache& cache,
+               const std::function<void(const std::filesystem::path&, const std::string&)>& write) {
   const auto dir = with_context("failed to locate application dir for cache save",
                                 [] { return utils::path::application_dir(); });
   const std::string text =
       with_context("failed to serialize cache to TOML", [&] { return cache_to_toml(cache); });
-  with_context("failed to write cache.toml",
-               [&] { utils::fs::write_file(dir / CACHE_FILE, text); });
+  with_context("failed to write cache.toml", [&] { write(dir / CACHE_FILE, text); });
+}
+
+}  // namespace
+
+void save_cache(const DeployCache& cache) {
+  save_with(cache, [](const auto& file, const auto& text) { utils::fs::write_file(file, text); });
+}
+
+void save_cache(const DeployCache& cache, utils::fs::StagedWrites& staged) {
+  save_with(cache, [&](const auto& file, const auto& text) {
+    staged.write(file, text, utils::fs::NewFileLands::at_commit);
+  });
 }
 
 const CacheEntry* get_entry(const DeployCache& cache, std::string_view provider,

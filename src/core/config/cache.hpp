@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "utils/deploy_report.hpp"
+#include "utils/fs.hpp"
 
 namespace fennowick::core::config::cache {
 
@@ -41,6 +42,10 @@ DeployCache load_cache();
 /// "failed to serialize cache to TOML" or "failed to write cache.toml"
 /// over the cause.
 void save_cache(const DeployCache& cache);
+
+/// As `save_cache`, except that the new text is a write of `staged`: the old file stays until
+/// its commit.
+void save_cache(const DeployCache& cache, utils::fs::StagedWrites& staged);
 
 /// The cache read from TOML `text`; throws the reader's message (with its
 /// position) when the text is not TOML or not of the cache's shape.

@@ -182,6 +182,21 @@ TEST(CacheFile, SaveAndLoadOnDisk) {
   });
 }
 
+TEST(CacheFile, AStagedSaveKeepsTheOldFileUntilItsCommit) {
+  Workspace ws;
+  const std::string old_text = "[providers.p.skill.a]\nhash = \"h\"\ntarget = \"t\"\n";
+  ws.dir.write(".fennowick/cache.toml", old_text);
+  FENNOWICK_IN_FRESH_PROCESS({
+    ws.enter();
+    utils::fs::StagedWrites staged;
+    save_cache(two_records(), staged);
+    EXPECT_EQ(test::read_file(ws.cache_file()), old_text);
+    staged.commit();
+    EXPECT_EQ(load_cache(), two_records());
+    EXPECT_EQ(file_count(ws.dir.path() / ".fennowick"), 1u);
+  });
+}
+
 TEST(CacheFile, MalformedFileCountsAsMissing) {
   Workspace ws;
   ws.dir.write(".fennowick/cache.toml", "[providers.p.command.a]\nhash = 'h'\n");
