@@ -3,6 +3,8 @@
 
   figures.py deployed-files <cache.toml>          NUL-separated target paths of the cache
   figures.py check-warm <warm summary> <cold summary> <cache.toml> <sha256sum output>
+  figures.py flip-variable <config.toml>           a variable every target uses, changed
+  figures.py changed-value                         the changed variable's line
   figures.py report <results dir> <main size>     min/median/max and every ratio
 """
 
@@ -49,6 +51,23 @@ def check_warm(warm_summary, cold_summary, cache_file, sums_file):
         sys.exit("the files on disk do not hold the hashes recorded in cache.toml")
 
 
+# The value every bench template uses, and the one a changed deploy alternates it with.
+PROJECT = "project = 'Fennowick Bench'"
+PROJECT_CHANGED = "project = 'Fennowick Bench, changed'"
+
+
+def flip_variable(config_file):
+    path = Path(config_file)
+    text = path.read_text()
+    if PROJECT_CHANGED in text:
+        text = text.replace(PROJECT_CHANGED, PROJECT)
+    elif PROJECT in text:
+        text = text.replace(PROJECT, PROJECT_CHANGED)
+    else:
+        sys.exit(f"no project variable in {config_file}")
+    path.write_text(text)
+
+
 def timings(results, name):
     data = json.loads((results / f"{name}.json").read_text())
     return {r["command"]: r["times"] for r in data["results"]}
@@ -71,8 +90,9 @@ def report(results, main_size):
     print("timings")
     cold = timings(results, "cold")
     warm = timings(results, "warm")
+    changed = timings(results, "changed")
     parallel = timings(results, "cores")
-    for group in (cold, warm, parallel):
+    for group in (cold, warm, changed, parallel):
         for label, times in group.items():
             print(line(label, times))
     med = statistics.median
@@ -82,6 +102,10 @@ def report(results, main_size):
     warm_ratio = med(warm["warm deploy"]) / med(warm["sha256sum"])
     rows.append(ratio_row("warm deploy / sha256sum", f"{warm_ratio:.2f}x", "<= 1.2x",
                           warm_ratio <= 1.2))
+    changed_ratio = med(changed["changed deploy"]) / med(changed["cp -r over a copy"])
+    written, skipped = summary_counts(results / "changed_summary.txt")
+    rows.append(f"  {'changed deploy / cp -r over a copy':<44} {changed_ratio:.2f}x      "
+                f"no goal ({written} of {written + skipped} units written)")
     speedup = med(parallel["one core"]) / med(parallel["all cores"])
     rows.append(ratio_row(f"one core / all {cores} cores", f"{speedup:.2f}x",
                           f">= {0.6 * cores:.1f}x", speedup >= 0.6 * cores))
@@ -138,6 +162,10 @@ def main():
         deployed_files(*args)
     elif command == "check-warm":
         check_warm(*args)
+    elif command == "flip-variable":
+        flip_variable(*args)
+    elif command == "changed-value":
+        print(PROJECT_CHANGED)
     elif command == "report":
         report(args[0], int(args[1]))
     else:

@@ -4,6 +4,7 @@
 # prints each figure as a ratio against a peer measured in the same run:
 #   cold deploy          vs  cp -r of an already rendered copy of the same target tree
 #   warm deploy          vs  sha256sum over the same deployed files
+#   changed deploy       vs  cp -r of the rendered tree over an existing copy
 #   cold deploy, all cores  vs  the same on one core (taskset -c 0)
 #   time per unit at 250, 1,000 and 4,000 commands
 #   peak resident memory vs  size of the rendered output
@@ -77,6 +78,25 @@ hyperfine_run "$runs" "$results/warm.json" \
   --command-name "warm deploy" "$(deploy_cmd "$main")" \
   --command-name "sha256sum" "xargs -0 -a $main/files.list sha256sum >/dev/null"
 same_tree "$main/rendered" "$main/ws"
+
+# A changed deploy: a variable every target uses alternates between two values, so nearly every
+# unit replaces its file; against cp -r of the same files over an existing copy. A file merged
+# into an existing JSON file is formatted by the merge, so the reference tree is the one a
+# changed deploy leaves, not the cold one.
+flip_cmd="python3 $here/figures.py flip-variable $main/ws/.fennowick/config.toml"
+original_value() { ! grep -q "$(python3 "$here/figures.py" changed-value)" "$main/ws/.fennowick/config.toml"; }
+for _ in 1 2; do bash -c "$flip_cmd" && bash -c "$(deploy_cmd "$main")" >/dev/null; done
+mkdir -p "$main/changed"
+find "$main/ws" -mindepth 1 -maxdepth 1 ! -name .fennowick -exec cp -r {} "$main/changed/" \;
+cp -r "$main/changed" "$main/changed-copy"
+hyperfine_run "$runs" "$results/changed.json" \
+  --command-name "changed deploy" --prepare "$flip_cmd" "$(deploy_cmd "$main")" \
+  --command-name "cp -r over a copy" "cp -r $main/changed/. $main/changed-copy/"
+# Back to the original value with one more changed deploy, whose counts the report shows.
+if original_value; then bash -c "$flip_cmd" && bash -c "$(deploy_cmd "$main")" >/dev/null; fi
+bash -c "$flip_cmd" && bash -c "$(deploy_cmd "$main")" >"$results/changed_summary.txt"
+same_tree "$main/changed" "$main/ws"
+same_tree "$main/changed" "$main/changed-copy"
 
 # All cores against one.
 hyperfine_run "$(((runs + 1) / 2))" "$results/cores.json" \
