@@ -51,7 +51,7 @@ void remove_quietly(const path& p) {
   std::filesystem::remove(p, ignored);
 }
 
-// The temporaries of files that have not taken their place.
+// Removes the temporary of a write that has not taken its place.
 void remove_temporary(const Temporary& one) {
   if (!one.temporary.empty()) remove_quietly(one.temporary);
 }
