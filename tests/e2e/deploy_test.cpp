@@ -115,6 +115,35 @@ TEST_F(Deploy, SecondRunLeavesUnchangedAndEditedFilesAlone) {
   EXPECT_EQ(read("AGENTS.md"), "Be kind, Ann.");
 }
 
+// Every path below `dir` whose name marks a write's temporary file.
+std::vector<fs::path> temporaries_below(const fs::path& dir) {
+  std::vector<fs::path> found;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    if (entry.path().extension() == ".tmp") found.push_back(entry.path());
+  }
+  return found;
+}
+
+TEST_F(Deploy, AChangedVariableReplacesEveryFileThatUsesIt) {
+  ASSERT_EQ(deploy().status, 0);
+  std::string config = read(".fennowick/config.toml");
+  const std::string ann = "who = 'Ann'";
+  config.replace(config.find(ann), ann.size(), "who = 'Bob'");
+  dir.write(".fennowick/config.toml", config);
+  const RunResult changed = deploy();
+  ASSERT_EQ(changed.status, 0) << changed.err;
+  // The command and the instruction use the variable; the links are made again.
+  EXPECT_EQ(changed.out, "5 written, 1 skipped\n");
+  EXPECT_EQ(read(".alpha/commands/review.md"), "# review\nHello Bob\n");
+  EXPECT_EQ(read("AGENTS.md"), "Be kind, Bob.");
+  EXPECT_EQ(temporaries_below(root), std::vector<fs::path>{});
+  // The saved cache vouches for what the files hold now.
+  const RunResult again = deploy();
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(again.out, "3 written, 3 skipped\n");
+  EXPECT_THAT(again.err, Not(HasSubstr("manually edited")));
+}
+
 TEST_F(Deploy, DryRunPrintsThePlanInDeployOrderAndTouchesNothing) {
   const RunResult result = deploy({"--dry-run"});
   ASSERT_EQ(result.status, 0) << result.err;
