@@ -1,6 +1,7 @@
 #include "core/config/toml_text.hpp"
 
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,23 @@ TEST(TomlKey, BareOnlyWhenTomlAllowsIt) {
     std::string out;
     append_toml_key(out, c.key);
     EXPECT_EQ(out, c.written) << c.key;
+  }
+}
+
+TEST(TomlString, EscapesWhatABasicStringCannotHoldAndCopiesTheRest) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", R"("")"},
+      {"/w/with space/.alpha/review.md", R"("/w/with space/.alpha/review.md")"},
+      {"a\"b\\c", R"("a\"b\\c")"},
+      {"\b\t\n\f\r", R"("\b\t\n\f\r")"},
+      {std::string("nul\0bell\a del\x7F", 14), R"("nul\u0000bell\u0007 del\u007F")"},
+      {"caf\xC3\xA9 \"end", "\"caf\xC3\xA9 \\\"end\""},
+      {"\"", R"("\"")"},
+  };
+  for (const auto& [text, written] : cases) {
+    std::string out = "x = ";
+    append_toml_string(out, text);
+    EXPECT_EQ(out, "x = " + written) << text;
   }
 }
 
