@@ -1,5 +1,6 @@
 #include "core/config/toml_text.hpp"
 
+#include <array>
 #include <sstream>
 
 #include <fmt/format.h>
@@ -84,9 +85,16 @@ void append_toml_key(std::string& out, std::string_view key) {
 
 namespace {
 
-// Characters a basic string holds as they are.
+// Which bytes a basic string holds as they are, by value.
+constexpr std::array<bool, 256> PLAIN = [] {
+  std::array<bool, 256> plain{};
+  for (std::size_t byte = 0x20; byte < plain.size(); ++byte)
+    plain[byte] = byte != 0x7F && byte != '"' && byte != '\\';
+  return plain;
+}();
+
 bool is_plain(char c) {
-  return static_cast<unsigned char>(c) >= 0x20 && c != 0x7F && c != '"' && c != '\\';
+  return PLAIN[static_cast<unsigned char>(c)];
 }
 
 // The short escape of `c` in a basic string; empty when it has none.
