@@ -168,7 +168,6 @@ std::string render(const variables::Templater& templater, const TemplateSource& 
                    std::optional<Json> extra) {
   // Only a merge needs a context of its own; otherwise the shared one is read directly.
   if (!extra) return render_in(templater, source, templater.context());
-  if (!extra->is_object()) return render_in(templater, source, *extra);
   return render_in(templater, source, full_context(templater, std::move(extra)));
 }
 

@@ -1,5 +1,6 @@
 // File helpers for the program's disk work. They report file-system
-// errors without context of their own; callers add it.
+// errors without context of their own, callers add it; only a commit or
+// flush of many staged writes names the file or step that failed.
 #pragma once
 
 #include <cstdint>
