@@ -94,17 +94,30 @@ struct Content {
   bool merged = false;
 };
 
+/// What the target holds as far as this job goes: an earlier unit's write to it that has not
+/// landed yet, else the file; none when there is no file.
+std::optional<std::string> existing_content(const TargetRequest& request) {
+  const fs::path& target = request.target;
+  return with_context(
+      [&] { return fmt::format("failed to read existing file at {}", target.string()); },
+      [&]() -> std::optional<std::string> {
+        if (request.staged != nullptr) {
+          if (auto waiting = request.staged->waiting_bytes(target)) return waiting;
+        }
+        if (!utils::fs::exists(target)) return std::nullopt;
+        return utils::fs::read_to_string(target);
+      });
+}
+
 /// The rendering merged into the existing target when its format allows, else the rendering
 /// itself; a failed merge gives the merge error's text instead.
-std::variant<Content, std::string> merge_into_existing(const fs::path& target,
+std::variant<Content, std::string> merge_into_existing(const TargetRequest& request,
                                                        std::string rendered) {
-  if (!utils::merge::merge_format(target) || !utils::fs::exists(target))
-    return Content{std::move(rendered), false};
-  const std::string existing = with_context(
-      [&] { return fmt::format("failed to read existing file at {}", target.string()); },
-      [&] { return utils::fs::read_to_string(target); });
+  if (!utils::merge::merge_format(request.target)) return Content{std::move(rendered), false};
+  const std::optional<std::string> existing = existing_content(request);
+  if (!existing) return Content{std::move(rendered), false};
   try {
-    return Content{utils::merge::merge_content(target, existing, rendered), true};
+    return Content{utils::merge::merge_content(request.target, *existing, rendered), true};
   } catch (const std::exception& error) {
     return std::string(error.what());
   }
@@ -148,7 +161,7 @@ FileOutcome render_to_target(const variables::Templater& templater, const Target
   std::string rendered = render_provider_template(templater, request);
   const bool stale_link = is_link_into(request.target, request.application_dir);
   auto merged = stale_link ? Content{std::move(rendered), false}
-                           : merge_into_existing(request.target, std::move(rendered));
+                           : merge_into_existing(request, std::move(rendered));
   if (const auto* reason = std::get_if<std::string>(&merged)) {
     utils::logs::warning(
         LOG_TARGET, fmt::format("Skipping merge for {}: {}", request.target.string(), *reason));

@@ -205,6 +205,12 @@ void StagedWrites::write(const path& p, std::string_view bytes, NewFileLands lan
     throw;
   }
   std::lock_guard lock(mutex_);
+  // A file that took its place holds the last write to it.
+  if (staged.temporary.empty()) {
+    last_waiting_.erase(staged.file);
+  } else {
+    last_waiting_.insert_or_assign(staged.file, staged.temporary);
+  }
   waiting_.push_back(std::move(staged));
 }
 
@@ -228,6 +234,7 @@ void StagedWrites::commit() {
   {
     std::lock_guard lock(mutex_);
     written.swap(waiting_);
+    last_waiting_.clear();
   }
   std::vector<Temporary> staged;
   std::vector<Temporary> landed;
@@ -262,6 +269,23 @@ void StagedWrites::flush() {
   }
   if (const auto ec = flush_files(landed))
     throw_with_cause("unable to flush files to disk", system_error(ec));
+}
+
+std::optional<std::string> StagedWrites::waiting_bytes(const path& p) {
+  std::string temporary;
+  {
+    std::lock_guard lock(mutex_);
+    if (last_waiting_.empty()) return std::nullopt;
+  }
+  const std::string file = link_destination(p).file.native();
+  {
+    std::lock_guard lock(mutex_);
+    const auto found = last_waiting_.find(file);
+    if (found == last_waiting_.end()) return std::nullopt;
+    temporary = found->second;
+  }
+  // A commit in between has renamed it: the file now holds those bytes.
+  return read_bytes_if_present(temporary);
 }
 
 std::string read_bytes(const path& p) {

@@ -79,6 +79,10 @@ class StagedWrites {
   /// anything relies on them; throws "unable to flush files to disk" over the flush's error.
   void flush();
 
+  /// The bytes of the last write to `p` (links followed as `write` follows them) that waits for
+  /// the commit; none when no such write waits. Throws the file-system error.
+  std::optional<std::string> waiting_bytes(const path& p);
+
  private:
   /// The identity of the file system that holds `dir`; throws the file-system error.
   std::uint64_t file_system_of(const std::string& dir);
@@ -86,6 +90,8 @@ class StagedWrites {
   std::mutex mutex_;
   /// The writes since the last commit, in the order they were made.
   std::vector<Temporary> waiting_;
+  /// The temporary of the last of those writes to each file, by the file's path.
+  std::unordered_map<std::string, std::string> last_waiting_;
   /// New files that took their place before their flush.
   std::vector<Temporary> landed_;
   /// The identity of each folder's file system, by the folder's path.

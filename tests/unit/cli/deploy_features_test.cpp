@@ -136,6 +136,29 @@ TEST_F(DeployFeatures, AFailingJobKeepsWhatItWroteBeforeTheFailure) {
   EXPECT_EQ(temporaries_below(root), std::vector<fs::path>{});
 }
 
+TEST_F(DeployFeatures, CommandsSharingOneFileAreMergedOneAfterTheOther) {
+  // Each command merges its own key into the same existing JSON file: a unit reads what the
+  // units before it on its thread wrote, though their writes only land when the job ends.
+  const std::string tpl =
+      dir.write("entry.hbs", "{\"{{command.name}}\": \"{{var.who}}\"}").string();
+  (*config.providers)["alpha"].commands->template_ = tpl;
+  (*config.providers)["alpha"].commands->target = (root / "out/all.json").string();
+  (*config.providers).erase("beta");
+  config.targets = {"alpha"};
+  config.features = {"command"};
+  dir.write("out/all.json", "{\"user\": 1}");
+  DeployReport report;
+  tbb::task_arena one_thread(1);
+  one_thread.execute([&] { report = run(); });
+  EXPECT_EQ(report.written, static_cast<std::size_t>(ITEMS));
+  const Json merged = Json::parse(test::read_file(root / "out/all.json"));
+  EXPECT_EQ(merged.size(), static_cast<std::size_t>(ITEMS + 1)) << merged.dump();
+  EXPECT_EQ(merged.value("user", 0), 1);
+  for (int i = 0; i < ITEMS; ++i)
+    EXPECT_EQ(merged.value(fmt::format("c{}", i), ""), "Ann") << i;
+  EXPECT_EQ(temporaries_below(root), std::vector<fs::path>{});
+}
+
 TEST_F(DeployFeatures, ProviderWithoutTargetFailsBeforeItsJob) {
   (*config.providers)["beta"].commands->target.reset();
   EXPECT_EQ(test::error_chain_of([&] { run(); }),

@@ -169,7 +169,14 @@ TEST(StagedWrites, TheLastOfSeveralWritesToOneFileWins) {
   // The first write is still waiting when the second lands at once: the second stays.
   staged.write(dir.path() / "other.md", "waiting", NewFileLands::at_commit);
   staged.write(dir.path() / "other.md", "landed", NewFileLands::at_once);
+  // Until the commit, the last waiting write is what a reader of this set of writes sees.
+  EXPECT_EQ(staged.waiting_bytes(real), "second, through the link");
+  EXPECT_EQ(staged.waiting_bytes(dir.path() / "link.md"), "second, through the link");
+  EXPECT_EQ(staged.waiting_bytes(dir.path() / "other.md"), std::nullopt);
+  EXPECT_EQ(staged.waiting_bytes(dir.path() / "never.md"), std::nullopt);
+  EXPECT_EQ(test::read_file(real), "old");
   staged.commit();
+  EXPECT_EQ(staged.waiting_bytes(real), std::nullopt);
   EXPECT_EQ(files_below(dir.path()),
             (std::map<std::string, std::string>{{"real.md", "second, through the link"},
                                                 {"other.md", "landed"}}));
