@@ -20,16 +20,7 @@ echo "created in $work/.fennowick:"
 (cd .fennowick && find . -type f | sed 's|^\./|  |' | sort)
 echo
 run config
-echo "\$ fennowick deploy --offline"
-if ! deploy_out=$("$bin" deploy --offline </dev/null 2>&1); then
-  if grep -q "not available in this build yet" <<<"$deploy_out"; then
-    echo "(deploy is not in this build yet: the demo ends after init)"
-    exit 0
-  fi
-  echo "$deploy_out"
-  exit 1
-fi
-echo "$deploy_out"
+run deploy --offline
 echo
 echo "deployed files:"
 find . -path ./.fennowick -prune -o -type f -print -o -type l -print | sed 's|^\./|  |' | sort
