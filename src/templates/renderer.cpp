@@ -1,5 +1,7 @@
 #include "templates/renderer.hpp"
 
+#include <mutex>
+
 #include <fmt/format.h>
 #include <handlebars/error.hpp>
 
@@ -160,6 +162,10 @@ void write_target(const TargetRequest& request, const std::string& content, bool
 FileOutcome render_to_target(const variables::Templater& templater, const TargetRequest& request) {
   std::string rendered = render_provider_template(templater, request);
   const bool stale_link = is_link_into(request.target, request.application_dir);
+  // A merge writes what it made of the file it read: no other unit may write it in between.
+  std::unique_lock<std::mutex> held;
+  if (request.staged != nullptr && !stale_link && utils::merge::merge_format(request.target))
+    held = request.staged->hold(request.target);
   auto merged = stale_link ? Content{std::move(rendered), false}
                            : merge_into_existing(request, std::move(rendered));
   if (const auto* reason = std::get_if<std::string>(&merged)) {

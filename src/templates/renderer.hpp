@@ -89,7 +89,8 @@ struct TargetRequest {
   template_store::TemplateStore& templates;
   const remote::FetchPolicy& policy;
   /// Takes the write of the target, for the caller to commit; absent, the target is written
-  /// at once.
+  /// at once. A merge reads the file as the writes waiting there left it, and holds the file
+  /// from that read to its own write.
   utils::fs::StagedWrites* staged = nullptr;
   /// Whether a staged target where no file is may take its place before the commit: only when
   /// no record of the deploy cache, in memory or on disk, vouches for it, since a file cut

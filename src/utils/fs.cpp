@@ -1,5 +1,6 @@
 #include "utils/fs.hpp"
 
+#include <functional>
 #include <iterator>
 #include <map>
 #include <random>
@@ -286,6 +287,11 @@ std::optional<std::string> StagedWrites::waiting_bytes(const path& p) {
   }
   // A commit in between has renamed it: the file now holds those bytes.
   return read_bytes_if_present(temporary);
+}
+
+std::unique_lock<std::mutex> StagedWrites::hold(const path& p) {
+  const std::size_t hash = std::hash<std::string>{}(p.lexically_normal().native());
+  return std::unique_lock(held_[hash % held_.size()]);
 }
 
 std::string read_bytes(const path& p) {

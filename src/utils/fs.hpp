@@ -3,6 +3,7 @@
 // flush of many staged writes names the file or step that failed.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
@@ -83,6 +84,11 @@ class StagedWrites {
   /// the commit; none when no such write waits. Throws the file-system error.
   std::optional<std::string> waiting_bytes(const path& p);
 
+  /// Keeps every other thread that holds `p` waiting until the lock returned is released: a
+  /// writer that makes the new content of `p` out of its old one holds it across both, so that
+  /// no other such write comes in between. A few files share each lock.
+  std::unique_lock<std::mutex> hold(const path& p);
+
  private:
   /// The identity of the file system that holds `dir`; throws the file-system error.
   std::uint64_t file_system_of(const std::string& dir);
@@ -96,6 +102,8 @@ class StagedWrites {
   std::vector<Temporary> landed_;
   /// The identity of each folder's file system, by the folder's path.
   std::unordered_map<std::string, std::uint64_t> file_systems_;
+  /// The locks `hold` hands out, by a hash of the path.
+  std::array<std::mutex, 64> held_;
 };
 
 /// Whether the metadata of `p` (links followed) can be read: something exists there.

@@ -138,24 +138,28 @@ TEST_F(DeployFeatures, AFailingJobKeepsWhatItWroteBeforeTheFailure) {
 
 TEST_F(DeployFeatures, CommandsSharingOneFileAreMergedOneAfterTheOther) {
   // Each command merges its own key into the same existing JSON file: a unit reads what the
-  // units before it on its thread wrote, though their writes only land when the job ends.
+  // units before it wrote, though their writes only land when the job ends, and units on other
+  // threads wait for the file while one merges into it.
   const std::string tpl =
       dir.write("entry.hbs", "{\"{{command.name}}\": \"{{var.who}}\"}").string();
   (*config.providers)["alpha"].commands->template_ = tpl;
-  (*config.providers)["alpha"].commands->target = (root / "out/all.json").string();
   (*config.providers).erase("beta");
   config.targets = {"alpha"};
   config.features = {"command"};
-  dir.write("out/all.json", "{\"user\": 1}");
-  DeployReport report;
-  tbb::task_arena one_thread(1);
-  one_thread.execute([&] { report = run(); });
-  EXPECT_EQ(report.written, static_cast<std::size_t>(ITEMS));
-  const Json merged = Json::parse(test::read_file(root / "out/all.json"));
-  EXPECT_EQ(merged.size(), static_cast<std::size_t>(ITEMS + 1)) << merged.dump();
-  EXPECT_EQ(merged.value("user", 0), 1);
-  for (int i = 0; i < ITEMS; ++i)
-    EXPECT_EQ(merged.value(fmt::format("c{}", i), ""), "Ann") << i;
+  for (const int threads : {1, tbb::this_task_arena::max_concurrency()}) {
+    const fs::path shared = root / fmt::format("out/{}.json", threads);
+    (*config.providers)["alpha"].commands->target = shared.string();
+    dir.write(shared.lexically_relative(root).string(), "{\"user\": 1}");
+    DeployReport report;
+    tbb::task_arena arena(threads);
+    arena.execute([&] { report = run(); });
+    EXPECT_EQ(report.written, static_cast<std::size_t>(ITEMS));
+    const Json merged = Json::parse(test::read_file(shared));
+    EXPECT_EQ(merged.size(), static_cast<std::size_t>(ITEMS + 1)) << threads << merged.dump();
+    EXPECT_EQ(merged.value("user", 0), 1);
+    for (int i = 0; i < ITEMS; ++i)
+      EXPECT_EQ(merged.value(fmt::format("c{}", i), ""), "Ann") << threads << " " << i;
+  }
   EXPECT_EQ(temporaries_below(root), std::vector<fs::path>{});
 }
 
