@@ -40,13 +40,42 @@ for number, case in enumerate(c for c in cases if isinstance(c.get("template"), 
 EOF
 }
 
+# Writes YAML documents of the block style that front matter uses into $1: no suite has them, and
+# JSON seeds never reach the reader of that style.
+yaml_seeds() {
+  local into=$1 number=0 doc
+  local docs=(
+    $'name: review\ndescription: Reviews the change\n'
+    $'metadata:\n  author: Ann\n  version: "1.0"\ncategory: code\n'
+    $'tags:\n  - a\n  - b c\n  - "d: e"\n'
+    $'tags: [a, b, "c, d"]\nflow: {k: v, n: 1}\n'
+    $'desc: "tab\\there \\u00e9 \\"q\\""\nother: \'it\'\'s\'\n'
+    $'body: |\n  line one\n    indented\n\n  last\nnext: x\n'
+    $'body: >-\n  folded\n  text\nkeep: |+\n  kept\n\n'
+    $'a: &anchor\n  x: 1\nb: *anchor\nc: [*anchor]\n'
+    $'empty:\nnothing: ~\nnull_value: null\n# a comment\nkey: value # trailing\n'
+    $'int: 12\nfloat: 1.5\nhex: 0x1F\nbool: true\nno: no\ndate: 2024-01-02\n'
+    $'---\nname: x\ndescription: y\n---\n# Body\n'
+    $'\xc3\xa9: \xc3\xbc\n\'a:b\': c\n"k\\nl": v\n? complex\n: value\n'
+  )
+  for doc in "${docs[@]}"; do
+    printf '%s' "$doc" >"$into/yaml-$number.yaml"
+    number=$((number + 1))
+  done
+}
+
 # Fills $2 with the seeds that suit the library $1.
 make_seeds() {
   local lib=$1 into=$2
   case "$lib" in
-    json5 | jsonc | yamlio)
+    json5 | jsonc)
       copy_seeds "$into" json/test_parsing '*.json'
       copy_seeds "$into" json5 '*'
+      ;;
+    yamlio)
+      copy_seeds "$into" json/test_parsing '*.json'
+      copy_seeds "$into" json5 '*'
+      yaml_seeds "$into"
       ;;
     tomledit | dotenv)
       copy_seeds "$into" toml/tests '*.toml'
