@@ -115,15 +115,6 @@ TEST_F(Deploy, SecondRunLeavesUnchangedAndEditedFilesAlone) {
   EXPECT_EQ(read("AGENTS.md"), "Be kind, Ann.");
 }
 
-// Every path below `dir` whose name marks a write's temporary file.
-std::vector<fs::path> temporaries_below(const fs::path& dir) {
-  std::vector<fs::path> found;
-  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-    if (entry.path().extension() == ".tmp") found.push_back(entry.path());
-  }
-  return found;
-}
-
 TEST_F(Deploy, AChangedVariableReplacesEveryFileThatUsesIt) {
   ASSERT_EQ(deploy().status, 0);
   std::string config = read(".fennowick/config.toml");
@@ -136,7 +127,7 @@ TEST_F(Deploy, AChangedVariableReplacesEveryFileThatUsesIt) {
   EXPECT_EQ(changed.out, "5 written, 1 skipped\n");
   EXPECT_EQ(read(".alpha/commands/review.md"), "# review\nHello Bob\n");
   EXPECT_EQ(read("AGENTS.md"), "Be kind, Bob.");
-  EXPECT_EQ(temporaries_below(root), std::vector<fs::path>{});
+  EXPECT_EQ(test::temporaries_below(root), std::vector<fs::path>{});
   // The saved cache vouches for what the files hold now.
   const RunResult again = deploy();
   ASSERT_EQ(again.status, 0) << again.err;

@@ -51,4 +51,12 @@ std::string read_file(const std::filesystem::path& p) {
   return text.str();
 }
 
+std::vector<std::filesystem::path> temporaries_below(const std::filesystem::path& dir) {
+  std::vector<std::filesystem::path> found;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+    if (entry.path().extension() == ".tmp") found.push_back(entry.path());
+  }
+  return found;
+}
+
 }  // namespace fennowick::test

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace fennowick::test {
 
@@ -30,5 +32,8 @@ class TempDir {
 
 /// Reads a whole file as bytes (for assertions).
 std::string read_file(const std::filesystem::path& p);
+
+/// Every path below `dir` whose name marks a write's temporary file.
+std::vector<std::filesystem::path> temporaries_below(const std::filesystem::path& dir);
 
 }  // namespace fennowick::test

@@ -105,15 +105,6 @@ TEST_F(DeployFeatures, DryRunPlanListsCommandsBeforeSkills) {
   EXPECT_TRUE(cache->cache.providers.empty());
 }
 
-// Every path below `dir` whose name marks a write's temporary file.
-std::vector<fs::path> temporaries_below(const fs::path& dir) {
-  std::vector<fs::path> found;
-  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-    if (entry.path().extension() == ".tmp") found.push_back(entry.path());
-  }
-  return found;
-}
-
 TEST_F(DeployFeatures, AFailingJobKeepsWhatItWroteBeforeTheFailure) {
   // On one thread the units run in list order, which follows the folder's own order; the
   // last command's target is a folder, so every other command is written before it fails.
@@ -133,7 +124,7 @@ TEST_F(DeployFeatures, AFailingJobKeepsWhatItWroteBeforeTheFailure) {
     EXPECT_EQ(test::read_file(root / "out" / (name + ".md")), name + ": Ann");
     EXPECT_NE(core::config::cache::get_entry(cache->cache, "alpha", "command", name), nullptr);
   }
-  EXPECT_EQ(temporaries_below(root), std::vector<fs::path>{});
+  EXPECT_EQ(test::temporaries_below(root), std::vector<fs::path>{});
 }
 
 TEST_F(DeployFeatures, CommandsSharingOneFileAreMergedOneAfterTheOther) {
@@ -160,7 +151,7 @@ TEST_F(DeployFeatures, CommandsSharingOneFileAreMergedOneAfterTheOther) {
     for (int i = 0; i < ITEMS; ++i)
       EXPECT_EQ(merged.value(fmt::format("c{}", i), ""), "Ann") << threads << " " << i;
   }
-  EXPECT_EQ(temporaries_below(root), std::vector<fs::path>{});
+  EXPECT_EQ(test::temporaries_below(root), std::vector<fs::path>{});
 }
 
 TEST_F(DeployFeatures, ProviderWithoutTargetFailsBeforeItsJob) {

@@ -182,15 +182,17 @@ TEST(CacheFile, SaveAndLoadOnDisk) {
   });
 }
 
+// A cache file from before the save under test.
+constexpr std::string_view OLD_CACHE_TEXT = "[providers.p.skill.a]\nhash = \"h\"\ntarget = \"t\"\n";
+
 TEST(CacheFile, AStagedSaveKeepsTheOldFileUntilItsCommit) {
   Workspace ws;
-  const std::string old_text = "[providers.p.skill.a]\nhash = \"h\"\ntarget = \"t\"\n";
-  ws.dir.write(".fennowick/cache.toml", old_text);
+  ws.dir.write(".fennowick/cache.toml", OLD_CACHE_TEXT);
   FENNOWICK_IN_FRESH_PROCESS({
     ws.enter();
     utils::fs::StagedWrites staged;
     save_cache(two_records(), staged);
-    EXPECT_EQ(test::read_file(ws.cache_file()), old_text);
+    EXPECT_EQ(test::read_file(ws.cache_file()), OLD_CACHE_TEXT);
     staged.commit();
     EXPECT_EQ(load_cache(), two_records());
     EXPECT_EQ(file_count(ws.dir.path() / ".fennowick"), 1u);
@@ -230,8 +232,7 @@ TEST(CacheFile, NoWorkspace) {
 
 TEST(CacheFile, FailedSaveKeepsTheOldFileWhole) {
   Workspace ws;
-  const std::string old_text = "[providers.p.skill.a]\nhash = \"h\"\ntarget = \"t\"\n";
-  ws.dir.write(".fennowick/cache.toml", old_text);
+  ws.dir.write(".fennowick/cache.toml", OLD_CACHE_TEXT);
   FENNOWICK_IN_FRESH_PROCESS({
     ws.enter();
     // Files may not grow beyond a few bytes: the write of the new text fails.
@@ -242,7 +243,7 @@ TEST(CacheFile, FailedSaveKeepsTheOldFileWhole) {
     const auto chain = test::error_chain_of([] { save_cache(two_records()); });
     ASSERT_EQ(chain.size(), 2u);
     EXPECT_EQ(chain.front(), "failed to write cache.toml");
-    EXPECT_EQ(test::read_file(ws.cache_file()), old_text);
+    EXPECT_EQ(test::read_file(ws.cache_file()), OLD_CACHE_TEXT);
     EXPECT_EQ(file_count(ws.dir.path() / ".fennowick"), 1u);
   });
 }
