@@ -2,7 +2,7 @@
 
 #include <variant>
 
-#include "cli/command.hpp"
+#include "cli/parser/command.hpp"
 #include "cli/runner.hpp"
 #include "platform/platform.hpp"
 #include "utils/error.hpp"

@@ -1,6 +1,6 @@
 #include "cli/completions.hpp"
 
-#include "cli/completion/scripts.hpp"
+#include "cli/parser/completion/scripts.hpp"
 
 namespace fennowick::cli::completions {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "cli/options.hpp"
-#include "cli/tree.hpp"
+#include "cli/parser/tree.hpp"
 
 namespace fennowick::cli::completions {
 

@@ -7,7 +7,7 @@
 #include <prompt/frame.hpp>
 #include <prompt/input.hpp>
 
-#include "cli/deploy.hpp"
+#include "cli/deploy/deploy.hpp"
 #include "cli/undeploy.hpp"
 #include "core/config/cache.hpp"
 #include "utils/error.hpp"

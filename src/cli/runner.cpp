@@ -2,12 +2,12 @@
 
 #include <utility>
 
-#include "cli/command.hpp"
 #include "cli/commands.hpp"
 #include "cli/completions.hpp"
 #include "cli/config.hpp"
-#include "cli/deploy.hpp"
+#include "cli/deploy/deploy.hpp"
 #include "cli/init.hpp"
+#include "cli/parser/command.hpp"
 #include "cli/providers.hpp"
 #include "cli/skills.hpp"
 #include "cli/ui/config.hpp"

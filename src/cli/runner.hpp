@@ -6,7 +6,7 @@
 #include <string>
 
 #include "cli/options.hpp"
-#include "cli/tree.hpp"
+#include "cli/parser/tree.hpp"
 
 namespace fennowick::cli::runner {
 

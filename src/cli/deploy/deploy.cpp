@@ -1,0 +1,204 @@
+#include "cli/deploy/deploy.hpp"
+
+#include <set>
+
+#include <fmt/format.h>
+#include <prompt/select.hpp>
+#include <prompt/spinner.hpp>
+
+#include "cli/deploy/features.hpp"
+#include "cli/ui/deploy.hpp"
+#include "cli/workspace_arg.hpp"
+#include "core/config/cache.hpp"
+#include "core/config/loading.hpp"
+#include "core/config/queries.hpp"
+#include "platform/platform.hpp"
+#include "templates/provider_defaults.hpp"
+#include "templates/registry.hpp"
+#include "templates/variables.hpp"
+#include "utils/fs.hpp"
+#include "utils/gitignore.hpp"
+#include "utils/logs.hpp"
+#include "utils/path.hpp"
+#include "utils/term.hpp"
+
+namespace fennowick::cli::deploy {
+namespace {
+
+namespace fs = std::filesystem;
+namespace remote = templates::remote;
+using core::config::AppConfig;
+
+constexpr const char* UI_TARGET = "fennowick::cli::ui::deploy";
+
+void check_env_files(const std::vector<fs::path>& files) {
+  for (const fs::path& file : files) {
+    if (!utils::fs::exists(file))
+      throw Error(fmt::format("load env file '{}': file not found", file.string()));
+  }
+  templates::variables::set_env_files(files);
+}
+
+fs::path create_dir(const fs::path& dir, const char* message) {
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec) throw Error(fmt::format(fmt::runtime(message), dir.string(), ec.message()));
+  return dir;
+}
+
+fs::path template_cache_dir() {
+  return with_context("unable to initialise template cache", [] {
+    const std::optional<fs::path> base = platform::user_config_dir();
+    if (!base) throw Error("failed to locate user config directory");
+    const fs::path app =
+        create_dir(*base / "fennowick", "failed to create config directory {}: {}");
+    return create_dir(app / "cache" / "templates",
+                      "failed to create template cache directory {}: {}");
+  });
+}
+
+std::string outermost(const std::exception& error) {
+  return error.what();
+}
+
+// An unreachable registry is not fatal: cached provider files may still serve.
+std::optional<remote::Registry> fetch_registry(const remote::FetchPolicy& policy,
+                                               bool interactive) {
+  const std::string url = policy.base_url + "v1/templates/registry.json";
+  prompt::Spinner spinner;
+  if (interactive) spinner.start("Fetching provider registry…");
+  try {
+    remote::Registry registry = remote::fetch_registry(url, policy);
+    if (interactive) spinner.stop("");
+    return registry;
+  } catch (const std::exception& error) {
+    if (interactive) spinner.error(fmt::format("Could not reach registry: {}", outermost(error)));
+    utils::logs::warning(UI_TARGET, fmt::format("Failed to fetch provider registry: {} — "
+                                                "falling back to local cache",
+                                                outermost(error)));
+    return std::nullopt;
+  }
+}
+
+std::optional<Json> variables_json(const AppConfig& config) {
+  if (!config.variables) return std::nullopt;
+  return with_context("unable to extract variables", [&] {
+    Json object = Json::object();
+    for (const auto& [key, value] : *config.variables)
+      object[key] = value;
+    return object;
+  });
+}
+
+void warn_without_providers(const AppConfig& config) {
+  for (const auto kind : core::features::ALL_FEATURE_KINDS) {
+    if (!core::config::provider_targets(config, kind).empty()) return;
+  }
+  utils::logs::warning(
+      LOG_TARGET, "No providers configured — nothing to deploy. Add providers to config.toml.");
+}
+
+bool ask_gitignore(std::size_t count) {
+  try {
+    return prompt::select(fmt::format("Add {} deployed path(s) to .gitignore?", count),
+                          {{"no", "No", ""}, {"yes", "Yes", ""}}) == "yes";
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+std::size_t entry_count(const std::vector<fs::path>& deployed, const fs::path& root) {
+  std::vector<std::string> texts;
+  std::set<std::string> seen;
+  for (const fs::path& path : deployed) {
+    std::optional<std::string> text = utils::path::relative_path(path, root);
+    if (text && seen.insert(*text).second) texts.push_back(std::move(*text));
+  }
+  return utils::gitignore::collapse_entries(texts, root).size();
+}
+
+void update_gitignore(const DeployOptions& options, const DeployReport& report, SharedCache& cache,
+                      bool interactive) {
+  if (options.no_gitignore) return;
+  const fs::path root = with_context("unable to get workspace directory",
+                                     [] { return utils::path::workspace_dir(); });
+  // Without --gitignore only an interactive run that wrote something may ask.
+  const bool may_ask = report.written > 0 && interactive;
+  if (!options.gitignore && !may_ask) return;
+  std::vector<fs::path> deployed;
+  {
+    std::lock_guard lock(cache.mutex);
+    deployed = core::config::cache::target_paths(cache.cache);
+  }
+  deployed.insert(deployed.end(), report.linked.begin(), report.linked.end());
+  if (deployed.empty()) return;
+  // The count is only shown in the prompt; collapsing thousands of paths is not free.
+  const bool update = options.gitignore || ask_gitignore(entry_count(deployed, root));
+  if (!update) return;
+  try {
+    utils::gitignore::write_region(deployed, root);
+  } catch (const std::exception& error) {
+    utils::logs::warning(UI_TARGET,
+                         fmt::format("Failed to update .gitignore: {}", outermost(error)));
+  }
+}
+
+}  // namespace
+
+void run_deploy(DeployOptions options) {
+  run_deploy(std::move(options), remote::registry_policy());
+}
+
+void run_deploy(DeployOptions options, const remote::FetchPolicy& policy) {
+  const bool interactive = utils::term::is_interactive();
+  check_env_files(options.env);
+  workspace_arg::set_workspace(options.dir);
+  const auto& templater = with_context("unable to initialise templater",
+                                       [] { return &templates::variables::init_templater(); });
+  AppConfig config = with_context("unable to load application config",
+                                  [&] { return core::config::load_app_config(*templater); });
+  const fs::path cache_dir = template_cache_dir();
+  std::optional<remote::Registry> registry;
+  if (!options.offline) registry = fetch_registry(policy, interactive);
+  with_context("unable to resolve provider template defaults", [&] {
+    remote::resolve_provider_defaults(config, registry ? &*registry : nullptr,
+                                      options.offline ? remote::Offline::yes : remote::Offline::no,
+                                      options.no_cache ? remote::Refresh::yes : remote::Refresh::no,
+                                      cache_dir, policy);
+  });
+  std::optional<Json> variables = variables_json(config);
+  warn_without_providers(config);
+  auto cache = std::make_shared<SharedCache>();
+  cache->cache = core::config::cache::load_cache();
+  templates::template_store::TemplateStore templates;
+  utils::fs::StagedWrites staged;
+  const DeployContext ctx{std::move(variables),
+                          config,
+                          *templater,
+                          cache,
+                          options.force,
+                          options.no_cache,
+                          options.dry_run,
+                          utils::path::application_dir(),
+                          templates,
+                          policy,
+                          staged};
+  const DeployReport report = deploy_features(ctx);
+  if (options.dry_run) {
+    ui::deploy::print_deploy_plan(report);
+    return;
+  }
+  // The cache vouches for the files it lists: they reach the disk before it takes the old
+  // one's place, and its own bytes with them, in the same flush.
+  with_context("unable to save cache", [&] {
+    std::lock_guard lock(cache->mutex);
+    core::config::cache::save_cache(cache->cache, staged);
+  });
+  with_context("unable to flush deployed files to disk", [&] { staged.flush(); });
+  with_context("unable to save cache", [&] { staged.commit(); });
+  update_gitignore(options, report, *cache, interactive);
+  ui::deploy::print_deploy_summary(
+      report, interactive ? ui::deploy::Interactive::yes : ui::deploy::Interactive::no);
+}
+
+}  // namespace fennowick::cli::deploy

@@ -1,0 +1,47 @@
+// Link mode of skills and the ignore file: the provider's target becomes a
+// symbolic link to the source in the application directory, and every other
+// file of a skill is linked beside its `SKILL.md`.
+#pragma once
+
+#include <filesystem>
+#include <vector>
+
+#include "cli/deploy/context.hpp"
+#include "cli/deploy/outcome.hpp"
+#include "core/features/ignore.hpp"
+#include "core/features/skill.hpp"
+#include "utils/error.hpp"
+
+namespace fennowick::cli::deploy {
+
+/// Links the provider's ignore target to `.agentignore`. Throws "Target config not found for
+/// provider {p}", "unable to render target path" or "unable to symlink {source} -> {link}".
+void link_agent_ignore(const DeployItem<core::features::ignore::Patterns>& unit,
+                       const DeployContext& ctx, DeployReport& report);
+
+/// Links the provider's skill target to the skill's `SKILL.md` and its other files beside it.
+/// Throws "unable to resolve source path for symlink", the target errors, "unable to symlink
+/// {source} -> {link}", "symlink target path has no parent directory" or the errors of
+/// `link_skill_extra_files`.
+void link_skill(const DeployItem<core::features::skill::Skill>& unit, const DeployContext& ctx,
+                DeployReport& report);
+
+/// The link paths made (or, in a dry run, planned) under `target_dir` for every regular file
+/// below `source_dir` except `skip`, in walk order. Throws "unable to canonicalize source dir
+/// {path}", "unable to canonicalize skip path {path}" or the errors of `link_extra_dir`.
+std::vector<std::filesystem::path> link_skill_extra_files(const std::filesystem::path& source_dir,
+                                                          const std::filesystem::path& target_dir,
+                                                          const std::filesystem::path& skip,
+                                                          bool dry_run);
+
+/// Walks `dir` below `root`: sub-directories become directories under `target_root`, regular
+/// files links, appended to `out`. Throws the listing error, `relative_path_error`, "unable to
+/// create target dir {path}" or "unable to symlink extra file {source} -> {link}".
+void link_extra_dir(const std::filesystem::path& root, const std::filesystem::path& dir,
+                    const std::filesystem::path& target_root, const std::filesystem::path& skip,
+                    bool dry_run, std::vector<std::filesystem::path>& out);
+
+/// "unable to compute relative path for extra file".
+Error relative_path_error();
+
+}  // namespace fennowick::cli::deploy

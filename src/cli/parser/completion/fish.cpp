@@ -1,0 +1,127 @@
+// Fish: one `complete` line per option, subcommand and value list, each
+// under the condition that the words typed so far lead to its command.
+#include <fmt/format.h>
+
+#include "cli/parser/completion/scripts.hpp"
+#include "utils/text.hpp"
+
+namespace fennowick::cli::completion {
+namespace {
+
+using utils::text::join_non_empty;
+
+// Text inside a single-quoted fish word.
+std::string single_quoted(std::string_view text) {
+  std::string out = "'";
+  for (char c : text) {
+    if (c == '\'' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "'";
+}
+
+// Text inside a double-quoted fish word.
+std::string double_quoted(std::string_view text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\' || c == '$') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
+// The candidates of a value list as words: name, tab, description.
+std::string candidate_words(const std::vector<PossibleValue>& values) {
+  std::vector<std::string> words;
+  for (const PossibleValue& value : values) {
+    words.push_back(value.help.empty() ? value.name
+                                       : value.name + "\\t" + double_quoted(value.help));
+  }
+  return join_non_empty(words, " ");
+}
+
+// The candidates of a value list as `-a` takes them.
+std::string candidates(const std::vector<PossibleValue>& values) {
+  return single_quoted(candidate_words(values));
+}
+
+std::string comma_list_function(const std::string& bin) {
+  return "__" + bin + "_comma_list";
+}
+
+// Offers each candidate after the pieces of the token before its last comma.
+std::string comma_list_definition(const std::string& bin) {
+  return "function " + comma_list_function(bin) +
+         "\n"
+         "    set -l head (string replace -r -- '[^,]*$' '' (commandline -ct))\n"
+         "    for candidate in $argv\n"
+         "        echo -- $head$candidate\n"
+         "    end\n"
+         "end\n\n";
+}
+
+constexpr const char* DIRECTORIES = " -f -a '(__fish_complete_directories (commandline -ct))'";
+
+// The `-a` and file options for a value of `arg`.
+std::string value_options(const ArgNode& arg, const std::string& bin) {
+  const std::vector<PossibleValue> values = offered_values(arg);
+  if (!values.empty() && arg.comma_list) {
+    return fmt::format(" -f -a {}", single_quoted(fmt::format("({} {})", comma_list_function(bin),
+                                                              candidate_words(values))));
+  }
+  if (!values.empty()) return " -f -a " + candidates(values);
+  if (arg.kind == ValueKind::file) return " -F";
+  if (arg.kind == ValueKind::directory) return DIRECTORIES;
+  return " -f";
+}
+
+std::string condition(const CommandAtPath& node) {
+  if (node.path.size() == 1) return "__fish_use_subcommand";
+  std::vector<std::string> tests;
+  for (std::size_t i = 1; i < node.path.size(); ++i) {
+    tests.push_back("__fish_seen_subcommand_from " + node.path[i]);
+  }
+  if (!node.command->subcommands.empty()) {
+    std::vector<std::string> names;
+    for (const CommandNode& sub : node.command->subcommands)
+      names.push_back(sub.name);
+    tests.push_back("not __fish_seen_subcommand_from " + join_non_empty(names, " "));
+  }
+  return join_non_empty(tests, "; and ");
+}
+
+std::string option_line(const std::string& prefix, const ArgNode& arg, const std::string& bin) {
+  std::string line = prefix;
+  if (!arg.short_name.empty()) line += " -s " + arg.short_name;
+  if (!arg.long_name.empty()) line += " -l " + arg.long_name;
+  line += " -d " + single_quoted(arg.help);
+  if (arg.takes_value()) line += " -r" + value_options(arg, bin);
+  return line + "\n";
+}
+
+void append_node(const CommandAtPath& node, const std::string& bin, std::string& out) {
+  const std::string prefix = "complete -c " + bin + " -n " + single_quoted(condition(node));
+  const ArgNode* positional = first_positional(*node.command);
+  if (positional == nullptr || positional->kind != ValueKind::file) out += prefix + " -f\n";
+  for (const ArgNode& arg : node.command->args) {
+    if (!arg.positional) out += option_line(prefix, arg, bin);
+  }
+  if (positional != nullptr &&
+      (positional->kind != ValueKind::text || !offered_values(*positional).empty())) {
+    out += prefix + value_options(*positional, bin) + "\n";
+  }
+  for (const CommandNode& sub : node.command->subcommands) {
+    out += prefix + " -f -a " + single_quoted(sub.name) + " -d " + single_quoted(sub.about) + "\n";
+  }
+}
+
+}  // namespace
+
+std::string fish_script(const CommandNode& top) {
+  std::string out = comma_list_definition(top.name);
+  for (const CommandAtPath& node : commands_by_path(top))
+    append_node(node, top.name, out);
+  return out;
+}
+
+}  // namespace fennowick::cli::completion

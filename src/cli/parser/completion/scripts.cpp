@@ -1,0 +1,54 @@
+#include "cli/parser/completion/scripts.hpp"
+
+namespace fennowick::cli::completion {
+namespace {
+
+void collect(const CommandNode& command, std::vector<std::string>& path,
+             std::vector<CommandAtPath>& nodes) {
+  path.push_back(command.name);
+  nodes.push_back({path, &command});
+  for (const CommandNode& sub : command.subcommands)
+    collect(sub, path, nodes);
+  path.pop_back();
+}
+
+}  // namespace
+
+std::vector<CommandAtPath> commands_by_path(const CommandNode& top) {
+  std::vector<CommandAtPath> nodes;
+  std::vector<std::string> path;
+  collect(top, path, nodes);
+  return nodes;
+}
+
+std::vector<std::string> option_words(const ArgNode& arg) {
+  std::vector<std::string> words;
+  if (!arg.short_name.empty()) words.push_back("-" + arg.short_name);
+  if (!arg.long_name.empty()) words.push_back("--" + arg.long_name);
+  return words;
+}
+
+std::string single_quoted_doubling(std::string_view text) {
+  std::string out = "'";
+  for (char c : text) {
+    if (c == '\'') out += '\'';
+    out += c;
+  }
+  return out + "'";
+}
+
+std::vector<PossibleValue> offered_values(const ArgNode& arg) {
+  std::vector<PossibleValue> values = arg.values;
+  for (const std::string& name : arg.command_names)
+    values.push_back({name, ""});
+  return values;
+}
+
+const ArgNode* first_positional(const CommandNode& command) {
+  for (const ArgNode& arg : command.args) {
+    if (arg.positional) return &arg;
+  }
+  return nullptr;
+}
+
+}  // namespace fennowick::cli::completion

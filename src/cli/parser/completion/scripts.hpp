@@ -1,0 +1,42 @@
+// The per-shell writers behind `completions::completion_script`, each
+// working on the plain description of the whole tree.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/parser/tree.hpp"
+
+namespace fennowick::cli::completion {
+
+/// One command of the tree and the names leading to it, the top's first.
+struct CommandAtPath {
+  std::vector<std::string> path;
+  const CommandNode* command = nullptr;
+};
+
+/// Every command of `top`, depth first, each parent before its children.
+std::vector<CommandAtPath> commands_by_path(const CommandNode& top);
+
+/// The words that name an option: "-f", "--force" (those it has).
+std::vector<std::string> option_words(const ArgNode& arg);
+
+/// `text` in single quotes, a quote inside written twice (elvish, PowerShell).
+std::string single_quoted_doubling(std::string_view text);
+
+/// The values a script offers for `arg`: its value list, then the command
+/// names it takes (without help texts).
+std::vector<PossibleValue> offered_values(const ArgNode& arg);
+
+/// The first positional of `command`, or null.
+const ArgNode* first_positional(const CommandNode& command);
+
+/// The script text for each shell; `top` names the completed command.
+std::string bash_script(const CommandNode& top);
+std::string elvish_script(const CommandNode& top);
+std::string fish_script(const CommandNode& top);
+std::string powershell_script(const CommandNode& top);
+std::string zsh_script(const CommandNode& top);
+
+}  // namespace fennowick::cli::completion

@@ -1,0 +1,165 @@
+// The orchestration and the jobs in this process, on a context built by hand: many items on
+// the worker pool, one shared cache, no process-wide state.
+#include "cli/deploy/features.hpp"
+
+#include <filesystem>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+#include <tbb/task_arena.h>
+
+#include "support/errors.hpp"
+#include "support/temp_dir.hpp"
+#include "templates/helpers.hpp"
+
+namespace fennowick::cli::deploy {
+namespace {
+
+namespace fs = std::filesystem;
+using core::config::FeatureSettings;
+
+constexpr int ITEMS = 60;
+
+class DeployFeatures : public testing::Test {
+ protected:
+  test::TempDir dir;
+  fs::path root = dir.path();
+  fs::path app = root / ".fennowick";
+  core::config::AppConfig config;
+  templates::variables::Templater templater{[this] {
+    hbs::Engine engine;
+    templates::helpers::register_helpers(engine);
+    return templates::variables::Templater(
+        templates::variables::base_context(root, app, Json::object()), std::move(engine));
+  }()};
+  std::shared_ptr<SharedCache> cache = std::make_shared<SharedCache>();
+  templates::template_store::TemplateStore store;
+  templates::remote::FetchPolicy policy{"https://127.0.0.1:1/"};
+  utils::fs::StagedWrites staged;
+
+  void SetUp() override {
+    const std::string tpl = dir.write("command.hbs", "{{command.name}}: {{var.who}}").string();
+    for (int i = 0; i < ITEMS; ++i) {
+      dir.write(fmt::format(".fennowick/commands/c{}.md", i),
+                fmt::format("---\nname: c{}\ndescription: d\n---\nbody", i));
+      dir.write(fmt::format(".fennowick/skills/s{}/SKILL.md", i),
+                fmt::format("---\nname: s{}\ndescription: d\n---\nbody", i));
+      dir.write(fmt::format(".fennowick/skills/s{}/extra/tool.sh", i), "echo");
+    }
+    config.features = {"command", "skill"};
+    config.targets = {"alpha", "beta"};
+    config.variables = core::config::StringMap{{"who", "Ann"}};
+    const std::string commands_target = (root / "out/{{command.name}}.md").string();
+    core::config::Providers providers;
+    providers["alpha"].commands = FeatureSettings{.template_ = tpl, .target = commands_target};
+    providers["beta"].commands = FeatureSettings{.template_ = tpl, .target = commands_target};
+    providers["alpha"].skills =
+        FeatureSettings{.target = (root / ".alpha/{{skill.name}}/SKILL.md").string()};
+    config.providers = std::move(providers);
+  }
+
+  DeployReport run(bool dry_run = false) {
+    const DeployContext ctx{Json{{"who", "Ann"}},
+                            config,
+                            templater,
+                            cache,
+                            false,
+                            false,
+                            dry_run,
+                            app,
+                            store,
+                            policy,
+                            staged};
+    return deploy_features(ctx);
+  }
+};
+
+TEST_F(DeployFeatures, EveryItemOfEveryKindOnThePool) {
+  const DeployReport first = run();
+  // Per command: alpha writes, beta loses the path; per skill: SKILL.md and one extra link.
+  EXPECT_EQ(first.written, static_cast<std::size_t>(3 * ITEMS));
+  EXPECT_EQ(first.skipped, static_cast<std::size_t>(ITEMS));
+  EXPECT_EQ(first.linked.size(), static_cast<std::size_t>(2 * ITEMS));
+  for (int i = 0; i < ITEMS; ++i) {
+    EXPECT_EQ(test::read_file(root / fmt::format("out/c{}.md", i)), fmt::format("c{}: Ann", i));
+    EXPECT_TRUE(fs::is_symlink(root / fmt::format(".alpha/s{}/extra/tool.sh", i)));
+    EXPECT_NE(
+        core::config::cache::get_entry(cache->cache, "alpha", "command", fmt::format("c{}", i)),
+        nullptr);
+  }
+  EXPECT_EQ(cache->cache.providers.count("beta"), 0U);
+  const DeployReport second = run();
+  EXPECT_EQ(second.written, static_cast<std::size_t>(2 * ITEMS));
+  EXPECT_EQ(second.skipped, static_cast<std::size_t>(2 * ITEMS));
+}
+
+TEST_F(DeployFeatures, DryRunPlanListsCommandsBeforeSkills) {
+  const DeployReport plan = run(true);
+  ASSERT_EQ(plan.plan.size(), static_cast<std::size_t>(4 * ITEMS));
+  // Commands give a create and a skipped line each, skills two link lines each.
+  for (std::size_t i = 0; i < plan.plan.size(); ++i) {
+    const bool command = i < static_cast<std::size_t>(2 * ITEMS);
+    EXPECT_EQ(plan.plan[i].action.value.index() == 3, !command) << i;
+  }
+  EXPECT_FALSE(fs::exists(root / "out"));
+  EXPECT_TRUE(cache->cache.providers.empty());
+}
+
+TEST_F(DeployFeatures, AFailingJobKeepsWhatItWroteBeforeTheFailure) {
+  // On one thread the units run in list order, which follows the folder's own order; the
+  // last command's target is a folder, so every other command is written before it fails.
+  std::string last;
+  for (const auto& entry : fs::directory_iterator(app / "commands"))
+    last = entry.path().stem().string();
+  const fs::path blocked = dir.mkdir(fmt::format("out/{}.md", last));
+  std::vector<std::string> error;
+  tbb::task_arena one_thread(1);
+  one_thread.execute([&] { error = test::error_chain_of([&] { run(); }); });
+  EXPECT_EQ(error,
+            (std::vector<std::string>{fmt::format("failed to write file in {}", blocked.string()),
+                                      "Is a directory"}));
+  for (int i = 0; i < ITEMS; ++i) {
+    const std::string name = fmt::format("c{}", i);
+    if (name == last) continue;
+    EXPECT_EQ(test::read_file(root / "out" / (name + ".md")), name + ": Ann");
+    EXPECT_NE(core::config::cache::get_entry(cache->cache, "alpha", "command", name), nullptr);
+  }
+  EXPECT_EQ(test::temporaries_below(root), std::vector<fs::path>{});
+}
+
+TEST_F(DeployFeatures, CommandsSharingOneFileAreMergedOneAfterTheOther) {
+  // Each command merges its own key into the same existing JSON file: a unit reads what the
+  // units before it wrote, though their writes only land when the job ends, and units on other
+  // threads wait for the file while one merges into it.
+  const std::string tpl =
+      dir.write("entry.hbs", "{\"{{command.name}}\": \"{{var.who}}\"}").string();
+  (*config.providers)["alpha"].commands->template_ = tpl;
+  (*config.providers).erase("beta");
+  config.targets = {"alpha"};
+  config.features = {"command"};
+  for (const int threads : {1, tbb::this_task_arena::max_concurrency()}) {
+    const fs::path shared = root / fmt::format("out/{}.json", threads);
+    (*config.providers)["alpha"].commands->target = shared.string();
+    dir.write(shared.lexically_relative(root).string(), "{\"user\": 1}");
+    DeployReport report;
+    tbb::task_arena arena(threads);
+    arena.execute([&] { report = run(); });
+    EXPECT_EQ(report.written, static_cast<std::size_t>(ITEMS));
+    const Json merged = Json::parse(test::read_file(shared));
+    EXPECT_EQ(merged.size(), static_cast<std::size_t>(ITEMS + 1)) << threads << merged.dump();
+    EXPECT_EQ(merged.value("user", 0), 1);
+    for (int i = 0; i < ITEMS; ++i)
+      EXPECT_EQ(merged.value(fmt::format("c{}", i), ""), "Ann") << threads << " " << i;
+  }
+  EXPECT_EQ(test::temporaries_below(root), std::vector<fs::path>{});
+}
+
+TEST_F(DeployFeatures, ProviderWithoutTargetFailsBeforeItsJob) {
+  (*config.providers)["beta"].commands->target.reset();
+  EXPECT_EQ(test::error_chain_of([&] { run(); }),
+            std::vector<std::string>{"Target config not found for provider beta"});
+  EXPECT_FALSE(fs::exists(root / "out"));
+}
+
+}  // namespace
+}  // namespace fennowick::cli::deploy

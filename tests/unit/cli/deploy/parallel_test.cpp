@@ -1,0 +1,70 @@
+#include "cli/deploy/parallel.hpp"
+
+#include <atomic>
+#include <numeric>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <tbb/task_arena.h>
+
+#include "support/errors.hpp"
+
+namespace fennowick::cli::deploy {
+namespace {
+
+// Each unit appends its number to `linked`, so the merged list shows the order.
+std::vector<std::filesystem::path> numbers(std::size_t count) {
+  std::vector<std::filesystem::path> out;
+  for (std::size_t i = 0; i < count; ++i)
+    out.push_back(std::to_string(i));
+  return out;
+}
+
+TEST(RunUnits, MergedReportKeepsListOrder) {
+  for (const std::size_t count : {0U, 1U, 2U, 7U, 300U}) {
+    std::vector<int> units(count);
+    std::iota(units.begin(), units.end(), 0);
+    const DeployReport r = run_units(std::span<const int>(units), [](int unit, DeployReport& out) {
+      out.linked.push_back(std::to_string(unit));
+      ++out.written;
+    });
+    EXPECT_EQ(r.linked, numbers(count)) << count;
+    EXPECT_EQ(r.written, count);
+  }
+}
+
+TEST(RunUnits, LeftmostFailureIsReturned) {
+  std::vector<int> units(200);
+  std::iota(units.begin(), units.end(), 0);
+  const auto message = test::error_message_of([&] {
+    run_units(std::span<const int>(units), [](int unit, DeployReport&) {
+      if (unit % 50 == 10) throw Error("unit " + std::to_string(unit));
+    });
+  });
+  // Several units may fail on different threads; the one furthest left wins, and a failing
+  // unit further left always runs before any on its right within one piece.
+  EXPECT_EQ(message.rfind("unit ", 0), 0U);
+  const int failed = std::stoi(message.substr(5));
+  EXPECT_EQ(failed % 50, 10);
+}
+
+TEST(RunUnits, NoUnitStartsInAPieceAfterItsFailure) {
+  std::vector<int> units = {0, 1, 2};
+  std::vector<int> ran;
+  // Three units under a budget of at most one thread per piece still run in order; after the
+  // first failure the rest of the piece is not started.
+  tbb::task_arena single(1);
+  single.execute([&] {
+    EXPECT_EQ(test::error_message_of([&] {
+                run_units(std::span<const int>(units), [&](int unit, DeployReport&) {
+                  ran.push_back(unit);
+                  if (unit == 0) throw Error("first");
+                });
+              }),
+              "first");
+  });
+  EXPECT_EQ(ran, std::vector<int>{0});
+}
+
+}  // namespace
+}  // namespace fennowick::cli::deploy
