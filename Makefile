@@ -3,6 +3,7 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
+WINDOWS_BUILD ?= build-windows
 # A hung test fails after this many seconds instead of holding up the run.
 TEST_TIMEOUT ?= 600
 CMAKE_FLAGS ?=
@@ -15,7 +16,8 @@ FUZZ_MAX_LEN ?= 262144
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: deps configure build test test-release test-asan demo bench fuzz format format-check clean
+.PHONY: deps configure build test test-release test-asan demo bench fuzz format format-check clean \
+  windows test-windows
 
 deps:
 	@bash scripts/deps.sh
@@ -51,6 +53,19 @@ fuzz: deps
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	@bash scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_TIME) $(FUZZ_MAX_LEN)
 
+# fennowick.exe for 64-bit Windows, cross-built with mingw-w64; the libraries Debian has no
+# mingw build of are built once into a cache folder (scripts/windows/deps.sh).
+windows:
+	@prefix=$$(bash scripts/windows/deps.sh $(WINDOWS_BUILD) $(JOBS) | tail -1) && \
+	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake \
+	  -DFENNOWICK_MINGW_PREFIX=$$prefix $(CMAKE_FLAGS) && \
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+
+# The Windows build's tests under wine, and the program driven through a workspace.
+test-windows: windows
+	@bash scripts/windows/test.sh $(WINDOWS_BUILD)
+
 format:
 	git ls-files '*.cpp' '*.hpp' | xargs clang-format -i
 
@@ -59,4 +74,4 @@ format-check: deps
 	git ls-files '*.cpp' '*.hpp' | xargs clang-format --dry-run -Werror
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) build-bench $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) build-bench $(FUZZ_BUILD) $(WINDOWS_BUILD)

@@ -1,5 +1,5 @@
 // Operating-system services the program needs beyond the standard library.
-// One implementation per platform (platform_posix.cpp here).
+// One implementation per platform: platform_posix.cpp and platform_windows.cpp.
 #pragma once
 
 #include <cstddef>
@@ -9,8 +9,17 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace fennowick::platform {
+
+/// Readies the standard streams before anything is written: on Windows they become binary (no
+/// CRLF) and a console shows UTF-8; POSIX streams are that already.
+void prepare_standard_streams();
+
+/// The process's arguments as UTF-8, the program's name first: `argv` itself on POSIX, the
+/// wide command line on Windows (whose narrow `argv` is in the ANSI code page).
+std::vector<std::string> command_line(int argc, const char* const* argv);
 
 /// Whether standard input is a terminal.
 bool stdin_is_terminal();

@@ -11,6 +11,12 @@
 
 namespace fennowick::platform {
 
+void prepare_standard_streams() {}
+
+std::vector<std::string> command_line(int argc, const char* const* argv) {
+  return {argv, argv + argc};
+}
+
 bool stdin_is_terminal() {
   return ::isatty(STDIN_FILENO) == 1;
 }

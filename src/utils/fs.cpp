@@ -10,6 +10,7 @@
 
 #include "platform/platform.hpp"
 #include "utils/parallel.hpp"
+#include "utils/path.hpp"
 #include "utils/text.hpp"
 
 namespace fennowick::utils::fs {
@@ -54,7 +55,7 @@ void remove_quietly(const path& p) {
 
 // Removes the temporary of a write that has not taken its place.
 void remove_temporary(const Temporary& one) {
-  if (!one.temporary.empty()) remove_quietly(one.temporary);
+  if (!one.temporary.empty()) remove_quietly(utils::path::from_utf8(one.temporary));
 }
 
 void remove_temporaries(const std::vector<Temporary>& staged) {
@@ -66,7 +67,8 @@ void remove_temporaries(const std::vector<Temporary>& staged) {
 // writers apart, and the exclusive creation catches the rare clash.
 path temporary_path(const path& file) {
   static thread_local std::mt19937_64 random{std::random_device{}()};
-  return file.parent_path() / fmt::format(".{}.{:016x}.tmp", file.filename().string(), random());
+  return file.parent_path() / utils::path::from_utf8(fmt::format(
+                                 ".{}.{:016x}.tmp", utils::path::utf8(file.filename()), random()));
 }
 
 // Writes `bytes` to a new temporary file beside `file`, with the permission bits `old` of
@@ -113,14 +115,15 @@ Staged stage(const path& p, std::string_view bytes, CreateParents parents,
     throw system_error(std::make_error_code(std::errc::is_a_directory));
   path temporary =
       write_temporary(file, bytes, old, flush, file == p ? parents : CreateParents::no);
-  return {{temporary.native(), file.native()}, std::filesystem::exists(old)};
+  return {{utils::path::utf8(temporary), utils::path::utf8(file)}, std::filesystem::exists(old)};
 }
 
 // Renames the temporary over its file; a failed rename removes it. Never throws.
 std::error_code rename_over(const Temporary& staged) {
   std::error_code ec;
-  std::filesystem::rename(staged.temporary, staged.file, ec);
-  if (ec) remove_quietly(staged.temporary);
+  const path temporary = utils::path::from_utf8(staged.temporary);
+  std::filesystem::rename(temporary, utils::path::from_utf8(staged.file), ec);
+  if (ec) remove_quietly(temporary);
   return ec;
 }
 
@@ -130,7 +133,8 @@ constexpr std::size_t FLUSH_ONE_BY_ONE = 16;
 
 // The folder of a file's path; the current one for a bare name.
 std::string folder_of(std::string_view file) {
-  const std::size_t slash = file.rfind('/');
+  constexpr char separators[] = {'/', static_cast<char>(path::preferred_separator), '\0'};
+  const std::size_t slash = file.find_last_of(separators);
   if (slash == std::string_view::npos) return ".";
   return std::string(file.substr(0, slash == 0 ? 1 : slash));
 }
@@ -140,7 +144,8 @@ std::string folder_of(std::string_view file) {
 std::error_code flush_files(const std::vector<Temporary>& files) {
   if (files.size() <= FLUSH_ONE_BY_ONE) {
     for (const Temporary& one : files) {
-      if (const auto ec = platform::flush_file(one.temporary.empty() ? one.file : one.temporary))
+      const std::string& now = one.temporary.empty() ? one.file : one.temporary;
+      if (const auto ec = platform::flush_file(utils::path::from_utf8(now)))
         return ec;
     }
     return {};
@@ -151,7 +156,7 @@ std::error_code flush_files(const std::vector<Temporary>& files) {
       one_folder_each.emplace(one.file_system, folder_of(one.file));
   }
   for (const auto& [id, dir] : one_folder_each) {
-    if (const auto ec = platform::flush_file_system(dir)) return ec;
+    if (const auto ec = platform::flush_file_system(utils::path::from_utf8(dir))) return ec;
   }
   return {};
 }
@@ -223,7 +228,7 @@ std::uint64_t StagedWrites::file_system_of(const std::string& dir) {
       return known->second;
   }
   std::error_code ec;
-  const std::uint64_t id = platform::file_system_id(dir, ec);
+  const std::uint64_t id = platform::file_system_id(utils::path::from_utf8(dir), ec);
   if (ec) throw system_error(ec);
   std::lock_guard lock(mutex_);
   file_systems_.try_emplace(dir, id);
@@ -278,7 +283,7 @@ std::optional<std::string> StagedWrites::waiting_bytes(const path& p) {
     std::lock_guard lock(mutex_);
     if (last_waiting_.empty()) return std::nullopt;
   }
-  const std::string file = link_destination(p).file.native();
+  const std::string file = utils::path::utf8(link_destination(p).file);
   {
     std::lock_guard lock(mutex_);
     const auto found = last_waiting_.find(file);
@@ -286,11 +291,11 @@ std::optional<std::string> StagedWrites::waiting_bytes(const path& p) {
     temporary = found->second;
   }
   // A commit in between has renamed it: the file now holds those bytes.
-  return read_bytes_if_present(temporary);
+  return read_bytes_if_present(utils::path::from_utf8(temporary));
 }
 
 std::unique_lock<std::mutex> StagedWrites::hold(const path& p) {
-  const std::size_t hash = std::hash<std::string>{}(p.lexically_normal().native());
+  const std::size_t hash = std::hash<std::filesystem::path::string_type>{}(p.lexically_normal().native());
   return std::unique_lock(held_[hash % held_.size()]);
 }
 

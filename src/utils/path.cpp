@@ -118,15 +118,32 @@ path commands_dir() {
   return require_dir(application_dir() / "commands");
 }
 
+std::string utf8(const path& p) {
+  // The char8_t forms convert on Windows and copy the bytes on POSIX.
+  const std::u8string text = p.u8string();
+  return {text.begin(), text.end()};
+}
+
+std::string generic_utf8(const path& p) {
+  const std::u8string text = p.generic_u8string();
+  return {text.begin(), text.end()};
+}
+
+path from_utf8(std::string_view text) {
+  return path(std::u8string_view(reinterpret_cast<const char8_t*>(text.data()), text.size()));
+}
+
 bool is_plain_component(std::string_view name) {
   return !name.empty() && name != "." && name != ".." &&
          name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
 }
 
 std::optional<std::string> relative_path(const path& p, const path& base) {
-  const std::string_view text = p.native();
+  const std::string whole = utf8(p);
+  const std::string base_text = utf8(base);
+  const std::string_view text = whole;
   const std::vector<Component> parts = components(text);
-  const std::vector<Component> prefix = components(base.native());
+  const std::vector<Component> prefix = components(base_text);
   if (prefix.size() > parts.size()) return std::nullopt;
   for (std::size_t i = 0; i < prefix.size(); ++i) {
     if (parts[i].name != prefix[i].name) return std::nullopt;

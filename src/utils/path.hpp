@@ -52,6 +52,17 @@ bool is_dir(const path& p);
 /// absent when `p` is not under `base` or the rest is not valid UTF-8.
 std::optional<std::string> relative_path(const path& p, const path& base);
 
+/// The text of `p` as UTF-8 (on Windows converted from the system's UTF-16).
+std::string utf8(const path& p);
+
+/// The text of `p` as UTF-8 with "/" as its separator (Windows takes it as well as "\").
+std::string generic_utf8(const path& p);
+
+/// The path whose text is the UTF-8 `text`. Where a path is built from program text, this is
+/// the constructor to use: on Windows a path built from a narrow string reads its bytes in the
+/// ANSI code page. Throws std::system_error on Windows when `text` is not valid UTF-8.
+path from_utf8(std::string_view text);
+
 /// Whether `name` is one plain path component: not empty, not "." or "..", and without "/",
 /// "\" or NUL, so that joining it to a directory stays inside that directory.
 bool is_plain_component(std::string_view name);
