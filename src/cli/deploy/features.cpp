@@ -6,7 +6,6 @@
 
 #include <fmt/format.h>
 
-#include "cli/deploy/job.hpp"
 #include "cli/deploy/kinds.hpp"
 #include "core/config/queries.hpp"
 #include "templates/renderer.hpp"
@@ -95,7 +94,7 @@ DeployReport run_kind(const DeployContext& ctx) {
       core::config::provider_targets(ctx.config, Kind::KIND);
   if (providers.empty()) return {};
   const auto units = all_units<Kind>(items, providers, ctx);
-  return land_files(ctx, [&] { return deploy_job<Kind>(units, ctx); });
+  return land_files(ctx, [&] { return Kind::job(units, ctx); });
 }
 
 }  // namespace
