@@ -42,10 +42,10 @@ Library load(const char* name) {
 
 const Library& libcurl() {
   // Windows ships no libcurl: the program carries its own, linked in.
-  static const Library library{Functions{&curl_global_init, &curl_easy_init, &curl_easy_setopt,
-                                         &curl_easy_perform, &curl_easy_getinfo,
-                                         &curl_easy_strerror, &curl_easy_cleanup},
-                               {}};
+  static const Library library{
+      Functions{&curl_global_init, &curl_easy_init, &curl_easy_setopt, &curl_easy_perform,
+                &curl_easy_getinfo, &curl_easy_strerror, &curl_easy_cleanup},
+      {}};
   return library;
 }
 

@@ -1,6 +1,7 @@
+#include <windows.h>
+// After windows.h, whose types they use.
 #include <fcntl.h>
 #include <io.h>
-#include <windows.h>
 #include <shellapi.h>
 #include <shlobj.h>
 
@@ -123,8 +124,8 @@ std::optional<std::filesystem::path> user_config_dir() {
 std::optional<std::size_t> terminal_columns() {
   // The console itself, so that redirected output does not matter.
   const Handle console(::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                     0, nullptr));
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                                     nullptr));
   if (!console.valid()) return std::nullopt;
   CONSOLE_SCREEN_BUFFER_INFO info{};
   if (!::GetConsoleScreenBufferInfo(console.get(), &info) || info.dwSize.X <= 0)
@@ -219,8 +220,7 @@ std::error_code unlink_file(const std::filesystem::path& p) {
   if (::DeleteFileW(p.c_str())) return {};
   // A read-only file goes as it would on POSIX, where only the folder's bits count.
   if (::GetLastError() == ERROR_ACCESS_DENIED && (found & FILE_ATTRIBUTE_READONLY) &&
-      ::SetFileAttributesW(p.c_str(), found & ~FILE_ATTRIBUTE_READONLY) &&
-      ::DeleteFileW(p.c_str()))
+      ::SetFileAttributesW(p.c_str(), found & ~FILE_ATTRIBUTE_READONLY) && ::DeleteFileW(p.c_str()))
     return {};
   return wide::last_error();
 }

@@ -15,7 +15,8 @@ class ConstantMutex {
   ConstantMutex& operator=(const ConstantMutex&) = delete;
 
   void lock() {
-    while (held_.test_and_set(std::memory_order_acquire)) held_.wait(true, std::memory_order_relaxed);
+    while (held_.test_and_set(std::memory_order_acquire))
+      held_.wait(true, std::memory_order_relaxed);
   }
 
   void unlock() {

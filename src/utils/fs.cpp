@@ -68,7 +68,7 @@ void remove_temporaries(const std::vector<Temporary>& staged) {
 path temporary_path(const path& file) {
   static thread_local std::mt19937_64 random{std::random_device{}()};
   return file.parent_path() / utils::path::from_utf8(fmt::format(
-                                 ".{}.{:016x}.tmp", utils::path::utf8(file.filename()), random()));
+                                  ".{}.{:016x}.tmp", utils::path::utf8(file.filename()), random()));
 }
 
 // Writes `bytes` to a new temporary file beside `file`, with the permission bits `old` of
@@ -145,8 +145,7 @@ std::error_code flush_files(const std::vector<Temporary>& files) {
   if (files.size() <= FLUSH_ONE_BY_ONE) {
     for (const Temporary& one : files) {
       const std::string& now = one.temporary.empty() ? one.file : one.temporary;
-      if (const auto ec = platform::flush_file(utils::path::from_utf8(now)))
-        return ec;
+      if (const auto ec = platform::flush_file(utils::path::from_utf8(now))) return ec;
     }
     return {};
   }
@@ -295,7 +294,8 @@ std::optional<std::string> StagedWrites::waiting_bytes(const path& p) {
 }
 
 std::unique_lock<std::mutex> StagedWrites::hold(const path& p) {
-  const std::size_t hash = std::hash<std::filesystem::path::string_type>{}(p.lexically_normal().native());
+  const std::size_t hash =
+      std::hash<std::filesystem::path::string_type>{}(p.lexically_normal().native());
   return std::unique_lock(held_[hash % held_.size()]);
 }
 

@@ -153,8 +153,8 @@ void queue_unit(wchar_t unit) {
   }
   s.high_surrogate = 0;
   char bytes[8];
-  const int size = ::WideCharToMultiByte(CP_UTF8, 0, units, count, bytes, sizeof bytes, nullptr,
-                                         nullptr);
+  const int size =
+      ::WideCharToMultiByte(CP_UTF8, 0, units, count, bytes, sizeof bytes, nullptr, nullptr);
   if (size > 0) queue({bytes, static_cast<std::size_t>(size)});
 }
 
@@ -164,14 +164,29 @@ void queue_key(const KEY_EVENT_RECORD& key) {
   if (!key.bKeyDown) return;
   const char* sequence = nullptr;
   switch (key.wVirtualKeyCode) {
-    case VK_UP: sequence = "\x1b[A"; break;
-    case VK_DOWN: sequence = "\x1b[B"; break;
-    case VK_RIGHT: sequence = "\x1b[C"; break;
-    case VK_LEFT: sequence = "\x1b[D"; break;
-    case VK_HOME: sequence = "\x1b[H"; break;
-    case VK_END: sequence = "\x1b[F"; break;
-    case VK_DELETE: sequence = "\x1b[3~"; break;
-    default: break;
+    case VK_UP:
+      sequence = "\x1b[A";
+      break;
+    case VK_DOWN:
+      sequence = "\x1b[B";
+      break;
+    case VK_RIGHT:
+      sequence = "\x1b[C";
+      break;
+    case VK_LEFT:
+      sequence = "\x1b[D";
+      break;
+    case VK_HOME:
+      sequence = "\x1b[H";
+      break;
+    case VK_END:
+      sequence = "\x1b[F";
+      break;
+    case VK_DELETE:
+      sequence = "\x1b[3~";
+      break;
+    default:
+      break;
   }
   for (WORD i = 0; i < std::max<WORD>(key.wRepeatCount, 1); ++i) {
     if (sequence != nullptr) {
@@ -266,10 +281,10 @@ RawMode::RawMode() {
   if (!::GetConsoleMode(input(), &saved))
     throw Error("cannot prompt: standard input is not a terminal");
   // No echo, no line editing, Ctrl-C as a key; size changes reported as events.
-  const DWORD raw = (saved & ~static_cast<DWORD>(ENABLE_ECHO_INPUT | ENABLE_LINE_INPUT |
-                                                 ENABLE_PROCESSED_INPUT |
-                                                 ENABLE_VIRTUAL_TERMINAL_INPUT)) |
-                    ENABLE_WINDOW_INPUT;
+  const DWORD raw =
+      (saved & ~static_cast<DWORD>(ENABLE_ECHO_INPUT | ENABLE_LINE_INPUT | ENABLE_PROCESSED_INPUT |
+                                   ENABLE_VIRTUAL_TERMINAL_INPUT)) |
+      ENABLE_WINDOW_INPUT;
   set_mode(saved, raw);
   state().resized = false;  // news from before this prompt is stale
   enable_escapes();
