@@ -3,6 +3,8 @@
 #include <iostream>
 #include <system_error>
 
+#include <nlohmann/json.hpp>
+
 #include "core/config/loading.hpp"
 #include "core/config/toml_reader.hpp"
 #include "templates/variables.hpp"
