@@ -27,6 +27,7 @@ TEST(MainBody, VersionAndHelpGoToStandardOutput) {
 TEST(MainBody, ArgumentErrorsEndWithStatusTwo) {
   for (const std::vector<std::string>& args : {std::vector<std::string>{"--bogus"},
                                                {"deploy", "--version"},
+                                               {"--ci=true"},
                                                {"deploy", "-f", "-f"},
                                                {"deploy", "--gitignore", "--no-gitignore"},
                                                {"skills"},
