@@ -192,10 +192,10 @@ std::string visible_lines(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (;;) {
-    const auto end = text.find('\n');
+    const auto end = text.find_first_of("\n\t");
     out += visible(text.substr(0, end));
     if (end == std::string_view::npos) return out;
-    out += '\n';
+    out += text[end];
     text.remove_prefix(end + 1);
   }
 }

@@ -59,8 +59,8 @@ bool has_control(std::string_view text);
 /// `\u{NN}`. Everything else stays as it is.
 std::string visible(std::string_view text);
 
-/// `visible` of each line of `text`, the line feeds between them kept: for messages of more
-/// than one line.
+/// `visible` of `text` but for its line feeds and tabs, which stay the layout they are: for
+/// texts of more than one line (a report, a note's body, a file shown whole).
 std::string visible_lines(std::string_view text);
 
 }  // namespace fennowick::utils::text

@@ -213,6 +213,17 @@ TEST_F(HostileNames, ControlCharactersAreShownVisiblyInListings) {
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, view.expected);
   }
+  // The configuration views show what the files hold, visibly.
+  write_config("[variables]\nwho = \"x\\u001b]0;PWNED\\u0007\\u001b[2J\"\n");
+  const RunResult app_view = fennowick({"config", "app"});
+  EXPECT_EQ(app_view.status, 0) << app_view.err;
+  EXPECT_THAT(app_view.out, HasSubstr("\n  who = x" + text(SHOWN) + "\n"));
+  // The stored text is shown as it stands, even where it is no TOML.
+  write_config("# \x1b[2J\n");
+  const RunResult file_view = fennowick({"config", "global"});
+  EXPECT_THAT(file_view.out, HasSubstr("\n# \\e[2J\n"));
+  for (const RunResult& view : {app_view, file_view})
+    EXPECT_FALSE(has_raw_control(view.out + view.err));
   // JSON keeps the exact text, escaped as JSON escapes it.
   const RunResult json = fennowick({"commands", "ls", "--json"});
   EXPECT_THAT(json.out, HasSubstr("\"description\": \"say \\u001b]0;PWNED\\u0007\\u001b[2J\""));

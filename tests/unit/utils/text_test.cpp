@@ -105,8 +105,8 @@ TEST(Visible, ControlCharactersAreWrittenOut) {
   }
 }
 
-TEST(Visible, LinesKeepTheirLineFeeds) {
-  EXPECT_EQ(visible_lines("a\x1b[1m\nb\r\n\n"), "a\\e[1m\nb\\r\n\n");
+TEST(Visible, LinesKeepTheirLineFeedsAndTabs) {
+  EXPECT_EQ(visible_lines("a\x1b[1m\nb\r\n\n\tc\x07"), "a\\e[1m\nb\\r\n\n\tc\\x07");
   EXPECT_EQ(visible_lines(""), "");
 }
 
