@@ -133,4 +133,6 @@ CONFIG
 
 rm -rf "$work"
 touch "$prefix/.complete"
+# Builds for other versions are of no more use.
+find "$cache" -mindepth 1 -maxdepth 1 -type d ! -name "$key" -exec rm -rf {} +
 echo "$prefix"
