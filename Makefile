@@ -54,9 +54,12 @@ fuzz: deps
 	@bash scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_TIME) $(FUZZ_MAX_LEN)
 
 # fennowick.exe for 64-bit Windows, cross-built with mingw-w64; the libraries Debian has no
-# mingw build of are built once into a cache folder (scripts/windows/deps.sh).
+# mingw build of are built once into a cache folder (scripts/windows/deps.sh). A new build of
+# them starts the configuration afresh, as it caches their paths.
 windows:
 	@prefix=$$(bash scripts/windows/deps.sh $(WINDOWS_BUILD) $(JOBS) | tail -1) && \
+	{ [ "$$(cat $(WINDOWS_BUILD)/mingw-prefix 2>/dev/null)" = "$$prefix" ] || \
+	  rm -f $(WINDOWS_BUILD)/CMakeCache.txt; } && echo "$$prefix" >$(WINDOWS_BUILD)/mingw-prefix && \
 	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_BUILD_TYPE=Release \
 	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake \
 	  -DFENNOWICK_MINGW_PREFIX=$$prefix $(CMAKE_FLAGS) && \
