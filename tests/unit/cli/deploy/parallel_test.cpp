@@ -1,6 +1,8 @@
 #include "cli/deploy/parallel.hpp"
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <numeric>
 #include <vector>
 
@@ -33,19 +35,32 @@ TEST(RunUnits, MergedReportKeepsListOrder) {
   }
 }
 
-TEST(RunUnits, LeftmostFailureIsReturned) {
-  std::vector<int> units(200);
-  std::iota(units.begin(), units.end(), 0);
-  const auto message = test::error_message_of([&] {
-    run_units(std::span<const int>(units), [](int unit, DeployReport&) {
-      if (unit % 50 == 10) throw Error("unit " + std::to_string(unit));
-    });
+// Two pieces on two threads both fail: the left unit throws only once the right one has
+// started, so neither is stopped by the other, and the left failure is the one returned
+// whichever lands first.
+TEST(RunUnits, LeftFailureWinsOverAConcurrentRightOne) {
+  const std::vector<int> units = {0, 1};
+  std::promise<void> right_started;
+  std::shared_future<void> started = right_started.get_future().share();
+  bool right_ran = false;
+  tbb::task_arena two(2);
+  two.execute([&] {
+    EXPECT_EQ(test::error_message_of([&] {
+                run_units(std::span<const int>(units), [&](int unit, DeployReport&) {
+                  if (unit == 1) {
+                    right_ran = true;
+                    right_started.set_value();
+                    throw Error("right");
+                  }
+                  // Bounded only so that a pool that never lends a second thread fails the
+                  // test below instead of hanging it.
+                  started.wait_for(std::chrono::seconds(60));
+                  throw Error("left");
+                });
+              }),
+              "left");
   });
-  // Several units may fail on different threads; the one furthest left wins, and a failing
-  // unit further left always runs before any on its right within one piece.
-  EXPECT_EQ(message.rfind("unit ", 0), 0U);
-  const int failed = std::stoi(message.substr(5));
-  EXPECT_EQ(failed % 50, 10);
+  EXPECT_TRUE(right_ran);
 }
 
 TEST(RunUnits, NoUnitStartsInAPieceAfterItsFailure) {
