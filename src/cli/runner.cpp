@@ -14,16 +14,14 @@
 #include "cli/undeploy.hpp"
 #include "utils/fs.hpp"
 #include "utils/logs.hpp"
+#include "utils/overloaded.hpp"
 #include "utils/path.hpp"
 #include "utils/term.hpp"
 
 namespace fennowick::cli::runner {
 namespace {
 
-template <class... Ts>
-struct Overloaded : Ts... {
-  using Ts::operator()...;
-};
+using utils::Overloaded;
 
 template <class Handler>
 void in_command(std::string_view name, Handler&& handler) {
