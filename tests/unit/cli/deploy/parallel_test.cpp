@@ -35,32 +35,30 @@ TEST(RunUnits, MergedReportKeepsListOrder) {
   }
 }
 
-// Two pieces on two threads both fail: the left unit throws only once the right one has
-// started, so neither is stopped by the other, and the left failure is the one returned
+// Two pieces on two threads both fail: each unit throws only once the other has started, so
+// neither is stopped by the other's failure, and the left failure is the one returned
 // whichever lands first.
 TEST(RunUnits, LeftFailureWinsOverAConcurrentRightOne) {
   const std::vector<int> units = {0, 1};
-  std::promise<void> right_started;
-  std::shared_future<void> started = right_started.get_future().share();
-  bool right_ran = false;
+  std::promise<void> started[2];
+  const std::shared_future<void> other_started[2] = {started[1].get_future().share(),
+                                                     started[0].get_future().share()};
+  std::atomic<int> ran{0};
   tbb::task_arena two(2);
   two.execute([&] {
     EXPECT_EQ(test::error_message_of([&] {
                 run_units(std::span<const int>(units), [&](int unit, DeployReport&) {
-                  if (unit == 1) {
-                    right_ran = true;
-                    right_started.set_value();
-                    throw Error("right");
-                  }
+                  ++ran;
+                  started[unit].set_value();
                   // Bounded only so that a pool that never lends a second thread fails the
                   // test below instead of hanging it.
-                  started.wait_for(std::chrono::seconds(60));
-                  throw Error("left");
+                  other_started[unit].wait_for(std::chrono::seconds(60));
+                  throw Error(unit == 0 ? "left" : "right");
                 });
               }),
               "left");
   });
-  EXPECT_TRUE(right_ran);
+  EXPECT_EQ(ran.load(), 2);
 }
 
 TEST(RunUnits, NoUnitStartsInAPieceAfterItsFailure) {
