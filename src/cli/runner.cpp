@@ -159,10 +159,10 @@ void route_config(const ConfigOptions& options) {
       }
       break;
     case ConfigTarget::global:
-      route_file_config(options, app_dir / "config.toml");
+      route_file_config(options, app_dir / utils::path::CONFIG_FILE_NAME);
       break;
     case ConfigTarget::local:
-      route_file_config(options, app_dir / "local.config.toml");
+      route_file_config(options, app_dir / utils::path::LOCAL_CONFIG_FILE_NAME);
       break;
   }
 }
