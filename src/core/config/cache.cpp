@@ -23,9 +23,13 @@ const toml::node& required(const toml::table& table, std::string_view key) {
   return *node;
 }
 
+// `merge` came later than `hash` and `target`: a value it cannot use is left out, as any
+// other key it does not know.
 CacheEntry read_entry(const toml::node& node) {
   const toml::table& table = expect_table(node, "struct CacheEntry");
-  return CacheEntry{read_string(required(table, "hash")), read_string(required(table, "target"))};
+  CacheEntry entry{read_string(required(table, "hash")), read_string(required(table, "target"))};
+  if (const auto* merge = table.get_as<std::string>("merge")) entry.merge = merge->get();
+  return entry;
 }
 
 template <class Visit>
