@@ -59,27 +59,6 @@ std::string load_template_text(const TargetRequest& request, const std::string& 
                       [&] { return utils::fs::read_to_string(setting); });
 }
 
-std::string render_provider_template(const variables::Templater& templater,
-                                     const TargetRequest& request) {
-  if (!request.template_setting) {
-    throw Error(
-        fmt::format("Template config not found for provider {} (template mode requires a template)",
-                    request.provider));
-  }
-  const std::string& setting = *request.template_setting;
-  const auto context = [&] {
-    return fmt::format("unable to render template content for provider '{}'", request.provider);
-  };
-  const hbs::Template compiled = request.templates.get(setting, [&] {
-    const std::string text = load_template_text(request, setting);
-    return with_context(context, [&] { return compile(text); });
-  });
-  return with_context(context, [&] {
-    return render(templater, TemplateSource::Compiled{compiled},
-                  utils::json::merge_optional(request.var_context, request.item_context));
-  });
-}
-
 // A link left by an earlier link-mode deploy points into the application
 // directory; writing through it would overwrite the user's source.
 bool is_link_into(const fs::path& target, const fs::path& application_dir) {
@@ -177,6 +156,27 @@ void write_target(const TargetRequest& request, const std::string& content, bool
 }
 
 }  // namespace
+
+std::string render_provider_template(const variables::Templater& templater,
+                                     const TargetRequest& request) {
+  if (!request.template_setting) {
+    throw Error(
+        fmt::format("Template config not found for provider {} (template mode requires a template)",
+                    request.provider));
+  }
+  const std::string& setting = *request.template_setting;
+  const auto context = [&] {
+    return fmt::format("unable to render template content for provider '{}'", request.provider);
+  };
+  const hbs::Template compiled = request.templates.get(setting, [&] {
+    const std::string text = load_template_text(request, setting);
+    return with_context(context, [&] { return compile(text); });
+  });
+  return with_context(context, [&] {
+    return render(templater, TemplateSource::Compiled{compiled},
+                  utils::json::merge_optional(request.var_context, request.item_context));
+  });
+}
 
 FileOutcome render_to_target(const variables::Templater& templater, const TargetRequest& request) {
   std::string rendered = render_provider_template(templater, request);

@@ -33,13 +33,19 @@ CacheEntry read_entry(const toml::node& node) {
 }
 
 template <class Visit>
-void for_each_entry(const DeployCache& cache, Visit&& visit) {
+void for_each_record(const DeployCache& cache, Visit&& visit) {
   for (const auto& [provider, features] : cache.providers) {
     for (const auto& [feature, items] : features) {
       for (const auto& [item, entry] : items)
-        visit(entry);
+        visit(provider, feature, item, entry);
     }
   }
+}
+
+template <class Visit>
+void for_each_entry(const DeployCache& cache, Visit&& visit) {
+  for_each_record(
+      cache, [&](const auto&, const auto&, const auto&, const CacheEntry& entry) { visit(entry); });
 }
 
 template <class Map>
@@ -151,6 +157,15 @@ bool remove_entry(DeployCache& cache, std::string_view provider, std::string_vie
   if (entry == items->second.end()) return false;
   items->second.erase(entry);
   return true;
+}
+
+std::vector<Record> records(const DeployCache& cache) {
+  std::vector<Record> out;
+  for_each_record(cache, [&](const std::string& provider, const std::string& feature,
+                             const std::string& item, const CacheEntry& entry) {
+    out.push_back({provider, feature, item, entry});
+  });
+  return out;
 }
 
 std::vector<std::pair<std::filesystem::path, std::string>> entries(const DeployCache& cache) {
