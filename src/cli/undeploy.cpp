@@ -18,6 +18,7 @@
 #include "utils/merge.hpp"
 #include "utils/path.hpp"
 #include "utils/term.hpp"
+#include "utils/text.hpp"
 #include "utils/unmerge.hpp"
 
 namespace fennowick::cli::undeploy {
@@ -137,10 +138,10 @@ std::optional<Verdict> judge_merge(const Record& record, const RemovalRules& rul
 }
 
 bool agreed_to_delete_edited(const fs::path& target, const RemovalRules& rules) {
-  return rules.force ||
-         (rules.interactive == Interactive::yes &&
-          second_chosen(fmt::format("{} was manually edited. Delete it anyway?", target.string()),
-                        "No, keep it", "Yes, delete it"));
+  return rules.force || (rules.interactive == Interactive::yes &&
+                         second_chosen(fmt::format("{} was manually edited. Delete it anyway?",
+                                                   utils::text::visible(target.string())),
+                                       "No, keep it", "Yes, delete it"));
 }
 
 void delete_recorded_file(const fs::path& target) {
