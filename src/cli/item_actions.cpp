@@ -65,11 +65,12 @@ void clean_up_deployed_copies(const ItemActions& actions, const RemoveItem& item
         fmt::format("Failed to get workspace directory for cleanup: {}", e.what()));
     return;
   }
-  const undeploy::RemovalRules rules{root, false,
-                                     utils::term::is_interactive() && !item.force
-                                         ? ui::deploy::Interactive::yes
-                                         : ui::deploy::Interactive::no,
-                                     [&](const core::config::cache::Record& record) {
+  const undeploy::RemovalRules rules{.root = root,
+                                     .force = false,
+                                     .interactive = utils::term::is_interactive() && !item.force
+                                                        ? ui::deploy::Interactive::yes
+                                                        : ui::deploy::Interactive::no,
+                                     .rendering = [&](const core::config::cache::Record& record) {
                                        const auto found = renderings.find(record.provider);
                                        if (found != renderings.end()) return found->second;
                                        return deploy::Rendering{std::nullopt, "its source is gone"};

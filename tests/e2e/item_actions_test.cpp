@@ -152,6 +152,26 @@ TEST_F(ItemActions, RmKeepsAnEditedCopyAndAFileOutsideTheWorkspace) {
   }
 }
 
+// A command the deploy merged into the user's own settings file: only its entry goes.
+TEST_F(ItemActions, RmTakesAMergedCopyOutOfTheUsersFile) {
+  dir.write("tpl/command.hbs", "{\"{{command.name}}\": {\"run\": true}}");
+  dir.write("project/.fennowick/config.toml",
+            "features = ['command']\ntargets = ['alpha']\n[providers.alpha.commands]\n"
+            "template = '" +
+                (dir.path() / "tpl/command.hbs").string() +
+                "'\ntarget = '{{dir.workspace}}/settings.json'\n");
+  dir.write("project/.fennowick/commands/review.md",
+            "---\nname: review\ndescription: d\n---\nbody\n");
+  const std::string users = "{\n  \"theme\": \"dark\"\n}";
+  const auto settings = dir.write("project/settings.json", users);
+  const RunOptions env{.env = {{"XDG_CONFIG_HOME", (dir.path() / "user").string()}}};
+  ASSERT_EQ(run({"--ci", "deploy", "--offline"}, env).status, 0);
+  ASSERT_THAT(read_file(settings), HasSubstr("review"));
+  const auto result = run({"--ci", "commands", "rm", "review", "--no-deploy"}, env);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(read_file(settings), users);
+}
+
 TEST_F(ItemActions, WithoutNoDeployTheChangeIsDeployedAndItsFailureFailsTheAction) {
   // A configuration that does not parse stops the deploy before it reaches any network.
   dir.write("project/.fennowick/config.toml", "features = [\n");
