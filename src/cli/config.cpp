@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include <nlohmann/json.hpp>
+
 #include "core/config/loading.hpp"
 #include "core/config/toml_reader.hpp"
 #include "templates/variables.hpp"

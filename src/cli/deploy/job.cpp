@@ -138,7 +138,7 @@ void deploy_unit(const Unit<Kind>& unit, const DeployContext& ctx, std::string_v
                       .application_dir = ctx.application_dir,
                       .templates = ctx.templates,
                       .policy = ctx.policy,
-                      .staged = &ctx.staged,
+                      .staged = ctx.staged,
                       // Under --no-cache the cache on disk may still vouch for a target.
                       .new_file_lands = cached || ctx.no_cache ? utils::fs::NewFileLands::at_commit
                                                                : utils::fs::NewFileLands::at_once});
@@ -178,7 +178,8 @@ std::string render_unit(const Unit<Kind>& unit, const DeployContext& ctx) {
                                              .dry_run = renderer::DryRun::yes,
                                              .application_dir = ctx.application_dir,
                                              .templates = ctx.templates,
-                                             .policy = ctx.policy});
+                                             .policy = ctx.policy,
+                                             .staged = ctx.staged});
 }
 
 template std::string render_unit<kinds::Command>(const Unit<kinds::Command>&, const DeployContext&);

@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include "core/features/traits.hpp"
-#include "utils/dedup.hpp"
 #include "utils/fs.hpp"
 #include "utils/json.hpp"
 #include "utils/path.hpp"
