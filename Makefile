@@ -18,12 +18,8 @@ FUZZ_MAX_LEN ?= 262144
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-<<<<<<< HEAD
-.PHONY: deps configure build test test-release test-asan demo bench fuzz format format-check clean \
+.PHONY: deps deps-test configure build test test-release test-asan demo bench fuzz format format-check clean \
   windows test-windows
-=======
-.PHONY: deps deps-test configure build test test-release test-asan demo bench fuzz format format-check clean
->>>>>>> main
 
 # What the program needs; `deps-test` adds what the tests need. The benchmarks and the fuzz
 # targets install their own tools.
@@ -92,8 +88,4 @@ format-check: deps-test
 	git ls-files '*.cpp' '*.hpp' | xargs clang-format --dry-run -Werror
 
 clean:
-<<<<<<< HEAD
-	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) build-bench $(FUZZ_BUILD) $(WINDOWS_BUILD)
-=======
-	rm -rf $(BUILD) $(DEMO_BUILD) $(ASAN_BUILD) $(TSAN_BUILD) build-bench $(FUZZ_BUILD)
->>>>>>> main
+	rm -rf $(BUILD) $(DEMO_BUILD) $(ASAN_BUILD) $(TSAN_BUILD) build-bench $(FUZZ_BUILD) $(WINDOWS_BUILD)

@@ -39,6 +39,26 @@ run init --template advanced --features command,instruction,mcp --targets mycode
 check "init succeeds" test "$status" -eq 0
 check "init writes the configuration" test -f .fennowick/config.toml -a -f .fennowick/local.config.toml
 
+# A folder outside the workspace, linked from inside .fennowick: starting afresh removes the
+# link and never what it points to.
+outside="$work.outside"
+mkdir -p "$outside"
+echo "not yours" >"$outside/keep.txt"
+trap 'rm -rf "$work" "$outside"' EXIT
+ln -s "$outside" .fennowick/linked
+run init --force --template advanced --features command,instruction,mcp --targets mycode
+check "init --force leaves the linked folder's files" test -f "$outside/keep.txt"
+if [[ "${launcher[*]}" == *wine* ]]; then
+  # Wine removes no link to a folder that Linux made (RemoveDirectoryW answers "not empty"):
+  # the run fails, and must still leave the outside folder alone.
+  echo "e2e: skipped: removing a link to a folder (wine cannot remove one)"
+  rm .fennowick/linked
+  run init --force --template advanced --features command,instruction,mcp --targets mycode
+else
+  check "init --force removes the link" test ! -L .fennowick/linked -a ! -e .fennowick/linked
+fi
+check "init --force succeeds" test "$status" -eq 0
+
 run deploy --offline
 check "deploy succeeds" test "$status" -eq 0
 check "deploy reports three files written" has "3 written"

@@ -148,11 +148,16 @@ EntryKind entry_kind(const std::filesystem::path& p, std::error_code& error) {
   if (error == std::errc::no_such_file_or_directory) error.clear();
   if (error) return EntryKind::missing;
   switch (status.type()) {
-    case std::filesystem::file_type::not_found: return EntryKind::missing;
-    case std::filesystem::file_type::symlink: return EntryKind::link;
-    case std::filesystem::file_type::directory: return EntryKind::directory;
-    case std::filesystem::file_type::regular: return EntryKind::file;
-    default: return EntryKind::other;
+    case std::filesystem::file_type::not_found:
+      return EntryKind::missing;
+    case std::filesystem::file_type::symlink:
+      return EntryKind::link;
+    case std::filesystem::file_type::directory:
+      return EntryKind::directory;
+    case std::filesystem::file_type::regular:
+      return EntryKind::file;
+    default:
+      return EntryKind::other;
   }
 }
 

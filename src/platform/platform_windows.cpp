@@ -4,8 +4,10 @@
 #include <io.h>
 #include <shellapi.h>
 #include <shlobj.h>
+#include <winioctl.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "platform/platform.hpp"
 #include "platform/pty_pipe_name.hpp"
@@ -233,6 +235,204 @@ std::error_code remove_empty_dir(const std::filesystem::path& p) {
     return std::make_error_code(std::errc::not_a_directory);
   if (!::RemoveDirectoryW(p.c_str())) return wide::last_error();
   return {};
+}
+
+namespace {
+
+// The layout of a symbolic link's or junction's reparse data (REPARSE_DATA_BUFFER, which
+// only the driver kit's headers declare).
+struct ReparseData {
+  ULONG tag;
+  USHORT data_length;
+  USHORT reserved;
+  USHORT substitute_offset;
+  USHORT substitute_length;
+  USHORT print_offset;
+  USHORT print_length;
+};
+constexpr ULONG SYMLINK_RELATIVE = 1;  // SYMLINK_FLAG_RELATIVE
+
+// The refusal to create a link for want of the privilege, told in a way that says what to do.
+class LinkPrivilegeCategory : public std::error_category {
+ public:
+  const char* name() const noexcept override { return "link privilege"; }
+  std::string message(int) const override {
+    return "creating symbolic links needs Windows' developer mode (Settings, For developers) "
+           "or administrator rights";
+  }
+  std::error_condition default_error_condition(int) const noexcept override {
+    return std::errc::operation_not_permitted;
+  }
+};
+
+std::error_code missing_link_privilege() {
+  static const LinkPrivilegeCategory category;
+  return {ERROR_PRIVILEGE_NOT_HELD, category};
+}
+
+bool is_missing(DWORD error) {
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+// "\\?\C:\x" and "\??\C:\x" as "C:\x"; "\\?\UNC\host\share" as "\\host\share".
+std::wstring without_device_prefix(std::wstring text) {
+  for (const std::wstring_view prefix :
+       {std::wstring_view(L"\\\\?\\"), std::wstring_view(L"\\??\\")}) {
+    if (!std::wstring_view(text).starts_with(prefix)) continue;
+    text.erase(0, prefix.size());
+    if (std::wstring_view(text).starts_with(L"UNC\\")) text.replace(0, 3, L"\\");
+    return text;
+  }
+  return text;
+}
+
+std::error_code remove_entry(const std::filesystem::path& p, DWORD found);
+
+// Removes what the folder `dir` holds, then the folder.
+std::error_code remove_folder(const std::filesystem::path& dir) {
+  WIN32_FIND_DATAW entry{};
+  const HANDLE search = ::FindFirstFileW((dir / L"*").c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE && !is_missing(::GetLastError())) return wide::last_error();
+  std::error_code error;
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      const std::wstring_view name = entry.cFileName;
+      if (name == L"." || name == L"..") continue;
+      error = remove_entry(dir / entry.cFileName, entry.dwFileAttributes);
+    } while (!error && ::FindNextFileW(search, &entry));
+    ::FindClose(search);
+  }
+  if (error) return error;
+  if (!::RemoveDirectoryW(dir.c_str())) return wide::last_error();
+  return {};
+}
+
+// `found` is the entry's own attributes: a reparse point is removed as the link it is.
+std::error_code remove_entry(const std::filesystem::path& p, DWORD found) {
+  if (is_directory(found) && !is_reparse_point(found)) return remove_folder(p);
+  return unlink_file(p);
+}
+
+}  // namespace
+
+EntryKind entry_kind(const std::filesystem::path& p, std::error_code& error) {
+  error.clear();
+  const DWORD found = attributes(p);
+  if (found == INVALID_FILE_ATTRIBUTES) {
+    if (!is_missing(::GetLastError())) error = wide::last_error();
+    return EntryKind::missing;
+  }
+  if (is_reparse_point(found)) return EntryKind::link;
+  if (is_directory(found)) return EntryKind::directory;
+  if (found & FILE_ATTRIBUTE_DEVICE) return EntryKind::other;
+  return EntryKind::file;
+}
+
+std::filesystem::path read_link(const std::filesystem::path& p, std::error_code& error) {
+  const Handle link(::CreateFileW(
+      p.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+      FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!link.valid()) {
+    error = wide::last_error();
+    return {};
+  }
+  alignas(ULONG) unsigned char buffer[MAXIMUM_REPARSE_DATA_BUFFER_SIZE];
+  DWORD size = 0;
+  if (!::DeviceIoControl(link.get(), FSCTL_GET_REPARSE_POINT, nullptr, 0, buffer, sizeof buffer,
+                         &size, nullptr)) {
+    error = wide::last_error();
+    return {};
+  }
+  const auto* data = reinterpret_cast<const ReparseData*>(buffer);
+  // A symbolic link has a flags word before its names; a junction has not.
+  std::size_t names = sizeof(ReparseData);
+  bool relative = false;
+  if (data->tag == IO_REPARSE_TAG_SYMLINK) {
+    ULONG flags = 0;
+    std::memcpy(&flags, buffer + names, sizeof flags);
+    relative = (flags & SYMLINK_RELATIVE) != 0;
+    names += sizeof(ULONG);
+  } else if (data->tag != IO_REPARSE_TAG_MOUNT_POINT) {
+    error = std::make_error_code(std::errc::invalid_argument);
+    return {};
+  }
+  const auto name_at = [&](USHORT offset, USHORT length) {
+    if (names + offset + length > size) return std::wstring();
+    return std::wstring(reinterpret_cast<const wchar_t*>(buffer + names + offset),
+                        length / sizeof(wchar_t));
+  };
+  std::wstring target = name_at(data->print_offset, data->print_length);
+  if (target.empty()) target = name_at(data->substitute_offset, data->substitute_length);
+  error.clear();
+  return relative ? std::filesystem::path(target)
+                  : std::filesystem::path(without_device_prefix(std::move(target)));
+}
+
+std::error_code create_link(const std::filesystem::path& target, const std::filesystem::path& link,
+                            LinkTo kind) {
+  DWORD flags = SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE;
+  if (kind == LinkTo::directory) flags |= SYMBOLIC_LINK_FLAG_DIRECTORY;
+  // The stored text is the target as given, with Windows' separator.
+  const std::filesystem::path stored = std::filesystem::path(target).make_preferred();
+  if (::CreateSymbolicLinkW(link.c_str(), stored.c_str(), flags)) return {};
+  // Windows before developer mode existed refuses the unprivileged flag itself.
+  if (::GetLastError() == ERROR_INVALID_PARAMETER) {
+    flags &= ~static_cast<DWORD>(SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
+    if (::CreateSymbolicLinkW(link.c_str(), stored.c_str(), flags)) return {};
+  }
+  if (::GetLastError() == ERROR_PRIVILEGE_NOT_HELD) return missing_link_privilege();
+  return wide::last_error();
+}
+
+std::error_code remove_tree(const std::filesystem::path& p) {
+  const DWORD found = attributes(p);
+  if (found == INVALID_FILE_ATTRIBUTES) {
+    if (is_missing(::GetLastError())) return {};
+    return wide::last_error();
+  }
+  return remove_entry(p, found);
+}
+
+std::filesystem::path resolve_links(const std::filesystem::path& p, std::error_code& error) {
+  error.clear();
+  const std::filesystem::path absolute = std::filesystem::absolute(p, error);
+  if (error) return {};
+  // The longest part that exists is resolved by the system; the rest is kept as written.
+  std::filesystem::path existing = absolute;
+  std::filesystem::path rest;
+  while (attributes(existing) == INVALID_FILE_ATTRIBUTES) {
+    if (!is_missing(::GetLastError())) {
+      error = wide::last_error();
+      return {};
+    }
+    if (!existing.has_relative_path()) return absolute.lexically_normal();
+    rest = existing.filename() / rest;
+    existing = existing.parent_path();
+  }
+  const Handle file(::CreateFileW(existing.c_str(), 0,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!file.valid()) {
+    error = wide::last_error();
+    return {};
+  }
+  std::wstring final_path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = ::GetFinalPathNameByHandleW(
+        file.get(), final_path.data(), static_cast<DWORD>(final_path.size()), VOLUME_NAME_DOS);
+    if (length == 0) {
+      error = wide::last_error();
+      return {};
+    }
+    if (length < final_path.size()) {
+      final_path.resize(length);
+      break;
+    }
+    final_path.resize(length);
+  }
+  std::filesystem::path resolved(without_device_prefix(std::move(final_path)));
+  if (!rest.empty()) resolved /= rest;
+  return resolved.lexically_normal();
 }
 
 }  // namespace fennowick::platform

@@ -6,6 +6,7 @@
 #include <handlebars/engine.hpp>
 #include <handlebars/error.hpp>
 
+#include "platform/platform.hpp"
 #include "templates/variables.hpp"
 #include "utils/error.hpp"
 #include "utils/fs.hpp"
@@ -65,10 +66,10 @@ std::string load_template_text(const TargetRequest& request, const std::string& 
 // directory; writing through it would overwrite the user's source.
 bool is_link_into(const fs::path& target, const fs::path& application_dir) {
   std::error_code ec;
-  if (!fs::is_symlink(fs::symlink_status(target, ec))) return false;
-  const fs::path resolved = fs::weakly_canonical(target, ec);
+  if (!utils::fs::is_link(target)) return false;
+  const fs::path resolved = platform::resolve_links(target, ec);
   if (ec) return false;
-  const fs::path app = fs::weakly_canonical(application_dir, ec);
+  const fs::path app = platform::resolve_links(application_dir, ec);
   return !ec && utils::path::relative_path(resolved, app).has_value();
 }
 

@@ -39,9 +39,10 @@ Destination link_destination(const path& p) {
   path current = p;
   for (int hops = 0; hops < MAX_LINK_HOPS; ++hops) {
     std::error_code ec;
-    const auto status = std::filesystem::symlink_status(current, ec);
-    if (!std::filesystem::is_symlink(status)) return {current, status};
-    const path next = std::filesystem::read_symlink(current, ec);
+    // The platform's test: Windows' standard library takes a link to a folder for the folder.
+    if (platform::entry_kind(current, ec) != platform::EntryKind::link)
+      return {current, std::filesystem::symlink_status(current, ec)};
+    const path next = platform::read_link(current, ec);
     if (ec) throw system_error(ec);
     current = next.is_absolute() ? next : current.parent_path() / next;
   }
@@ -330,24 +331,34 @@ void symlink(const path& source, const path& link) {
   with_context([&] { return fmt::format("unable to create parent dirs for {}", link.string()); },
                [&] { create_parent_dirs(link); });
   std::error_code ec;
-  const auto status = std::filesystem::symlink_status(link, ec);
-  if (std::filesystem::exists(status)) {
-    if (std::filesystem::is_directory(status)) {
-      throw_with_cause(fmt::format("unable to remove existing target {}", link.string()),
-                       system_error(std::make_error_code(std::errc::is_a_directory)));
-    }
-    std::filesystem::remove(link, ec);
-    if (ec) {
-      throw_with_cause(fmt::format("unable to remove existing target {}", link.string()),
-                       system_error(ec));
-    }
+  const platform::EntryKind there = platform::entry_kind(link, ec);
+  if (there == platform::EntryKind::directory) {
+    throw_with_cause(fmt::format("unable to remove existing target {}", link.string()),
+                     system_error(std::make_error_code(std::errc::is_a_directory)));
   }
-  // POSIX links carry no file/directory distinction: one call serves both.
-  std::filesystem::create_symlink(source, link, ec);
+  if (there != platform::EntryKind::missing) ec = platform::unlink_file(link);
+  if (ec) {
+    throw_with_cause(fmt::format("unable to remove existing target {}", link.string()),
+                     system_error(ec));
+  }
+  // A relative source is read from the link's folder, as the system will read it.
+  const path seen_from_link = source.is_absolute() ? source : link.parent_path() / source;
+  const auto kind = std::filesystem::is_directory(seen_from_link, ec) ? platform::LinkTo::directory
+                                                                      : platform::LinkTo::file;
+  ec = platform::create_link(source, link, kind);
   if (ec) {
     throw_with_cause(fmt::format("unable to symlink {} -> {}", source.string(), link.string()),
                      system_error(ec));
   }
+}
+
+bool is_link(const path& p) {
+  std::error_code ignored;
+  return platform::entry_kind(p, ignored) == platform::EntryKind::link;
+}
+
+void remove_tree(const path& p) {
+  if (const auto ec = platform::remove_tree(p)) throw system_error(ec);
 }
 
 bool remove_file(const path& p) {

@@ -125,6 +125,14 @@ std::optional<std::string> read_bytes_if_present(const path& p);
 /// file or link at `link`; throws with context on failure.
 void symlink(const path& source, const path& link);
 
+/// Whether `p` itself is a symbolic link (on Windows any reparse point, a junction included).
+/// Errors count as no.
+bool is_link(const path& p);
+
+/// Removes `p` and everything below it; links are removed themselves and never followed, so
+/// nothing outside `p` goes. Nothing at `p` is no error; throws the first failure.
+void remove_tree(const path& p);
+
 /// Deletes the file or link at `p` (a link as a link; a directory never). Returns false when
 /// nothing is there; throws any other file-system error.
 bool remove_file(const path& p);

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/platform.hpp"
 #include "utils/set_once.hpp"
 #include "utils/text.hpp"
 
@@ -169,9 +170,9 @@ bool lies_inside(const path& p, const path& root) {
   std::error_code ec;
   const path absolute = std::filesystem::absolute(p, ec);
   if (ec) return false;
-  const path folder = std::filesystem::weakly_canonical(absolute.parent_path(), ec);
+  const path folder = platform::resolve_links(absolute.parent_path(), ec);
   if (ec) return false;
-  const path base = std::filesystem::weakly_canonical(root, ec);
+  const path base = platform::resolve_links(root, ec);
   if (ec) return false;
   const path resolved = (folder / absolute.filename()).lexically_normal();
   const std::optional<std::string> rest = relative_path(resolved, base);
