@@ -1,5 +1,6 @@
 #include "support/https_server.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -104,7 +105,7 @@ void apply_env(const EnvChanges& changes) {
 
 }  // namespace
 
-HttpsServer::HttpsServer() : ca_file_(dir_.path() / "ca.pem") {
+HttpsServer::HttpsServer(std::size_t threads) : ca_file_(dir_.path() / "ca.pem") {
   const Key ca_key = make_key();
   const Certificate ca = make_certificate({"fennowick test CA", 1}, ca_key.get(), nullptr, nullptr,
                                           {{NID_basic_constraints, "critical,CA:TRUE"},
@@ -124,6 +125,8 @@ HttpsServer::HttpsServer() : ca_file_(dir_.path() / "ca.pem") {
   // The server takes its own references to the certificate and key.
   server_ = std::make_unique<httplib::SSLServer>(server_cert.get(), server_key.get());
   require(server_->is_valid(), "the server rejected its certificate");
+  if (threads > 0)
+    server_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
   // Small responses would otherwise wait for delayed acknowledgements.
   server_->set_tcp_nodelay(true);
   server_->Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
@@ -179,12 +182,31 @@ std::size_t HttpsServer::hits(std::string_view path) const {
   return it == hits_.end() ? 0 : it->second;
 }
 
+std::size_t HttpsServer::requests() const {
+  std::lock_guard lock(mutex_);
+  std::size_t total = 0;
+  for (const auto& [path, count] : hits_)
+    total += count;
+  return total;
+}
+
+std::size_t HttpsServer::most_at_once() const {
+  std::lock_guard lock(mutex_);
+  return most_at_once_;
+}
+
 void HttpsServer::handle(const httplib::Request& request, httplib::Response& response) {
   HttpResponse canned{404, "no such path", {}, Encoding::identity};
   {
     std::lock_guard lock(mutex_);
     ++hits_[request.path];
+    most_at_once_ = std::max(most_at_once_, ++answering_);
     if (const auto it = routes_.find(request.path); it != routes_.end()) canned = it->second;
+  }
+  std::this_thread::sleep_for(canned.delay);
+  {
+    std::lock_guard lock(mutex_);
+    --answering_;
   }
   response.status = canned.status;
   for (const auto& [name, value] : canned.headers)

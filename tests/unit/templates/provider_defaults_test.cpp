@@ -5,6 +5,7 @@
 #include <optional>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "core/config/toml_reader.hpp"
 #include "support/captured_warnings.hpp"
@@ -24,6 +25,8 @@ using core::config::AppConfig;
 using core::config::Features;
 using core::config::FeatureSettings;
 using core::config::StringMap;
+using template_store::Vouch;
+using template_store::Vouches;
 using test::ServerChild;
 
 constexpr std::string_view TOML_PATH = "/v1/providers/alpha/provider.toml";
@@ -38,6 +41,11 @@ class ProviderDefaults : public ::testing::Test {
  protected:
   test::TempDir dir;
   std::filesystem::path cache_dir = dir.path() / "templates";
+  // Relative targets are taken from here.
+  std::filesystem::path workspace = dir.path() / "ws";
+  variables::Templater templater{
+      variables::base_context(workspace, workspace / ".fennowick", Json::object()),
+      hbs::Engine()};
   std::string command_hbs = "command template";
   std::string skill_hbs = "skill template";
   // Started by `start_registry` once every child of the test is forked.
@@ -105,9 +113,16 @@ class ProviderDefaults : public ::testing::Test {
     return config;
   }
 
-  void resolve(AppConfig& config, const Registry* with, Offline offline = Offline::no,
-               Refresh refresh = Refresh::no) {
-    resolve_provider_defaults(config, with, offline, refresh, cache_dir, policy);
+  Vouches resolve(AppConfig& config, const Registry* with, Offline offline = Offline::no,
+                  Refresh refresh = Refresh::no, std::size_t downloads = MAX_DOWNLOADS) {
+    const TargetScope scope{templater, std::nullopt, workspace, workspace};
+    return resolve_provider_defaults(config, {.registry = with,
+                                              .offline = offline,
+                                              .refresh = refresh,
+                                              .cache_dir = cache_dir,
+                                              .policy = policy,
+                                              .scope = scope,
+                                              .downloads = downloads});
   }
 
   std::string cached(std::string_view file) const {
