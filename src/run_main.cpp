@@ -31,6 +31,7 @@ void set_up_messages(const cli::Options& options) {
 }  // namespace
 
 int run_main(int argc, const char* const* argv) {
+  platform::report_broken_pipes_as_errors();
   cli::CommandLine command_line = cli::parse_command_line(argc, argv);
   if (const auto* report = std::get_if<cli::ParseReport>(&command_line)) {
     return print_report(*report);
@@ -41,6 +42,8 @@ int run_main(int argc, const char* const* argv) {
     cli::runner::run(std::move(options));
     return 0;
   } catch (const std::exception& error) {
+    // A reader that stopped early (`| head -1`) got what it wanted.
+    if (utils::logs::output_closed(error)) return 0;
     utils::logs::fatal(utils::error::format_error_chain(error));
     return 1;
   }

@@ -1,6 +1,5 @@
 #include "cli/config.hpp"
 
-#include <iostream>
 #include <system_error>
 
 #include "core/config/loading.hpp"
@@ -8,6 +7,7 @@
 #include "templates/variables.hpp"
 #include "utils/error.hpp"
 #include "utils/fs.hpp"
+#include "utils/logs.hpp"
 #include "utils/text.hpp"
 
 namespace fennowick::cli::config {
@@ -36,7 +36,7 @@ void print_file_json(const path& file, ConfigFile which, Document (*parse)(std::
                      std::string_view serialize_context) {
   const auto text = read_config_file(file, which);
   if (!text) {
-    std::cout << "{}\n" << std::flush;
+    utils::logs::print_out("{}\n");
     return;
   }
   const Document document = parse(*text);
@@ -45,16 +45,16 @@ void print_file_json(const path& file, ConfigFile which, Document (*parse)(std::
     remove_schema_key(object);
     return object.dump(2);
   });
-  std::cout << json << "\n" << std::flush;
+  utils::logs::print_out(json + "\n");
 }
 
 void print_file_text(const path& file, ConfigFile which) {
   const auto text = read_config_file(file, which);
   if (!text) {
-    std::cout << missing_local_message(file) << "\n" << std::flush;
+    utils::logs::print_out(missing_local_message(file) + "\n");
     return;
   }
-  std::cout << utils::text::trim(*text) << "\n" << std::flush;
+  utils::logs::print_out(std::string(utils::text::trim(*text)) + "\n");
 }
 
 }  // namespace
@@ -152,12 +152,11 @@ std::string app_config_json(const AppConfig& config) {
 }
 
 void print_app_config_json() {
-  const std::string json = app_config_json(load_effective_config());
-  std::cout << json << "\n" << std::flush;
+  utils::logs::print_out(app_config_json(load_effective_config()) + "\n");
 }
 
 void print_app_config_text() {
-  std::cout << app_config_text(load_effective_config()) << std::flush;
+  utils::logs::print_out(app_config_text(load_effective_config()));
 }
 
 void print_global_config_json(const path& file) {

@@ -1,7 +1,5 @@
 #include "cli/item_actions.hpp"
 
-#include <iostream>
-
 #include <fmt/format.h>
 #include <prompt/confirm.hpp>
 #include <prompt/frame.hpp>
@@ -157,7 +155,6 @@ void remove_item(const ItemActions& actions, const RemoveItem& item) {
   if (utils::term::is_interactive() && !item.force &&
       !confirmed(fmt::format("Remove {} '{}'? This cannot be undone.", actions.kind, item.name))) {
     prompt::outro("Cancelled.");
-    std::cout << std::flush;
     return;
   }
   auto cache = core::config::cache::load_cache();

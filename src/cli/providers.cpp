@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <iostream>
 
 #include <nlohmann/json.hpp>
 #include <prompt/frame.hpp>
@@ -125,16 +124,17 @@ void list_providers(ProvidersLsOptions options, bool quiet, const RegistrySource
   const auto registry = pick ? load_with_spinner(source) : load_plainly(source);
   const auto rows = provider_rows(registry);
   if (rows.empty()) {
-    if (!quiet) std::cout << (options.json ? "[]\n" : "No providers found.\n") << std::flush;
+    if (!quiet) utils::logs::print_out(options.json ? "[]\n" : "No providers found.\n");
     return;
   }
   if (options.json) {
-    if (!quiet) std::cout << providers_json(rows) << "\n" << std::flush;
+    if (!quiet) utils::logs::print_out(providers_json(rows) + "\n");
   } else if (!interactive) {
     if (quiet) return;
+    std::string lines;
     for (const ProviderRow& row : rows)
-      std::cout << provider_line(row) << "\n";
-    std::cout << std::flush;
+      lines += provider_line(row) + "\n";
+    utils::logs::print_out(lines);
   } else {
     pick_provider(rows);
   }

@@ -68,7 +68,7 @@ void run_commands(CommandsSubcommand action) {
 
 void print_help() {
   try {
-    utils::logs::print(utils::logs::Stream::out, help_text());
+    utils::logs::print_out(help_text());
   } catch (const Error&) {
     // Help that cannot be shown still ends the run as asked for: status 0.
   }
@@ -120,8 +120,7 @@ void generate_completions(CompletionShell shell, const std::optional<std::filesy
   set_bin_name(tree, "fennowick");
   const std::string script = completions::completion_script(shell, tree);
   if (!to) {
-    with_context("write completion to standard output",
-                 [&] { utils::logs::print(utils::logs::Stream::out, script); });
+    with_context("write completion to standard output", [&] { utils::logs::print_out(script); });
     return;
   }
   with_context("write completion to a file", [&] {

@@ -1,7 +1,5 @@
 #include "cli/undeploy.hpp"
 
-#include <iostream>
-
 #include <fmt/format.h>
 #include <prompt/error.hpp>
 #include <prompt/frame.hpp>
@@ -152,14 +150,13 @@ void run_undeploy(UndeployOptions options) {
     remove_region_or_warn(root);
     if (options.dry_run) return ui::deploy::print_undeploy_plan({});
     if (interactive == ui::deploy::Interactive::yes)
-      std::cout << "Nothing to undeploy.\n" << std::flush;
+      utils::logs::print_out("Nothing to undeploy.\n");
     return;
   }
   if (options.dry_run) return print_plan(records);
   if (interactive == ui::deploy::Interactive::yes && !options.force &&
       !second_chosen(fmt::format("Remove {} deployed file(s)?", records.size()), "No", "Yes")) {
     prompt::outro_cancel("Undeploy cancelled.");
-    std::cout << std::flush;
     return;
   }
   const Counts counts = remove_records(records, options, interactive);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 
 #include "platform/platform.hpp"
@@ -16,6 +17,10 @@ bool stdin_is_terminal() {
 
 bool stderr_is_terminal() {
   return ::isatty(STDERR_FILENO) == 1;
+}
+
+void report_broken_pipes_as_errors() {
+  std::signal(SIGPIPE, SIG_IGN);
 }
 
 std::optional<std::string> env_var(std::string_view name) {

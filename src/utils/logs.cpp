@@ -190,9 +190,24 @@ void print(Stream stream, std::string_view text) {
   std::FILE* file = stream == Stream::out ? stdout : stderr;
   errno = 0;
   const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  if (!written || std::fflush(file) != 0) {
-    throw fs::system_error({errno != 0 ? errno : EIO, std::generic_category()});
+  if (written && std::fflush(file) == 0) return;
+  const int code = errno != 0 ? errno : EIO;
+  std::clearerr(file);
+  if (code == EPIPE) throw OutputClosed();
+  throw_with_cause(stream == Stream::out ? "failed to write to standard output"
+                                         : "failed to write to standard error",
+                   fs::system_error({code, std::generic_category()}));
+}
+
+bool output_closed(const std::exception& error) {
+  if (dynamic_cast<const OutputClosed*>(&error) != nullptr) return true;
+  try {
+    std::rethrow_if_nested(error);
+  } catch (const std::exception& cause) {
+    return output_closed(cause);
+  } catch (...) {
   }
+  return false;
 }
 
 void message(MessageKind kind, std::string_view target, std::string_view text,

@@ -5,9 +5,12 @@
 // error. Targets name the emitting module ("fennowick::cli::deploy").
 #pragma once
 
+#include <exception>
 #include <optional>
 #include <source_location>
 #include <string_view>
+
+#include "utils/error.hpp"
 
 namespace fennowick::utils::logs {
 
@@ -49,9 +52,26 @@ void fatal(std::string_view report);
 /// The two output streams of the process.
 enum class Stream { out, err };
 
-/// Writes `text` as it stands to `stream` and flushes it; throws the
-/// operating system's error when the write or the flush fails.
+/// Thrown by `print` when the reader of the stream has closed it (a pipe
+/// into `head`): the run ends quietly, not as a failure.
+class OutputClosed : public Error {
+ public:
+  OutputClosed() : Error("the reader closed the output") {}
+};
+
+/// The one writer of the program's standard streams: writes `text` as it
+/// stands to `stream` and flushes it. Throws `OutputClosed` when the reader
+/// has gone, else "failed to write to standard output" (or "... error")
+/// over the operating system's error when the write or the flush fails.
 void print(Stream stream, std::string_view text);
+
+/// `print` to standard output: listings, plans, JSON and summaries.
+inline void print_out(std::string_view text) {
+  print(Stream::out, text);
+}
+
+/// Whether `error` or one of its causes is an `OutputClosed`.
+bool output_closed(const std::exception& error);
 
 /// The kinds of message of the message rule.
 enum class MessageKind { debug, info, success, warning, error };

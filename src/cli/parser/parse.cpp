@@ -1,5 +1,6 @@
 #include "cli/parser/parse.hpp"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -55,6 +56,31 @@ const CLI::Option* option_awaiting_value(const CLI::App& context, std::string_vi
   return nullptr;
 }
 
+// The flag that `word` gives a value ("--ci=true", "--json="); else null. CLI11 takes a value
+// equal to the flag's own, but a flag takes none.
+const CLI::Option* flag_with_value(const CLI::App& context, std::string_view word) {
+  const auto equals = word.find('=');
+  if (!word.starts_with("--") || equals == std::string_view::npos) return nullptr;
+  const CLI::Option* option = find_option(context, std::string(word.substr(0, equals)));
+  if (option == nullptr || option->get_positional() || takes_value(option)) return nullptr;
+  return option;
+}
+
+// The version flag in `word` as typed ("--version", or "-V" among short flags), else
+// empty. CLI11 hands the top command's flags down to every command, where it has no place.
+std::optional<std::string> version_word(const CLI::App& top, const CLI::App& context,
+                                        std::string_view word) {
+  const CLI::Option* version = top.get_option_no_throw("--version");
+  if (word == "--version") return std::string(word);
+  if (word.size() < 2 || word[0] != '-' || word[1] == '-') return std::nullopt;
+  for (std::size_t at = 1; at < word.size(); ++at) {
+    const CLI::Option* option = find_option(context, std::string("-") + word[at]);
+    if (option == nullptr || takes_value(option)) return std::nullopt;
+    if (option == version) return std::string("-") + word[at];
+  }
+  return std::nullopt;
+}
+
 bool is_option_word(std::string_view word) {
   return word.size() > 1 && word[0] == '-';
 }
@@ -68,7 +94,8 @@ bool has_positionals(const CLI::App& app) {
 // What CLI11 gets wrong about the shape of a command line: it takes the word
 // after an option as the option's value even when that word is an option
 // itself (a value that begins with '-' is given attached: "--description=-x"),
-// and it drops the words after "--" where no positional can take them.
+// it drops the words after "--" where no positional can take them, it takes
+// "--flag=true", and it names `-V` after a command by its long name.
 std::optional<ParseReport> shape_report(const CLI::App& top, int argc, const char* const* argv) {
   const CLI::App* context = &top;
   for (int i = 1; i < argc; ++i) {
@@ -79,6 +106,14 @@ std::optional<ParseReport> shape_report(const CLI::App& top, int argc, const cha
                               "unexpected argument '" + std::string(argv[i + 1]) + "' found");
       }
       return std::nullopt;
+    }
+    if (const CLI::Option* flag = flag_with_value(*context, word)) {
+      return argument_error(*context, flag_value_message(*context, *flag));
+    }
+    if (context != &top) {
+      if (auto version = version_word(top, *context, word)) {
+        return unexpected_argument(*context, *version);
+      }
     }
     if (const CLI::Option* option = option_awaiting_value(*context, word)) {
       if (i + 1 < argc && is_option_word(argv[i + 1])) {

@@ -1,11 +1,10 @@
 #include "cli/ui/config.hpp"
 
-#include <iostream>
-
 #include <prompt/frame.hpp>
 
 #include "cli/config.hpp"
 #include "core/config/toml_reader.hpp"
+#include "utils/logs.hpp"
 
 namespace fennowick::cli::ui::config {
 namespace {
@@ -73,7 +72,7 @@ void show_global_config(const std::filesystem::path& file) {
 void show_local_config(const std::filesystem::path& file) {
   const auto text = cli::config::read_config_file(file, cli::config::ConfigFile::local);
   if (!text) {
-    std::cout << cli::config::missing_local_message(file) << "\n" << std::flush;
+    utils::logs::print_out(cli::config::missing_local_message(file) + "\n");
     return;
   }
   const auto config = core::config::parse_local_config(*text);

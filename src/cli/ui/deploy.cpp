@@ -7,6 +7,7 @@
 #include <prompt/frame.hpp>
 
 #include "utils/dedup.hpp"
+#include "utils/logs.hpp"
 
 namespace fennowick::cli::ui::deploy {
 namespace {
@@ -20,11 +21,6 @@ std::size_t distinct_paths(const Entries& entries) {
   for (const auto& entry : entries)
     paths.insert(utils::dedup::target_key(entry.path));
   return paths.size();
-}
-
-void print_out(const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
 }
 
 struct PlanLine {
@@ -71,12 +67,12 @@ std::string undeploy_plan_text(const std::vector<UndeployEntry>& entries) {
 }
 
 void print_deploy_plan(const DeployReport& report) {
-  print_out(deploy_plan_text(report));
+  utils::logs::print_out(deploy_plan_text(report));
 }
 
 void print_deploy_summary(const DeployReport& report, Interactive interactive) {
   if (interactive == Interactive::no) {
-    print_out(deploy_summary_text(report) + "\n");
+    utils::logs::print_out(deploy_summary_text(report) + "\n");
     return;
   }
   try {
@@ -88,13 +84,14 @@ void print_deploy_summary(const DeployReport& report, Interactive interactive) {
 }
 
 void print_undeploy_plan(const std::vector<UndeployEntry>& entries) {
-  print_out(undeploy_plan_text(entries));
+  utils::logs::print_out(undeploy_plan_text(entries));
 }
 
 void print_undeploy_summary(std::size_t removed, std::size_t skipped, Interactive interactive) {
   if (interactive == Interactive::no) return;
-  print_out(skipped == 0 ? fmt::format("✓ {} file(s) removed\n", removed)
-                         : fmt::format("✓ {} file(s) removed ({} skipped)\n", removed, skipped));
+  utils::logs::print_out(
+      skipped == 0 ? fmt::format("✓ {} file(s) removed\n", removed)
+                   : fmt::format("✓ {} file(s) removed ({} skipped)\n", removed, skipped));
 }
 
 }  // namespace fennowick::cli::ui::deploy

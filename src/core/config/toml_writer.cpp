@@ -2,6 +2,7 @@
 
 #include "core/config/toml_text.hpp"
 #include "utils/error.hpp"
+#include "utils/text.hpp"
 
 namespace fennowick::core::config {
 namespace {
@@ -131,8 +132,14 @@ std::string document_text(const Document& config) {
 
 template <class Document>
 std::string document_to_toml(const Document& config) {
-  return with_context("unable to serialize configuration to TOML",
-                      [&] { return document_text(config); });
+  return with_context("unable to serialize configuration to TOML", [&] {
+    std::string text = document_text(config);
+    // A TOML file is UTF-8: one that is not cannot be read back.
+    if (!utils::text::is_valid_utf8(text)) {
+      throw Error("cannot write text that is not valid UTF-8 as TOML");
+    }
+    return text;
+  });
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "cli/providers.hpp"
 
 #include <algorithm>
+#include <cstdio>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -167,6 +168,32 @@ TEST(ProvidersCommand, JsonAtATerminalHasNoSpinner) {
   EXPECT_EQ(result.status, 0);
   EXPECT_THAT(result.out, Not(HasSubstr("Fetching providers")));
   EXPECT_THAT(without_cr(result.out), HasSubstr("\"slug\": \"a\""));
+}
+
+TEST(ProvidersCommand, OutputThatCannotBeWrittenIsAFailure) {
+  for (const ProvidersLsOptions options :
+       {ProvidersLsOptions{}, ProvidersLsOptions{.json = true}}) {
+    // The child's standard output is a full disk; its error chain goes to standard error.
+    test::RegistrySession run([options](const RegistrySource& source) {
+      utils::term::set_ci_mode(true);
+      utils::logs::init({false, utils::logs::Level::error});
+      if (std::freopen("/dev/full", "w", stdout) == nullptr) return 2;
+      try {
+        list_providers(options, false, source);
+      } catch (const std::exception& error) {
+        for (const std::string& message : utils::error::error_chain(error))
+          std::fprintf(stderr, "%s;", message.c_str());
+        return 1;
+      }
+      return 0;
+    });
+    run.registry.server.serve("/v1/templates/registry.json", TWO_PROVIDERS);
+    run.publish();
+    const auto result = run.session.finish();
+    EXPECT_EQ(result.status, 1) << result.out;
+    EXPECT_THAT(result.out,
+                HasSubstr("failed to write to standard output;No space left on device;"));
+  }
 }
 
 }  // namespace

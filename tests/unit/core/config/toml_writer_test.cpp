@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/config/toml_reader.hpp"
+#include "support/errors.hpp"
 
 namespace fennowick::core::config {
 namespace {
@@ -59,6 +60,19 @@ TEST(ConfigWrite, LocalDocumentReadsBackEqual) {
     const std::string toml = config_to_toml(config);
     EXPECT_EQ(parse_local_config(toml), config) << toml;
   }
+}
+
+TEST(ConfigWrite, TextThatIsNotUtf8IsRefused) {
+  GlobalConfig global;
+  global.variables = StringMap{{"name", "caf\xe9"}};
+  LocalConfig local;
+  local.targets = StringSet{"caf\xe9"};
+  const std::vector<std::string> chain{"unable to serialize configuration to TOML",
+                                       "cannot write text that is not valid UTF-8 as TOML"};
+  EXPECT_EQ(test::error_chain_of([&] { config_to_toml(global); }), chain);
+  EXPECT_EQ(test::error_chain_of([&] { config_to_toml(local); }), chain);
+  global.variables = StringMap{{"caf\xe9", "value"}};
+  EXPECT_EQ(test::error_chain_of([&] { config_to_toml(global); }), chain);
 }
 
 TEST(ConfigWrite, AbsentKeysAreNotWritten) {
