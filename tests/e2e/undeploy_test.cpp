@@ -43,9 +43,10 @@ class Undeploy : public ::testing::Test {
     return run_fennowick(args, {.cwd = root});
   }
 
-  RunResult at_terminal(std::vector<std::string> args, const std::string& keys) const {
+  RunResult at_terminal(std::vector<std::string> args,
+                        const std::vector<Answer>& answers = {}) const {
     args.insert(args.begin(), {fennowick_binary().string(), "undeploy"});
-    return run_in_pty(args, {.cwd = root}, keys);
+    return run_in_pty(args, {.cwd = root}, answers);
   }
 
   bool exists(const std::filesystem::path& p) const {
@@ -66,7 +67,7 @@ TEST_F(Undeploy, AnEmptyCacheOnlyRemovesTheRegion) {
   EXPECT_EQ(plan.out, "Dry run — no files will be deleted\n\n\n0 files would be affected\n");
   EXPECT_EQ(gitignore(), "mine\n");
 
-  const auto shown = at_terminal({}, "");
+  const auto shown = at_terminal({});
   EXPECT_EQ(shown.status, 0);
   EXPECT_THAT(shown.out, HasSubstr("Nothing to undeploy."));
 }
@@ -91,7 +92,7 @@ TEST_F(Undeploy, InCiModeEditedFilesStayAndTheCacheIsEmptiedAllTheSame) {
 TEST_F(Undeploy, ForceDeletesEditedFilesWithoutAQuestion) {
   const auto edited = record("edited", "out/only/edited.md", "x", "changed");
   dir.write("project/keep/unrelated", "");
-  const auto result = at_terminal({"--force"}, "");
+  const auto result = at_terminal({"--force"});
   EXPECT_EQ(result.status, 0) << result.out;
   EXPECT_FALSE(exists(edited));
   EXPECT_FALSE(exists(root / "out/only"));
@@ -130,7 +131,7 @@ TEST_F(Undeploy, AnUnreadableTargetFailsBeforeAnythingIsDeleted) {
 
 TEST_F(Undeploy, AtATerminalTheOverallQuestionCanCancel) {
   const auto same = record("same", "out/same.md", "x", "x");
-  const auto declined = at_terminal({}, "\r");
+  const auto declined = at_terminal({}, {{"deployed file(s)?", "\r"}});
   EXPECT_EQ(declined.status, 0) << declined.out;
   EXPECT_THAT(declined.out, HasSubstr("Remove 1 deployed file(s)?"));
   EXPECT_THAT(declined.out, HasSubstr("Undeploy cancelled."));
@@ -142,7 +143,9 @@ TEST_F(Undeploy, AtATerminalEachEditedFileIsAskedAbout) {
   const auto kept = record("a", "out/a.md", "x", "changed a");
   const auto deleted = record("b", "out/b.md", "x", "changed b");
   // Yes overall; keep a (the initial choice); delete b (one down).
-  const auto result = at_terminal({}, "j\r\rj\r");
+  const auto result = at_terminal({}, {{"deployed file(s)?", "j\r"},
+                                       {"a.md was manually edited", "\r"},
+                                       {"b.md was manually edited", "j\r"}});
   EXPECT_EQ(result.status, 0) << result.out;
   EXPECT_THAT(result.out, HasSubstr(kept.string() + " was manually edited."));
   EXPECT_EQ(read_file(kept), "changed a");
