@@ -42,9 +42,10 @@ struct Progress {
   std::function<void(std::size_t done, std::size_t total)> advance;
 };
 
-/// At most this many downloads run at once by default: enough to fetch every template of a
-/// dozen providers in one round trip.
-inline constexpr std::size_t MAX_DOWNLOADS = 32;
+/// At most this many downloads run at once by default: enough to fetch every template of
+/// sixteen providers with all five kinds in one round trip, as a first deploy on a slow
+/// network waits for the round trips, not for the bytes.
+inline constexpr std::size_t MAX_DOWNLOADS = 80;
 
 /// What a resolution works with.
 struct Resolution {

@@ -1,5 +1,9 @@
 #include "support/https_server.hpp"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -103,6 +107,24 @@ void apply_env(const EnvChanges& changes) {
   }
 }
 
+// The library listens with a backlog of 5: clients that connect all at once would lose their
+// connection attempts and try again only a second later. Listening again on the socket
+// widens it; the socket is found by its port, as the library does not hand it out.
+void widen_backlog(int port) {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    const int fd = std::atoi(entry.path().filename().c_str());
+    int listening = 0;
+    socklen_t size = sizeof listening;
+    if (::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) != 0 || !listening) continue;
+    sockaddr_in address{};
+    socklen_t length = sizeof address;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0 &&
+        address.sin_family == AF_INET && ntohs(address.sin_port) == port) {
+      ::listen(fd, SOMAXCONN);
+    }
+  }
+}
+
 }  // namespace
 
 HttpsServer::HttpsServer(std::size_t threads) : ca_file_(dir_.path() / "ca.pem") {
@@ -125,8 +147,7 @@ HttpsServer::HttpsServer(std::size_t threads) : ca_file_(dir_.path() / "ca.pem")
   // The server takes its own references to the certificate and key.
   server_ = std::make_unique<httplib::SSLServer>(server_cert.get(), server_key.get());
   require(server_->is_valid(), "the server rejected its certificate");
-  if (threads > 0)
-    server_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+  if (threads > 0) server_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
   // Small responses would otherwise wait for delayed acknowledgements.
   server_->set_tcp_nodelay(true);
   server_->Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
@@ -134,6 +155,7 @@ HttpsServer::HttpsServer(std::size_t threads) : ca_file_(dir_.path() / "ca.pem")
   });
   port_ = server_->bind_to_any_port("127.0.0.1");
   require(port_ > 0, "cannot bind 127.0.0.1");
+  widen_backlog(port_);
   base_url_ = "https://127.0.0.1:" + std::to_string(port_) + "/";
   // The socket already listens, so requests queue until the loop runs.
   thread_ = std::thread([this] { server_->listen_after_bind(); });

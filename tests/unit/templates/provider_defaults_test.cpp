@@ -388,7 +388,7 @@ struct ManyProviders {
   std::map<std::string, test::HttpResponse> files(const std::string& base) const {
     std::map<std::string, test::HttpResponse> served;
     for (const auto& [provider, spoil] : providers) {
-      const auto delay = std::chrono::milliseconds(provider == "p00" ? 150 : 40);
+      const auto delay = std::chrono::milliseconds(provider == "p00" ? 100 : 20);
       served[file_path(provider, "provider.toml")] = {
           .status = spoil == Spoil::toml_missing ? 404 : 200,
           .body = provider_toml(base, provider, spoil) +
