@@ -6,11 +6,11 @@
 
 #include <fmt/format.h>
 
-#include "cli/deploy/job.hpp"
 #include "cli/deploy/kinds.hpp"
 #include "core/config/queries.hpp"
 #include "templates/renderer.hpp"
 #include "utils/dedup.hpp"
+#include "utils/dedup_resolve.hpp"
 #include "utils/json.hpp"
 #include "utils/parallel.hpp"
 
@@ -30,8 +30,8 @@ std::vector<DeployItem<typename Kind::Item>> item_units(
       ctx.templater, utils::json::merge_optional(ctx.variables, Kind::name_context(item)));
   std::vector<utils::dedup::DedupCandidate> candidates;
   for (const auto& [provider, settings] : providers) {
-    candidates.push_back({provider, utils::dedup::resolve_target_path_in_context(
-                                        ctx.templater, provider, settings, context)});
+    candidates.push_back(
+        {provider, utils::dedup::resolve_target_path(ctx.templater, provider, settings, context)});
   }
   // Paths of one group are the same target but may be spelt differently: each unit keeps its
   // own provider's.
@@ -95,7 +95,7 @@ DeployReport run_kind(const DeployContext& ctx) {
       core::config::provider_targets(ctx.config, Kind::KIND);
   if (providers.empty()) return {};
   const auto units = all_units<Kind>(items, providers, ctx);
-  return land_files(ctx, [&] { return deploy_job<Kind>(units, ctx); });
+  return land_files(ctx, [&] { return Kind::job(units, ctx); });
 }
 
 }  // namespace

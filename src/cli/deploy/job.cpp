@@ -1,5 +1,3 @@
-#include "cli/deploy/job.hpp"
-
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -12,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include "cli/deploy/jobs.hpp"
 #include "cli/deploy/kinds.hpp"
 #include "cli/deploy/own_text.hpp"
 #include "cli/deploy/parallel.hpp"
@@ -139,15 +138,14 @@ void deploy_unit(const Unit<Kind>& unit, const DeployContext& ctx, std::string_v
                       .application_dir = ctx.application_dir,
                       .templates = ctx.templates,
                       .policy = ctx.policy,
-                      .staged = &ctx.staged,
+                      .staged = ctx.staged,
                       // Under --no-cache the cache on disk may still vouch for a target.
                       .new_file_lands = cached || ctx.no_cache ? utils::fs::NewFileLands::at_commit
                                                                : utils::fs::NewFileLands::at_once});
   record_outcome(unit.provider, kind, key, std::move(outcome), *ctx.cache, ctx.dry_run, report);
 }
 
-}  // namespace
-
+/// The merged report of every unit in work-list order; throws the leftmost failing unit's error.
 template <class Kind>
 DeployReport deploy_job(const std::vector<Unit<Kind>>& items, const DeployContext& ctx) {
   const std::string_view kind = core::features::display_feature_kind(Kind::KIND);
@@ -159,16 +157,30 @@ DeployReport deploy_job(const std::vector<Unit<Kind>>& items, const DeployContex
   });
 }
 
-// The five kinds' jobs, compiled once, here.
-template DeployReport deploy_job<kinds::Command>(const std::vector<Unit<kinds::Command>>&,
-                                                 const DeployContext&);
-template DeployReport deploy_job<kinds::Skill>(const std::vector<Unit<kinds::Skill>>&,
-                                               const DeployContext&);
-template DeployReport deploy_job<kinds::Mcp>(const std::vector<Unit<kinds::Mcp>>&,
-                                             const DeployContext&);
-template DeployReport deploy_job<kinds::Instruction>(const std::vector<Unit<kinds::Instruction>>&,
-                                                     const DeployContext&);
-template DeployReport deploy_job<kinds::AgentIgnore>(const std::vector<Unit<kinds::AgentIgnore>>&,
-                                                     const DeployContext&);
+}  // namespace
+
+DeployReport deploy_command_job(const std::vector<Unit<kinds::Command>>& items,
+                                const DeployContext& ctx) {
+  return deploy_job<kinds::Command>(items, ctx);
+}
+
+DeployReport deploy_skill_job(const std::vector<Unit<kinds::Skill>>& items,
+                              const DeployContext& ctx) {
+  return deploy_job<kinds::Skill>(items, ctx);
+}
+
+DeployReport deploy_mcp_job(const std::vector<Unit<kinds::Mcp>>& items, const DeployContext& ctx) {
+  return deploy_job<kinds::Mcp>(items, ctx);
+}
+
+DeployReport deploy_instruction_job(const std::vector<Unit<kinds::Instruction>>& items,
+                                    const DeployContext& ctx) {
+  return deploy_job<kinds::Instruction>(items, ctx);
+}
+
+DeployReport deploy_agent_ignore_job(const std::vector<Unit<kinds::AgentIgnore>>& items,
+                                     const DeployContext& ctx) {
+  return deploy_job<kinds::AgentIgnore>(items, ctx);
+}
 
 }  // namespace fennowick::cli::deploy

@@ -1,5 +1,5 @@
 // What differs between the five feature kinds in a deploy: which kind it is,
-// how its sources are loaded, how an item is named, how its own text is
+// how its sources are loaded, which job deploys it, how an item is named, how its own text is
 // written and read back, its template context, and whether (and how) link
 // mode links it instead of rendering it.
 #pragma once
@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/deploy/context.hpp"
+#include "cli/deploy/jobs.hpp"
 #include "cli/deploy/links.hpp"
 #include "cli/deploy/outcome.hpp"
 #include "core/features/command.hpp"
@@ -35,6 +36,8 @@ using features::FeatureKind;
 struct Command {
   using Item = features::command::SlashCommand;
   static constexpr FeatureKind KIND = FeatureKind::command;
+  /// The job that deploys the kind's units.
+  static constexpr auto job = deploy_command_job;
   /// Whether the own text is Markdown with front matter, read back as such.
   static constexpr bool MARKDOWN = true;
   /// Whether link mode links the target to the source instead of rendering it.
@@ -61,6 +64,8 @@ struct Command {
 struct Skill {
   using Item = features::skill::Skill;
   static constexpr FeatureKind KIND = FeatureKind::skill;
+  /// The job that deploys the kind's units.
+  static constexpr auto job = deploy_skill_job;
   /// Whether the own text is Markdown with front matter, read back as such.
   static constexpr bool MARKDOWN = true;
   /// Whether link mode links the target to the source instead of rendering it.
@@ -88,6 +93,8 @@ struct Skill {
 struct Mcp {
   using Item = features::mcp::McpFeature;
   static constexpr FeatureKind KIND = FeatureKind::mcp;
+  /// The job that deploys the kind's units.
+  static constexpr auto job = deploy_mcp_job;
   /// Whether the own text is Markdown with front matter, read back as such.
   static constexpr bool MARKDOWN = false;
   /// Whether link mode links the target to the source instead of rendering it.
@@ -113,6 +120,8 @@ struct Mcp {
 struct Instruction {
   using Item = std::string;
   static constexpr FeatureKind KIND = FeatureKind::instruction;
+  /// The job that deploys the kind's units.
+  static constexpr auto job = deploy_instruction_job;
   /// Whether the own text is Markdown with front matter, read back as such.
   static constexpr bool MARKDOWN = false;
   /// Whether link mode links the target to the source instead of rendering it.
@@ -132,6 +141,8 @@ struct Instruction {
 struct AgentIgnore {
   using Item = features::ignore::Patterns;
   static constexpr FeatureKind KIND = FeatureKind::agent_ignore;
+  /// The job that deploys the kind's units.
+  static constexpr auto job = deploy_agent_ignore_job;
   /// Whether the own text is Markdown with front matter, read back as such.
   static constexpr bool MARKDOWN = false;
   /// Whether link mode links the target to the source instead of rendering it.

@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include "core/features/traits.hpp"
-#include "utils/dedup.hpp"
 #include "utils/fs.hpp"
 #include "utils/json.hpp"
 #include "utils/path.hpp"
@@ -18,8 +17,7 @@ constexpr const char* SOURCE_CONTEXT = "unable to resolve source path for symlin
 
 // The name becomes a path component under the skills directory.
 void check_skill_name(const std::string& name) {
-  if (name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||
-      name.find("..") != std::string::npos) {
+  if (!utils::path::is_plain_component(name)) {
     throw_with_cause(SOURCE_CONTEXT, Error("invalid skill name for source path"));
   }
 }
