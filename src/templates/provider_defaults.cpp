@@ -180,7 +180,8 @@ std::optional<std::string> provider_file_text(const Run& run, ProviderWork& one)
 bool renders_inside(const TargetScope& scope, std::string_view target) {
   fs::path path;
   try {
-    path = renderer::render_target_path(scope.templater, target, scope.variables);
+    path = renderer::render_target_path(scope.templater, target,
+                                        renderer::full_context(scope.templater, scope.variables));
   } catch (const std::exception&) {
     return false;
   }

@@ -10,6 +10,8 @@
 #include <functional>
 #include <optional>
 
+#include <nlohmann/json.hpp>
+
 #include "core/config/documents.hpp"
 #include "templates/registry.hpp"
 #include "templates/remote.hpp"

@@ -143,9 +143,8 @@ TEST_F(Undeploy, AtATerminalEachEditedFileIsAskedAbout) {
   const auto kept = record("a", "out/a.md", "x", "changed a");
   const auto deleted = record("b", "out/b.md", "x", "changed b");
   // Yes overall; keep a (the initial choice); delete b (one down).
-  const auto result = at_terminal({}, {{"deployed file(s)?", "j\r"},
-                                       {"a.md was manually edited", "\r"},
-                                       {"b.md was manually edited", "j\r"}});
+  const auto result =
+      at_terminal({}, {{"deployed file(s)?", "j\r"}, {"a.md", "\r"}, {"b.md", "j\r"}});
   EXPECT_EQ(result.status, 0) << result.out;
   EXPECT_THAT(result.out, HasSubstr(kept.string() + " was manually edited."));
   EXPECT_EQ(read_file(kept), "changed a");

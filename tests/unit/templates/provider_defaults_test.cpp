@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <handlebars/engine.hpp>
 #include <nlohmann/json.hpp>
 
 #include "core/config/toml_reader.hpp"
