@@ -320,8 +320,8 @@ TEST_F(Deploy, AnInteractiveRunThatWroteNothingDoesNotAskAboutGitignore) {
   ASSERT_EQ(deploy({"--no-gitignore"}).status, 0);
   RunOptions options{.cwd = root, .env = {{"XDG_CONFIG_HOME", (root / "user-config").string()}}};
   // Enter would answer the question, were it asked.
-  const RunResult result =
-      run_in_pty({fennowick_binary().string(), "deploy", "--offline"}, options, "\r");
+  const RunResult result = run_in_pty({fennowick_binary().string(), "deploy", "--offline"}, options,
+                                      {{".gitignore?", "\r"}});
   EXPECT_EQ(result.status, 0) << result.out;
   EXPECT_THAT(result.out, HasSubstr("0 written, 1 skipped"));
   EXPECT_THAT(result.out, Not(HasSubstr(".gitignore?")));

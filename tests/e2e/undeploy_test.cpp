@@ -156,7 +156,7 @@ TEST_F(Undeploy, AtATerminalEachEditedFileIsAskedAbout) {
 TEST_F(Undeploy, AtATerminalAFileDeletedByHandIsSkipped) {
   const auto same = record("same", "out/same.md", "x", "x");
   const auto gone = record("gone", "out/gone.md", "x", "");
-  const auto result = at_terminal({}, "j\r");
+  const auto result = at_terminal({}, {{"deployed file(s)?", "j\r"}});
   EXPECT_EQ(result.status, 0) << result.out;
   EXPECT_THAT(result.out, HasSubstr("Remove 2 deployed file(s)?"));
   EXPECT_THAT(result.out, HasSubstr("✓ 1 file(s) removed (1 skipped)"));
