@@ -41,10 +41,10 @@ ReadStatus read_byte(unsigned char& out, int timeout_ms, Wake wake = Wake::repor
 std::uint64_t stop_count();
 
 /// Puts standard input in raw mode (no echo, no line buffering, no signal keys), discarding
-/// whatever was typed before, and turns on bracketed paste for its lifetime; the previous mode comes back on destruction, on SIGINT,
-/// SIGTERM and SIGHUP (which then go on to their default action) and while the program is
-/// stopped (SIGTSTP; set again on SIGCONT). Throws prompt::Error when standard input is not a
-/// terminal.
+/// whatever was typed before, and turns on bracketed paste for its lifetime; the previous mode
+/// comes back on destruction, on SIGINT, SIGTERM and SIGHUP (which then go on to their default
+/// action) and while the program is stopped (SIGTSTP; set again on SIGCONT). Throws
+/// prompt::Error when standard input is not a terminal.
 class RawMode {
  public:
   RawMode();
