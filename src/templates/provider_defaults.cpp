@@ -46,7 +46,9 @@ struct Note {
 struct Notes {
   std::vector<Note> list;
 
-  void warn(std::string text) { list.push_back({MessageKind::warning, LOG_TARGET, std::move(text)}); }
+  void warn(std::string text) {
+    list.push_back({MessageKind::warning, LOG_TARGET, std::move(text)});
+  }
   void emit() const {
     for (const Note& note : list)
       utils::logs::message(note.kind, note.target, note.text);
@@ -166,9 +168,9 @@ std::optional<std::string> provider_file_text(const Run& run, ProviderWork& one)
     return cached;
   }
   try {
-    return fetch_provider_file(one.name, PROVIDER_FILE, provider_file_url(one.entry->path, r.policy),
-                               one.entry->checksum(PROVIDER_FILE), r.cache_dir, r.refresh,
-                               r.policy);
+    return fetch_provider_file(
+        one.name, PROVIDER_FILE, provider_file_url(one.entry->path, r.policy),
+        one.entry->checksum(PROVIDER_FILE), r.cache_dir, r.refresh, r.policy);
   } catch (const std::exception& e) {
     one.notes.warn(
         fmt::format("Failed to fetch provider.toml for provider '{}': {}", one.name, e.what()));
@@ -236,8 +238,7 @@ void pre_warm(Run& run, const ProviderWork& one, KindOutcome& out, FeatureSettin
   const std::string feature(core::features::display_feature_kind(out.kind));
   const std::string file = feature + ".hbs";
   const std::string address = *defaults.template_;
-  const std::optional<std::string> checksum =
-      one.entry ? one.entry->checksum(file) : std::nullopt;
+  const std::optional<std::string> checksum = one.entry ? one.entry->checksum(file) : std::nullopt;
   const auto warn = [&](const std::exception& e) {
     out.notes.warn(fmt::format("Failed to pre-warm .hbs cache for provider '{}' feature '{}': {}",
                                one.name, feature, e.what()));

@@ -239,8 +239,9 @@ std::string provider_file_url(std::string_view path, const FetchPolicy& policy) 
 
 ChecksumMismatch checksum_mismatch(std::string_view file, std::string_view provider,
                                    std::string_view expected, std::string_view actual) {
-  return ChecksumMismatch(fmt::format("Checksum mismatch for {} (provider '{}'): expected {}, got {}",
-                                      file, provider, expected, actual));
+  return ChecksumMismatch(
+      fmt::format("Checksum mismatch for {} (provider '{}'): expected {}, got {}", file, provider,
+                  expected, actual));
 }
 
 std::string fetch_provider_file(std::string_view provider, std::string_view file,
