@@ -51,9 +51,11 @@ void remove_from_disk(const ItemActions& actions, const std::filesystem::path& i
                });
 }
 
-// The item's deployed copies go too; nothing here fails the action.
-void clean_up_deployed_copies(const ItemActions& actions, std::string_view name,
-                              core::config::cache::DeployCache& cache) {
+// The item's deployed copies go too, judged as undeploy judges them (`renderings`: what the
+// deploy rendered for them, made while the source was there); nothing here fails the action.
+void clean_up_deployed_copies(const ItemActions& actions, const RemoveItem& item,
+                              core::config::cache::DeployCache& cache,
+                              const std::map<std::string, deploy::Rendering>& renderings) {
   std::filesystem::path root;
   try {
     root = utils::path::workspace_dir();
@@ -63,7 +65,17 @@ void clean_up_deployed_copies(const ItemActions& actions, std::string_view name,
         fmt::format("Failed to get workspace directory for cleanup: {}", e.what()));
     return;
   }
-  undeploy::remove_deployed_item(actions.kind, name, cache, root);
+  const undeploy::RemovalRules rules{.root = root,
+                                     .force = false,
+                                     .interactive = utils::term::is_interactive() && !item.force
+                                                        ? ui::deploy::Interactive::yes
+                                                        : ui::deploy::Interactive::no,
+                                     .rendering = [&](const core::config::cache::Record& record) {
+                                       const auto found = renderings.find(record.provider);
+                                       if (found != renderings.end()) return found->second;
+                                       return deploy::Rendering{std::nullopt, "its source is gone"};
+                                     }};
+  undeploy::remove_deployed_item(actions.kind, item.name, cache, rules);
   try {
     core::config::cache::save_cache(cache);
   } catch (const std::exception& e) {
@@ -155,9 +167,12 @@ void remove_item(const ItemActions& actions, const RemoveItem& item) {
     return;
   }
   auto cache = core::config::cache::load_cache();
+  // What the deploy merged in can only be rendered while the source is there.
+  const auto renderings = undeploy::item_renderings(
+      cache, actions.kind, item.name, *undeploy::workspace_rerenderer(application_dir()));
   remove_from_disk(actions, path);
   utils::logs::success(actions.log_target, fmt::format("Removed {}", path.string()));
-  clean_up_deployed_copies(actions, item.name, cache);
+  clean_up_deployed_copies(actions, item, cache, renderings);
   deploy_after_change(item.deploy);
   prompt::outro("");
 }

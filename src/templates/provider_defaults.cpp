@@ -17,6 +17,7 @@
 #include "templates/cache.hpp"
 #include "templates/renderer.hpp"
 #include "utils/error.hpp"
+#include "utils/fs.hpp"
 #include "utils/logs.hpp"
 #include "utils/path.hpp"
 #include "utils/task_pool.hpp"
@@ -218,8 +219,8 @@ bool within_bounds(const TargetScope& scope, std::string_view provider, KindOutc
   return true;
 }
 
-FeatureSettings merged(FeatureSettings defaults, const KindOutcome& out) {
-  return out.user ? core::config::merge_feature_settings(defaults, *out.user) : std::move(defaults);
+FeatureSettings merged_over(FeatureSettings defaults, const std::optional<FeatureSettings>& user) {
+  return user ? core::config::merge_feature_settings(defaults, *user) : std::move(defaults);
 }
 
 // Counts the end of one of the provider's tasks; the last one counts the provider as done.
@@ -258,19 +259,27 @@ void pre_warm(Run& run, const ProviderWork& one, KindOutcome& out, FeatureSettin
     if (*defaults.template_ != address)
       out.vouches.emplace(*defaults.template_, Vouch{one.name, file, *checksum});
   }
-  out.settings = merged(std::move(defaults), out);
+  out.settings = merged_over(std::move(defaults), out.user);
+}
+
+// The provider's own entry of its `provider.toml` for `kind`.
+std::optional<FeatureSettings> own_defaults(const core::config::GlobalConfig& document,
+                                            std::string_view provider, FeatureKind kind) {
+  if (!document.providers) return std::nullopt;
+  const auto found = document.providers->find(provider);
+  if (found == document.providers->end()) return std::nullopt;
+  return core::config::feature_settings_for(found->second, kind);
+}
+
+std::string parse_failure(std::string_view provider, const std::exception& e) {
+  return fmt::format("Failed to parse provider.toml for '{}': {}", provider, e.what());
 }
 
 // The provider's defaults for `kind` in its parsed file, absent (after a warning) when it
 // has none.
 std::optional<FeatureSettings> defaults_in(const core::config::GlobalConfig& document,
                                            std::string_view provider, KindOutcome& out) {
-  std::optional<FeatureSettings> defaults;
-  if (document.providers) {
-    const auto found = document.providers->find(provider);
-    if (found != document.providers->end())
-      defaults = core::config::feature_settings_for(found->second, out.kind);
-  }
+  std::optional<FeatureSettings> defaults = own_defaults(document, provider, out.kind);
   if (!defaults) {
     out.notes.warn(fmt::format("Provider '{}' does not support the '{}' feature — skipping",
                                provider, core::features::display_feature_kind(out.kind)));
@@ -281,25 +290,25 @@ std::optional<FeatureSettings> defaults_in(const core::config::GlobalConfig& doc
 // Settles each kind from the provider's file; the templates download as tasks of their own.
 void resolve_kinds(Run& run, ProviderWork& one, std::string_view text) {
   std::optional<core::config::GlobalConfig> document;
-  std::string parse_failure;
+  std::string failure;
   try {
     document = core::config::parse_global_config(text);
   } catch (const std::exception& e) {
-    parse_failure = fmt::format("Failed to parse provider.toml for '{}': {}", one.name, e.what());
+    failure = parse_failure(one.name, e);
   }
   for (KindOutcome& out : one.kinds) {
     if (!document && run.offline()) {
-      out.failure = parse_failure;
+      out.failure = failure;
       return;
     }
     if (!document) {
-      out.notes.warn(parse_failure);
+      out.notes.warn(failure);
       continue;
     }
     std::optional<FeatureSettings> defaults = defaults_in(*document, one.name, out);
     if (!defaults || !within_bounds(run.resolution.scope, one.name, out, *defaults)) continue;
     if (!defaults->template_) {
-      out.settings = merged(std::move(*defaults), out);
+      out.settings = merged_over(std::move(*defaults), out.user);
       continue;
     }
     one.pending.fetch_add(1);
@@ -366,6 +375,31 @@ Vouches resolve_provider_defaults(AppConfig& config, const Resolution& resolutio
     pool.wait();
   }
   return report_and_store(config, work);
+}
+
+std::optional<FeatureSettings> cached_provider_settings(const AppConfig& config,
+                                                        std::string_view provider, FeatureKind kind,
+                                                        const std::filesystem::path& cache_dir) {
+  std::optional<FeatureSettings> user = user_settings(config, provider, kind);
+  if (is_complete(user, kind)) return user;
+  if (cache_dir.empty() || !utils::path::is_plain_component(provider)) return user;
+  const auto text = cache::read_cached(cache_dir, provider, PROVIDER_FILE);
+  if (!text) return user;
+  core::config::GlobalConfig document;
+  try {
+    document = core::config::parse_global_config(*text);
+  } catch (const std::exception& e) {
+    throw Error(parse_failure(provider, e));
+  }
+  std::optional<FeatureSettings> defaults = own_defaults(document, provider, kind);
+  if (!defaults) return user;
+  // Where the pre-warm found the template, the deploy rendered the cached copy.
+  if (defaults->template_) {
+    const std::string file = std::string(core::features::display_feature_kind(kind)) + ".hbs";
+    const auto cached = cache::cache_path(cache_dir, provider, file);
+    if (utils::fs::exists(cached)) defaults->template_ = cached.string();
+  }
+  return merged_over(std::move(*defaults), user);
 }
 
 }  // namespace fennowick::templates::remote

@@ -37,7 +37,8 @@ std::string render_in(const variables::Templater& templater, const TemplateSourc
   }
 }
 
-using utils::deploy_report::FileOutcome;
+namespace deploy_report = utils::deploy_report;
+using deploy_report::FileOutcome;
 
 hbs::Template compile(std::string_view text) {
   try {
@@ -60,28 +61,6 @@ std::string load_template_text(const TargetRequest& request, const std::string& 
                       [&] { return utils::fs::read_to_string(setting); });
 }
 
-std::string render_provider_template(const variables::Templater& templater,
-                                     const TargetRequest& request) {
-  if (!request.template_setting) {
-    throw Error(
-        fmt::format("Template config not found for provider {} (template mode requires a template)",
-                    request.provider));
-  }
-  const std::string& setting = *request.template_setting;
-  const auto context = [&] {
-    return fmt::format("unable to render template content for provider '{}'", request.provider);
-  };
-  const hbs::Template compiled = request.templates.get(setting, [&] {
-    const std::string text = load_template_text(request, setting);
-    request.templates.check(setting, text);
-    return with_context(context, [&] { return compile(text); });
-  });
-  return with_context(context, [&] {
-    return render(templater, TemplateSource::Compiled{compiled},
-                  utils::json::merge_optional(request.var_context, request.item_context));
-  });
-}
-
 // A link left by an earlier link-mode deploy points into the application
 // directory; writing through it would overwrite the user's source.
 bool is_link_into(const fs::path& target, const fs::path& application_dir) {
@@ -93,11 +72,26 @@ bool is_link_into(const fs::path& target, const fs::path& application_dir) {
   return !ec && utils::path::relative_path(resolved, app).has_value();
 }
 
-/// What the target file should hold, and whether it came from a merge.
+/// What the target file should hold, whether it came from a merge, and what the cache records
+/// of that (`CacheEntry::merge`).
 struct Content {
   std::string text;
   bool merged = false;
+  std::optional<std::string> merge_record;
 };
+
+// A merge into the file this deploy's own earlier rendering left, and nothing else, is still
+// the deploy's own file: undeploy may then delete it whole without rendering again.
+std::optional<std::string> merge_record(const TargetRequest& request, bool merged,
+                                        const std::optional<std::string>& existing) {
+  const auto format = utils::merge::merge_format(request.target);
+  if (!format) return std::nullopt;
+  const auto& cached = request.cached;
+  const bool own = !merged || (existing && cached && cached->merge == deploy_report::MERGE_NONE &&
+                               utils::hash::sha256_hex(*existing) == cached->hash);
+  if (own) return std::string(deploy_report::MERGE_NONE);
+  return std::string(utils::merge::format_name(*format));
+}
 
 /// What the target holds as far as this job goes: an earlier unit's write to it that has not
 /// landed yet, else the file; none when there is no file.
@@ -116,11 +110,14 @@ std::optional<std::string> existing_content(const TargetRequest& request) {
 /// itself; a failed merge gives the merge error's text instead.
 std::variant<Content, std::string> merge_into_existing(const TargetRequest& request,
                                                        std::string rendered) {
-  if (!utils::merge::merge_format(request.target)) return Content{std::move(rendered), false};
+  if (!utils::merge::merge_format(request.target)) return Content{std::move(rendered), false, {}};
   const std::optional<std::string> existing = existing_content(request);
-  if (!existing) return Content{std::move(rendered), false};
+  if (!existing) {
+    return Content{std::move(rendered), false, merge_record(request, false, existing)};
+  }
   try {
-    return Content{utils::merge::merge_content(request.target, *existing, rendered), true};
+    return Content{utils::merge::merge_content(request.target, *existing, rendered), true,
+                   merge_record(request, true, existing)};
   } catch (const std::exception& error) {
     return std::string(error.what());
   }
@@ -156,6 +153,28 @@ void write_target(const TargetRequest& request, const std::string& content, bool
 
 }  // namespace
 
+std::string render_provider_template(const variables::Templater& templater,
+                                     const TargetRequest& request) {
+  if (!request.template_setting) {
+    throw Error(
+        fmt::format("Template config not found for provider {} (template mode requires a template)",
+                    request.provider));
+  }
+  const std::string& setting = *request.template_setting;
+  const auto context = [&] {
+    return fmt::format("unable to render template content for provider '{}'", request.provider);
+  };
+  const hbs::Template compiled = request.templates.get(setting, [&] {
+    const std::string text = load_template_text(request, setting);
+    request.templates.check(setting, text);
+    return with_context(context, [&] { return compile(text); });
+  });
+  return with_context(context, [&] {
+    return render(templater, TemplateSource::Compiled{compiled},
+                  utils::json::merge_optional(request.var_context, request.item_context));
+  });
+}
+
 FileOutcome render_to_target(const variables::Templater& templater, const TargetRequest& request) {
   std::string rendered = render_provider_template(templater, request);
   const bool stale_link = is_link_into(request.target, request.application_dir);
@@ -163,7 +182,7 @@ FileOutcome render_to_target(const variables::Templater& templater, const Target
   std::unique_lock<std::mutex> held;
   if (!stale_link && utils::merge::merge_format(request.target))
     held = request.staged.hold(request.target);
-  auto merged = stale_link ? Content{std::move(rendered), false}
+  auto merged = stale_link ? Content{std::move(rendered), false, merge_record(request, false, {})}
                            : merge_into_existing(request, std::move(rendered));
   if (const auto* reason = std::get_if<std::string>(&merged)) {
     utils::logs::warning(
@@ -177,7 +196,8 @@ FileOutcome render_to_target(const variables::Templater& templater, const Target
     return FileOutcome{FileOutcome::Planned{request.target, std::move(content.text)}};
   }
   write_target(request, content.text, stale_link);
-  return FileOutcome{FileOutcome::Written{{hash, request.target.string()}}};
+  return FileOutcome{
+      FileOutcome::Written{{hash, request.target.string(), std::move(content.merge_record)}}};
 }
 
 std::string render(const variables::Templater& templater, const TemplateSource& source,

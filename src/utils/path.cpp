@@ -148,4 +148,17 @@ std::optional<std::string> relative_path(const path& p, const path& base) {
   return rest;
 }
 
+bool lies_inside(const path& p, const path& root) {
+  std::error_code ec;
+  const path absolute = std::filesystem::absolute(p, ec);
+  if (ec) return false;
+  const path folder = std::filesystem::weakly_canonical(absolute.parent_path(), ec);
+  if (ec) return false;
+  const path base = std::filesystem::weakly_canonical(root, ec);
+  if (ec) return false;
+  const path resolved = (folder / absolute.filename()).lexically_normal();
+  const std::optional<std::string> rest = relative_path(resolved, base);
+  return rest && !rest->empty() && resolved.filename() != "..";
+}
+
 }  // namespace fennowick::utils::path

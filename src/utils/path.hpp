@@ -52,6 +52,11 @@ bool is_dir(const path& p);
 /// absent when `p` is not under `base` or the rest is not valid UTF-8.
 std::optional<std::string> relative_path(const path& p, const path& base);
 
+/// Whether the file `p` lies below the directory `root` once both are made absolute and the
+/// links of `p`'s folders and of `root` are followed (a link at `p` itself is not: removing
+/// `p` removes the link). Errors count as no.
+bool lies_inside(const path& p, const path& root);
+
 /// Why `name` is not one plain path component ("it is empty", "it is \"..\"", "it holds
 /// \"/\"", ...), or absent when it is one: not empty, not "." or "..", and without "/", "\\",
 /// NUL or any other control character. Joining a plain component to a directory stays inside

@@ -13,6 +13,7 @@
 #include "core/config/loading.hpp"
 #include "core/config/queries.hpp"
 #include "platform/platform.hpp"
+#include "templates/cache.hpp"
 #include "templates/provider_defaults.hpp"
 #include "templates/registry.hpp"
 #include "templates/variables.hpp"
@@ -52,10 +53,9 @@ fs::path template_cache_dir() {
   return with_context("unable to initialise template cache", [] {
     const std::optional<fs::path> base = platform::user_config_dir();
     if (!base) throw Error("failed to locate user config directory");
-    const fs::path app =
-        create_dir(*base / "fennowick", "failed to create config directory {}: {}");
-    return create_dir(app / "cache" / "templates",
-                      "failed to create template cache directory {}: {}");
+    const fs::path dir = templates::cache::templates_dir(*base);
+    create_dir(dir.parent_path().parent_path(), "failed to create config directory {}: {}");
+    return create_dir(dir, "failed to create template cache directory {}: {}");
   });
 }
 
@@ -112,16 +112,6 @@ template_store::Vouches resolve_providers(AppConfig& config, const remote::Regis
   return vouches;
 }
 
-std::optional<Json> variables_json(const AppConfig& config) {
-  if (!config.variables) return std::nullopt;
-  return with_context("unable to extract variables", [&] {
-    Json object = Json::object();
-    for (const auto& [key, value] : *config.variables)
-      object[key] = value;
-    return object;
-  });
-}
-
 void warn_without_providers(const AppConfig& config) {
   for (const auto kind : core::features::ALL_FEATURE_KINDS) {
     if (!core::config::provider_targets(config, kind).empty()) return;
@@ -176,6 +166,16 @@ void update_gitignore(const DeployOptions& options, const DeployReport& report, 
 }
 
 }  // namespace
+
+std::optional<Json> variables_json(const AppConfig& config) {
+  if (!config.variables) return std::nullopt;
+  return with_context("unable to extract variables", [&] {
+    Json object = Json::object();
+    for (const auto& [key, value] : *config.variables)
+      object[key] = value;
+    return object;
+  });
+}
 
 void run_deploy(DeployOptions options) {
   run_deploy(std::move(options), remote::registry_policy());

@@ -23,19 +23,29 @@ const toml::node& required(const toml::table& table, std::string_view key) {
   return *node;
 }
 
+// `merge` came later than `hash` and `target`: a value it cannot use is left out, as any
+// other key it does not know.
 CacheEntry read_entry(const toml::node& node) {
   const toml::table& table = expect_table(node, "struct CacheEntry");
-  return CacheEntry{read_string(required(table, "hash")), read_string(required(table, "target"))};
+  CacheEntry entry{read_string(required(table, "hash")), read_string(required(table, "target"))};
+  if (const auto* merge = table.get_as<std::string>("merge")) entry.merge = merge->get();
+  return entry;
+}
+
+template <class Visit>
+void for_each_record(const DeployCache& cache, Visit&& visit) {
+  for (const auto& [provider, features] : cache.providers) {
+    for (const auto& [feature, items] : features) {
+      for (const auto& [item, entry] : items)
+        visit(provider, feature, item, entry);
+    }
+  }
 }
 
 template <class Visit>
 void for_each_entry(const DeployCache& cache, Visit&& visit) {
-  for (const auto& [provider, features] : cache.providers) {
-    for (const auto& [feature, items] : features) {
-      for (const auto& [item, entry] : items)
-        visit(entry);
-    }
-  }
+  for_each_record(
+      cache, [&](const auto&, const auto&, const auto&, const CacheEntry& entry) { visit(entry); });
 }
 
 template <class Map>
@@ -147,6 +157,15 @@ bool remove_entry(DeployCache& cache, std::string_view provider, std::string_vie
   if (entry == items->second.end()) return false;
   items->second.erase(entry);
   return true;
+}
+
+std::vector<Record> records(const DeployCache& cache) {
+  std::vector<Record> out;
+  for_each_record(cache, [&](const std::string& provider, const std::string& feature,
+                             const std::string& item, const CacheEntry& entry) {
+    out.push_back({provider, feature, item, entry});
+  });
+  return out;
 }
 
 std::vector<std::pair<std::filesystem::path, std::string>> entries(const DeployCache& cache) {

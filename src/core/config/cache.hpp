@@ -68,6 +68,17 @@ void insert_entry(DeployCache& cache, std::string_view provider, std::string_vie
 bool remove_entry(DeployCache& cache, std::string_view provider, std::string_view feature,
                   std::string_view item);
 
+/// One record with its keys.
+struct Record {
+  std::string provider;
+  std::string feature;
+  std::string item;
+  CacheEntry entry;
+};
+
+/// Every record with its keys, in the maps' order.
+std::vector<Record> records(const DeployCache& cache);
+
 /// (target path, hash) of every record, in the maps' order.
 std::vector<std::pair<std::filesystem::path, std::string>> entries(const DeployCache& cache);
 

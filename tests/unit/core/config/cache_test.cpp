@@ -149,6 +149,19 @@ TEST(CacheFile, ShapeFaults) {
   }
 }
 
+TEST(CacheFile, TheMergeKeyIsOptionalAndAValueOfAnotherTypeIsIgnored) {
+  DeployCache expected;
+  insert_entry(expected, "p", "mcp", "_", {"h", "t", "json"});
+  insert_entry(expected, "p", "command", "c", {"h", "u"});
+  insert_entry(expected, "p", "skill", "s", {"h", "v"});
+  EXPECT_EQ(parse_cache("[providers.p.mcp._]\nhash = 'h'\ntarget = 't'\nmerge = 'json'\n"
+                        "[providers.p.command.c]\nhash = 'h'\ntarget = 'u'\n"
+                        "[providers.p.skill.s]\nhash = 'h'\ntarget = 'v'\nmerge = 1\n"),
+            expected);
+  EXPECT_EQ(parse_cache(cache_to_toml(expected)), expected);
+  EXPECT_EQ(cache_to_toml(expected).find("merge"), cache_to_toml(expected).rfind("merge"));
+}
+
 TEST(CacheFile, MissingFileLoadsEmptyAndSavesAsEmptyFile) {
   Workspace ws;
   FENNOWICK_IN_FRESH_PROCESS({
