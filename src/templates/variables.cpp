@@ -106,12 +106,15 @@ Templater build_templater() {
 
   hbs::Engine engine;
   helpers::register_helpers(engine);
-  register_template(engine, "config.toml", TemplateInput::File{application / "config.toml"});
-  const path local = application / "local.config.toml";
+  // Each configuration file is registered under its own name.
+  using utils::path::CONFIG_FILE_NAME;
+  using utils::path::LOCAL_CONFIG_FILE_NAME;
+  register_template(engine, CONFIG_FILE_NAME, TemplateInput::File{application / CONFIG_FILE_NAME});
+  const path local = application / LOCAL_CONFIG_FILE_NAME;
   if (utils::fs::exists(local)) {
-    register_template(engine, "local.config.toml", TemplateInput::File{local});
+    register_template(engine, LOCAL_CONFIG_FILE_NAME, TemplateInput::File{local});
   } else {
-    register_template(engine, "local.config.toml", TemplateInput::Inline{""});
+    register_template(engine, LOCAL_CONFIG_FILE_NAME, TemplateInput::Inline{""});
   }
   return Templater(base_context(workspace, application, std::move(env)), std::move(engine));
 }

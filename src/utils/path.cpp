@@ -111,11 +111,11 @@ path application_dir() {
 }
 
 path skills_dir() {
-  return require_dir(application_dir() / "skills");
+  return require_dir(application_dir() / SKILLS_DIR_NAME);
 }
 
 path commands_dir() {
-  return require_dir(application_dir() / "commands");
+  return require_dir(application_dir() / COMMANDS_DIR_NAME);
 }
 
 std::optional<std::string_view> component_problem(std::string_view name) {

@@ -20,6 +20,22 @@ using std::filesystem::path;
 /// Name of the application directory inside the workspace root.
 inline constexpr const char* APPLICATION_DIR_NAME = ".fennowick";
 
+// The entries of the application directory.
+/// The folder of the skills, one folder per skill.
+inline constexpr const char* SKILLS_DIR_NAME = "skills";
+/// The folder of the commands, one Markdown file per command.
+inline constexpr const char* COMMANDS_DIR_NAME = "commands";
+/// The shared configuration.
+inline constexpr const char* CONFIG_FILE_NAME = "config.toml";
+/// The configuration of this checkout only, laid over the shared one.
+inline constexpr const char* LOCAL_CONFIG_FILE_NAME = "local.config.toml";
+/// The ignore patterns given to the agent tools.
+inline constexpr const char* AGENT_IGNORE_FILE_NAME = ".agentignore";
+/// The MCP server configuration.
+inline constexpr const char* MCP_FILE_NAME = "mcp.jsonc";
+/// The deploy cache.
+inline constexpr const char* CACHE_FILE_NAME = "cache.toml";
+
 /// Stores `root` as the workspace root. Throws when root holds no
 /// `.fennowick` directory, or when the root was already set or discovered.
 void set_workspace_dir(const path& root);

@@ -41,7 +41,7 @@ void link_extra_files(const Skill& skill, const fs::path& link, const fs::path& 
                       const DeployContext& ctx, DeployReport& report) {
   std::optional<fs::path> skills_dir;
   try {
-    skills_dir = utils::path::require_dir(ctx.application_dir / "skills");
+    skills_dir = utils::path::require_dir(ctx.application_dir / utils::path::SKILLS_DIR_NAME);
   } catch (const std::exception&) {
     return;
   }
@@ -60,7 +60,7 @@ void link_extra_files(const Skill& skill, const fs::path& link, const fs::path& 
 
 void link_agent_ignore(const DeployItem<core::features::ignore::Patterns>& unit,
                        const DeployContext& ctx, DeployReport& report) {
-  const fs::path source = ctx.application_dir / ".agentignore";
+  const fs::path source = ctx.application_dir / utils::path::AGENT_IGNORE_FILE_NAME;
   const fs::path& link = unit.target;
   make_link(source, link, ctx);
   record_outcome(unit.provider, "agent-ignore", "_", FileOutcome{FileOutcome::Symlinked{link}},
@@ -71,7 +71,8 @@ void link_skill(const DeployItem<Skill>& unit, const DeployContext& ctx, DeployR
   const std::string& name = unit.item.metadata.name;
   check_skill_name(name);
   const fs::path source = with_context(SOURCE_CONTEXT, [&] {
-    return utils::path::require_dir(ctx.application_dir / "skills") / name / "SKILL.md";
+    return utils::path::require_dir(ctx.application_dir / utils::path::SKILLS_DIR_NAME) / name /
+           "SKILL.md";
   });
   const fs::path& link = unit.target;
   make_link(source, link, ctx);

@@ -15,7 +15,6 @@ namespace fennowick::core::config::cache {
 namespace {
 
 constexpr std::string_view LOG_TARGET = "fennowick::core::config::cache";
-constexpr std::string_view CACHE_FILE = "cache.toml";
 
 const toml::node& required(const toml::table& table, std::string_view key) {
   const toml::node* node = table.get(key);
@@ -92,7 +91,7 @@ DeployCache load_cache() {
   }
   std::string text;
   try {
-    text = utils::fs::read_to_string(dir / CACHE_FILE);
+    text = utils::fs::read_to_string(dir / utils::path::CACHE_FILE_NAME);
   } catch (const std::exception&) {
     utils::logs::debug(LOG_TARGET, "cache: cache.toml not found or unreadable, treating as miss");
     return {};
@@ -116,7 +115,8 @@ void save_with(const DeployCache& cache,
                                 [] { return utils::path::application_dir(); });
   const std::string text =
       with_context("failed to serialize cache to TOML", [&] { return cache_to_toml(cache); });
-  with_context("failed to write cache.toml", [&] { write(dir / CACHE_FILE, text); });
+  with_context("failed to write cache.toml",
+               [&] { write(dir / utils::path::CACHE_FILE_NAME, text); });
 }
 
 }  // namespace

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/config/toml_text.hpp"
 #include "core/config/toml_values.hpp"
 #include "support/errors.hpp"
+#include "support/toml_format.hpp"
 
 namespace fennowick::core::config::cache_layout {
 namespace {
@@ -99,7 +99,7 @@ DeployCache read_as_toml(const std::string& text) {
 TEST(CacheLayout, WritesWhatTheTomlWriterWrites) {
   for (const DeployCache& cache : varied_caches()) {
     const std::string text = format(cache);
-    EXPECT_EQ(format_toml(parse_toml(text)), text);
+    EXPECT_EQ(test::format_toml(parse_toml(text)), text);
     EXPECT_EQ(cache::cache_to_toml(cache), text);
   }
 }
