@@ -54,6 +54,7 @@ void remove_from_disk(const ItemActions& actions, const std::filesystem::path& i
 // The item's deployed copies go too, judged as undeploy judges them (`renderings`: what the
 // deploy rendered for them, made while the source was there); nothing here fails the action.
 void clean_up_deployed_copies(const ItemActions& actions, const RemoveItem& item,
+                              const std::filesystem::path& app,
                               core::config::cache::DeployCache& cache,
                               const std::map<std::string, deploy::Rendering>& renderings) {
   std::filesystem::path root;
@@ -77,7 +78,7 @@ void clean_up_deployed_copies(const ItemActions& actions, const RemoveItem& item
                                      }};
   undeploy::remove_deployed_item(actions.kind, item.name, cache, rules);
   try {
-    core::config::cache::save_cache(cache);
+    core::config::cache::save_cache(cache, app);
   } catch (const std::exception& e) {
     utils::logs::warning(actions.log_target,
                          fmt::format("Failed to save cache after cleanup: {}", e.what()));
@@ -157,7 +158,8 @@ void add_item(const ItemActions& actions, const NewItem& item) {
 
 void remove_item(const ItemActions& actions, const RemoveItem& item) {
   require_plain_name(actions.kind, item.name);
-  const auto path = actions.item_path(application_dir(), item.name);
+  const auto app = application_dir();
+  const auto path = actions.item_path(app, item.name);
   if (!metadata_readable(path)) {
     throw Error(fmt::format("{} '{}' not found at {}.", actions.title, item.name, path.string()));
   }
@@ -166,13 +168,13 @@ void remove_item(const ItemActions& actions, const RemoveItem& item) {
     prompt::outro("Cancelled.");
     return;
   }
-  auto cache = core::config::cache::load_cache();
+  auto cache = core::config::cache::load_cache(app);
   // What the deploy merged in can only be rendered while the source is there.
-  const auto renderings = undeploy::item_renderings(
-      cache, actions.kind, item.name, *undeploy::workspace_rerenderer(application_dir()));
+  const auto renderings = undeploy::item_renderings(cache, actions.kind, item.name,
+                                                    *undeploy::workspace_rerenderer(app));
   remove_from_disk(actions, path);
   utils::logs::success(actions.log_target, fmt::format("Removed {}", path.string()));
-  clean_up_deployed_copies(actions, item, cache, renderings);
+  clean_up_deployed_copies(actions, item, app, cache, renderings);
   deploy_after_change(item.deploy);
   prompt::outro("");
 }

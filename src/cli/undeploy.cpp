@@ -226,7 +226,8 @@ void run_undeploy(UndeployOptions options) {
   workspace_arg::set_workspace(options.dir);
   const auto root = with_context("unable to get workspace directory",
                                  [] { return utils::path::workspace_dir(); });
-  auto cache = core::config::cache::load_cache();
+  const fs::path app = root / utils::path::APPLICATION_DIR_NAME;
+  auto cache = core::config::cache::load_cache(app);
   const std::vector<Record> records = core::config::cache::records(cache);
   const auto interactive = utils::term::is_interactive() ? Interactive::yes : Interactive::no;
   if (records.empty()) {
@@ -242,7 +243,7 @@ void run_undeploy(UndeployOptions options) {
     std::cout << std::flush;
     return;
   }
-  const auto rerenderer = workspace_rerenderer(root / utils::path::APPLICATION_DIR_NAME);
+  const auto rerenderer = workspace_rerenderer(app);
   const RemovalRules rules{root, options.force, interactive, [&](const Record& record) {
                              return rerenderer->render(record.provider, record.feature, record.item,
                                                        record.entry.target);
@@ -251,7 +252,7 @@ void run_undeploy(UndeployOptions options) {
   // Kept files are no longer tracked: every record goes.
   cache.providers.clear();
   with_context("unable to save cache after undeploy",
-               [&] { core::config::cache::save_cache(cache); });
+               [&] { core::config::cache::save_cache(cache, app); });
   remove_region_or_warn(root);
   ui::deploy::print_undeploy_summary(counts.removed, counts.skipped, interactive);
 }

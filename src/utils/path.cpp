@@ -110,6 +110,11 @@ path application_dir() {
   return require_dir(workspace_dir() / APPLICATION_DIR_NAME);
 }
 
+Workspace current_workspace() {
+  path root = workspace_dir();
+  return Workspace{root, application_dir()};
+}
+
 path skills_dir() {
   return require_dir(application_dir() / SKILLS_DIR_NAME);
 }

@@ -51,6 +51,17 @@ path workspace_dir();
 /// The root joined with `.fennowick`; throws when it is not a directory.
 path application_dir();
 
+/// The workspace a command works on, passed down from its runner.
+struct Workspace {
+  path root;
+  /// `root` joined with `.fennowick`.
+  path application_dir;
+};
+
+/// The process-wide workspace: `workspace_dir()` and `application_dir()`, failing as they do.
+/// Only command runners call it.
+Workspace current_workspace();
+
 /// The application directory joined with `skills`, required to be a directory.
 path skills_dir();
 

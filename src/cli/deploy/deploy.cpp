@@ -187,8 +187,11 @@ void run_deploy(DeployOptions options, const remote::FetchPolicy& policy) {
   workspace_arg::set_workspace(options.dir);
   const auto& templater = with_context("unable to initialise templater",
                                        [] { return &templates::variables::init_templater(); });
-  AppConfig config = with_context("unable to load application config",
-                                  [&] { return core::config::load_app_config(*templater); });
+  // The templater found the workspace; the rest of the run works on the same one.
+  const utils::path::Workspace workspace = utils::path::current_workspace();
+  AppConfig config = with_context("unable to load application config", [&] {
+    return core::config::load_app_config(*templater, workspace.application_dir);
+  });
   const fs::path cache_dir = template_cache_dir();
   std::optional<remote::Registry> registry;
   if (!options.offline) registry = fetch_registry(policy, interactive);
@@ -196,13 +199,13 @@ void run_deploy(DeployOptions options, const remote::FetchPolicy& policy) {
   // Relative targets are written relative to the current directory; without one, none is
   // known to be inside the workspace.
   std::error_code no_current_dir;
-  const remote::TargetScope scope{*templater, variables, utils::path::workspace_dir(),
+  const remote::TargetScope scope{*templater, variables, workspace.root,
                                   fs::current_path(no_current_dir)};
   template_store::TemplateStore templates(resolve_providers(
       config, registry ? &*registry : nullptr, options, cache_dir, policy, scope, interactive));
   warn_without_providers(config);
   auto cache = std::make_shared<SharedCache>();
-  cache->cache = core::config::cache::load_cache();
+  cache->cache = core::config::cache::load_cache(workspace.application_dir);
   utils::fs::StagedWrites staged;
   const DeployContext ctx{std::move(variables),
                           config,
@@ -211,7 +214,7 @@ void run_deploy(DeployOptions options, const remote::FetchPolicy& policy) {
                           options.force,
                           options.no_cache,
                           options.dry_run,
-                          utils::path::application_dir(),
+                          workspace.application_dir,
                           templates,
                           policy,
                           staged};
@@ -224,7 +227,7 @@ void run_deploy(DeployOptions options, const remote::FetchPolicy& policy) {
   // one's place, and its own bytes with them, in the same flush.
   with_context("unable to save cache", [&] {
     std::lock_guard lock(cache->mutex);
-    core::config::cache::save_cache(cache->cache, staged);
+    core::config::cache::save_cache(cache->cache, workspace.application_dir, staged);
   });
   with_context("unable to flush deployed files to disk", [&] { staged.flush(); });
   with_context("unable to save cache", [&] { staged.commit(); });

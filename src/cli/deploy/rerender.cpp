@@ -76,7 +76,8 @@ Rerenderer::~Rerenderer() = default;
 void Rerenderer::load() {
   try {
     const auto& templater = templates::variables::init_templater();
-    state_ = std::make_unique<State>(templater, core::config::load_app_config(templater));
+    state_ = std::make_unique<State>(templater,
+                                     core::config::load_app_config(templater, application_dir_));
     state_->ctx.emplace(DeployContext{.variables = variables_json(state_->config),
                                       .config = state_->config,
                                       .templater = state_->templater,

@@ -80,18 +80,10 @@ std::string cache_to_toml(const DeployCache& cache) {
   return cache_layout::format(cache);
 }
 
-DeployCache load_cache() {
-  std::filesystem::path dir;
-  try {
-    dir = utils::path::application_dir();
-  } catch (const std::exception& e) {
-    utils::logs::debug(LOG_TARGET,
-                       fmt::format("cache: failed to locate application dir: {}", e.what()));
-    return {};
-  }
+DeployCache load_cache(const std::filesystem::path& application_dir) {
   std::string text;
   try {
-    text = utils::fs::read_to_string(dir / utils::path::CACHE_FILE_NAME);
+    text = utils::fs::read_to_string(application_dir / utils::path::CACHE_FILE_NAME);
   } catch (const std::exception&) {
     utils::logs::debug(LOG_TARGET, "cache: cache.toml not found or unreadable, treating as miss");
     return {};
@@ -109,24 +101,24 @@ DeployCache load_cache() {
 namespace {
 
 // The text of `cache` and where it goes, to `write`.
-void save_with(const DeployCache& cache,
+void save_with(const DeployCache& cache, const std::filesystem::path& application_dir,
                const std::function<void(const std::filesystem::path&, const std::string&)>& write) {
-  const auto dir = with_context("failed to locate application dir for cache save",
-                                [] { return utils::path::application_dir(); });
   const std::string text =
       with_context("failed to serialize cache to TOML", [&] { return cache_to_toml(cache); });
   with_context("failed to write cache.toml",
-               [&] { write(dir / utils::path::CACHE_FILE_NAME, text); });
+               [&] { write(application_dir / utils::path::CACHE_FILE_NAME, text); });
 }
 
 }  // namespace
 
-void save_cache(const DeployCache& cache) {
-  save_with(cache, [](const auto& file, const auto& text) { utils::fs::write_file(file, text); });
+void save_cache(const DeployCache& cache, const std::filesystem::path& application_dir) {
+  save_with(cache, application_dir,
+            [](const auto& file, const auto& text) { utils::fs::write_file(file, text); });
 }
 
-void save_cache(const DeployCache& cache, utils::fs::StagedWrites& staged) {
-  save_with(cache, [&](const auto& file, const auto& text) {
+void save_cache(const DeployCache& cache, const std::filesystem::path& application_dir,
+                utils::fs::StagedWrites& staged) {
+  save_with(cache, application_dir, [&](const auto& file, const auto& text) {
     staged.write(file, text, utils::fs::NewFileLands::at_commit);
   });
 }
