@@ -172,17 +172,11 @@ void run_deploy(DeployOptions options, const remote::FetchPolicy& policy) {
   cache->cache = core::config::cache::load_cache();
   templates::template_store::TemplateStore templates;
   utils::fs::StagedWrites staged;
-  const DeployContext ctx{std::move(variables),
-                          config,
-                          *templater,
-                          cache,
-                          options.force,
-                          options.no_cache,
-                          options.dry_run,
-                          utils::path::application_dir(),
-                          templates,
-                          policy,
-                          staged};
+  const fs::path application_dir = utils::path::application_dir();
+  const utils::sources::Sources sources(application_dir);
+  const DeployContext ctx{
+      std::move(variables), config,          *templater, cache,  options.force, options.no_cache,
+      options.dry_run,      application_dir, templates,  policy, staged,        sources};
   const DeployReport report = deploy_features(ctx);
   if (options.dry_run) {
     ui::deploy::print_deploy_plan(report);

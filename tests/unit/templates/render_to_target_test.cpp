@@ -55,7 +55,8 @@ class RenderToTarget : public testing::Test {
                                          .cached = options.cached,
                                          .force = options.force,
                                          .dry_run = options.dry_run,
-                                         .application_dir = app(),
+                                         .sources = utils::sources::Sources(app()),
+                                         .link_source = link_source_,
                                          .templates = store_,
                                          .policy = policy_});
   }
@@ -65,6 +66,8 @@ class RenderToTarget : public testing::Test {
   }
 
   test::TempDir dir_;
+  /// Where link mode would point the target to.
+  std::optional<fs::path> link_source_;
   variables::Templater templater_;
   std::string template_;
   template_store::TemplateStore store_;
@@ -139,6 +142,7 @@ TEST_F(RenderToTarget, LinkIntoTheApplicationDirectoryIsReplacedByAFile) {
   const fs::path target = path("out/SKILL.md");
   fs::create_directories(target.parent_path());
   fs::create_symlink(source, target);
+  link_source_ = source;
   const FileOutcome outcome = run(target, {.cached = entry_for("rendered", target)});
   EXPECT_TRUE(std::holds_alternative<FileOutcome::Written>(outcome.value));
   EXPECT_FALSE(fs::is_symlink(target));
@@ -180,7 +184,8 @@ TEST_F(RenderToTarget, TemplateFailures) {
                                     .cached = std::nullopt,
                                     .force = Force::no,
                                     .dry_run = DryRun::no,
-                                    .application_dir = app(),
+                                    .sources = utils::sources::Sources(app()),
+                                    .link_source = link_source_,
                                     .templates = store_,
                                     .policy = policy_});
     });

@@ -36,6 +36,7 @@ class DeployFeatures : public testing::Test {
   templates::template_store::TemplateStore store;
   templates::remote::FetchPolicy policy{"https://127.0.0.1:1/"};
   utils::fs::StagedWrites staged;
+  utils::sources::Sources sources{app};
 
   void SetUp() override {
     const std::string tpl = dir.write("command.hbs", "{{command.name}}: {{var.who}}").string();
@@ -69,7 +70,8 @@ class DeployFeatures : public testing::Test {
                             app,
                             store,
                             policy,
-                            staged};
+                            staged,
+                            sources};
     return deploy_features(ctx);
   }
 };
