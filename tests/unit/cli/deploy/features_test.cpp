@@ -156,6 +156,28 @@ TEST_F(DeployFeatures, CommandsSharingOneFileAreMergedOneAfterTheOther) {
   EXPECT_EQ(test::temporaries_below(root), std::vector<fs::path>{});
 }
 
+TEST_F(DeployFeatures, ProvidersLinkingIntoOneFolderOnTwoThreadsBothSucceed) {
+  // The two providers' units of the one skill run on two threads and link the same 100 extra
+  // files at once, again on every deploy.
+  constexpr int FILES = 100;
+  fs::remove_all(app / "skills");
+  dir.write(".fennowick/skills/wide/SKILL.md", "---\nname: wide\ndescription: d\n---\nbody");
+  for (int i = 0; i < FILES; ++i)
+    dir.write(fmt::format(".fennowick/skills/wide/files/f{}.txt", i), "x");
+  config.features = {"skill"};
+  (*config.providers)["alpha"].skills =
+      FeatureSettings{.target = (root / ".shared/{{skill.name}}/SKILL.md").string()};
+  (*config.providers)["beta"].skills =
+      FeatureSettings{.target = (root / ".shared/{{skill.name}}/BETA.md").string()};
+  for (int round = 0; round < 15; ++round) {
+    const DeployReport report = run();
+    EXPECT_EQ(report.written, static_cast<std::size_t>(2 * (FILES + 1))) << round;
+  }
+  for (int i = 0; i < FILES; ++i)
+    EXPECT_TRUE(fs::is_symlink(root / fmt::format(".shared/wide/files/f{}.txt", i))) << i;
+  EXPECT_EQ(test::temporaries_below(root), std::vector<fs::path>{});
+}
+
 TEST_F(DeployFeatures, ProviderWithoutTargetFailsBeforeItsJob) {
   (*config.providers)["beta"].commands->target.reset();
   EXPECT_EQ(test::error_chain_of([&] { run(); }),
