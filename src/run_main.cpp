@@ -12,11 +12,20 @@
 namespace fennowick {
 namespace {
 
+void report_failure(const std::exception& error) {
+  utils::logs::fatal(utils::error::format_error_chain(error));
+}
+
+// Help and version that cannot be written are a failure; an argument error keeps its status
+// even when its text cannot be shown.
 int print_report(const cli::ParseReport& report) {
   try {
-    utils::logs::print(report.stream, report.text);
-  } catch (const Error&) {
-    // The status tells what happened even when the text cannot be shown.
+    with_context("print help or version", [&] { utils::logs::print(report.stream, report.text); });
+  } catch (const std::exception& error) {
+    if (report.status != 0 || utils::logs::output_closed(error)) return report.status;
+    utils::logs::init({false, utils::logs::Level::error});
+    report_failure(error);
+    return 1;
   }
   return report.status;
 }
@@ -44,7 +53,7 @@ int run_main(int argc, const char* const* argv) {
   } catch (const std::exception& error) {
     // A reader that stopped early (`| head -1`) got what it wanted.
     if (utils::logs::output_closed(error)) return 0;
-    utils::logs::fatal(utils::error::format_error_chain(error));
+    report_failure(error);
     return 1;
   }
 }

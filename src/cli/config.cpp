@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include <nlohmann/json.hpp>
+
 #include "core/config/loading.hpp"
 #include "core/config/toml_reader.hpp"
 #include "templates/variables.hpp"
@@ -20,7 +22,7 @@ using fennowick::Json;
 void append_names(std::string& out, const core::config::StringSet& names) {
   if (names.empty()) out += "  (none configured)\n";
   for (const std::string& name : names)
-    out += "  - " + name + "\n";
+    out += "  - " + utils::text::visible(name) + "\n";
 }
 
 Json sorted_array(const core::config::StringSet& names) {
@@ -54,7 +56,7 @@ void print_file_text(const path& file, ConfigFile which) {
     utils::logs::print_out(missing_local_message(file) + "\n");
     return;
   }
-  utils::logs::print_out(std::string(utils::text::trim(*text)) + "\n");
+  utils::logs::print_out(utils::text::visible_lines(utils::text::trim(*text)) + "\n");
 }
 
 }  // namespace
@@ -91,8 +93,9 @@ std::string print_feature_settings_text(std::string_view feature,
                                         const std::optional<FeatureSettings>& settings) {
   if (!settings) return "";
   std::string out = "    " + std::string(feature) + ":\n";
-  if (settings->template_) out += "      template: " + *settings->template_ + "\n";
-  if (settings->target) out += "      target: " + *settings->target + "\n";
+  if (settings->template_)
+    out += "      template: " + utils::text::visible(*settings->template_) + "\n";
+  if (settings->target) out += "      target: " + utils::text::visible(*settings->target) + "\n";
   if (settings->disabled) {
     out += std::string("      disabled: ") + (*settings->disabled ? "true" : "false") + "\n";
   }
@@ -107,12 +110,12 @@ std::string app_config_text(const AppConfig& config) {
   if (config.variables && !config.variables->empty()) {
     out += "\nVariables:\n";
     for (const auto& [name, value] : *config.variables)
-      out += "  " + name + " = " + value + "\n";
+      out += "  " + utils::text::visible(name) + " = " + utils::text::visible(value) + "\n";
   }
   if (config.providers) {
     out += "\nProviders:\n";
     for (const auto& [name, features] : *config.providers) {
-      out += "  " + name + ":\n";
+      out += "  " + utils::text::visible(name) + ":\n";
       out += print_feature_settings_text("commands", features.commands);
       out += print_feature_settings_text("instructions", features.instructions);
       out += print_feature_settings_text("mcp", features.mcp);

@@ -114,14 +114,11 @@ std::optional<std::string> trimmed_or_absent(std::string_view text) {
 
 void require_plain_name(std::string_view kind, std::string_view name) {
   if (utils::path::is_plain_component(name)) return;
-  // A NUL would end the message text early.
-  std::string shown;
-  for (const char c : name)
-    c == '\0' ? shown.append("\\0") : shown.append(1, c);
+  // Shown visibly: a NUL would end the message text early.
   throw Error(fmt::format(
       "Invalid {} name '{}': it must be one plain path component (not empty, not \".\" or "
-      "\"..\", and without \"/\", \"\\\" or NUL)",
-      kind, shown));
+      "\"..\", and without \"/\", \"\\\", NUL or control characters)",
+      kind, utils::text::visible(name)));
 }
 
 void add_item(const ItemActions& actions, const NewItem& item) {

@@ -11,6 +11,7 @@
 #include "utils/error.hpp"
 #include "utils/logs.hpp"
 #include "utils/term.hpp"
+#include "utils/text.hpp"
 
 namespace fennowick::cli::providers {
 namespace {
@@ -34,7 +35,7 @@ templates::remote::Registry load_with_spinner(const RegistrySource& source) {
     spinner.stop("");
     return registry;
   } catch (const std::exception& error) {
-    spinner.error(std::string("Could not reach registry: ") + error.what());
+    spinner.error("Could not reach registry: " + utils::text::visible(error.what()));
     rethrow_with_context("unable to load provider registry");
   }
 }
@@ -48,7 +49,7 @@ void pick_provider(const std::vector<ProviderRow>& rows) {
   std::vector<prompt::Item> items;
   items.reserve(rows.size());
   for (const ProviderRow& row : rows)
-    items.push_back({row.slug, row.slug, ""});
+    items.push_back({row.slug, utils::text::visible(row.slug), ""});
   std::string picked;
   try {
     picked = prompt::select("Providers", items);
@@ -73,7 +74,8 @@ std::vector<ProviderRow> provider_rows(const templates::remote::Registry& regist
 std::string provider_line(const ProviderRow& row) {
   std::string line = present(row.name) ? *row.name + " [" + row.slug + "]" : "[" + row.slug + "]";
   if (present(row.url)) line += " (" + *row.url + ")";
-  return line;
+  // Every part comes from the registry, over the network.
+  return utils::text::visible(line);
 }
 
 std::string providers_json(const std::vector<ProviderRow>& rows) {
@@ -95,9 +97,10 @@ std::string picked_provider_message(const std::vector<ProviderRow>& rows, std::s
   const auto row =
       std::find_if(rows.begin(), rows.end(), [&](const ProviderRow& r) { return r.slug == slug; });
   if (row == rows.end()) return "Done";
-  if (present(row->name) && present(row->url)) return *row->name + " (" + *row->url + ")";
-  if (present(row->name)) return *row->name;
-  if (present(row->url)) return *row->url;
+  if (present(row->name) && present(row->url))
+    return utils::text::visible(*row->name + " (" + *row->url + ")");
+  if (present(row->name)) return utils::text::visible(*row->name);
+  if (present(row->url)) return utils::text::visible(*row->url);
   return "Done";
 }
 

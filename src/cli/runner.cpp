@@ -67,11 +67,7 @@ void run_commands(CommandsSubcommand action) {
 }
 
 void print_help() {
-  try {
-    utils::logs::print_out(help_text());
-  } catch (const Error&) {
-    // Help that cannot be shown still ends the run as asked for: status 0.
-  }
+  with_context("print help", [] { utils::logs::print_out(help_text()); });
 }
 
 void resolve_workspace_arg(const WorkspaceDirArgs& args) {

@@ -14,6 +14,7 @@
 #include "utils/logs.hpp"
 #include "utils/path.hpp"
 #include "utils/term.hpp"
+#include "utils/text.hpp"
 
 namespace fennowick::cli::undeploy {
 namespace {
@@ -120,11 +121,11 @@ Counts remove_records(const std::vector<Record>& records, const UndeployOptions&
       ++counts.skipped;
       continue;
     }
-    const bool agreed =
-        *hash == recorded || options.force ||
-        (interactive == ui::deploy::Interactive::yes &&
-         second_chosen(fmt::format("{} was manually edited. Delete it anyway?", target.string()),
-                       "No, keep it", "Yes, delete it"));
+    const bool agreed = *hash == recorded || options.force ||
+                        (interactive == ui::deploy::Interactive::yes &&
+                         second_chosen(fmt::format("{} was manually edited. Delete it anyway?",
+                                                   utils::text::visible(target.string())),
+                                       "No, keep it", "Yes, delete it"));
     if (!agreed) {
       warn(fmt::format("skipping user-edited file: {}", target.string()));
       ++counts.skipped;

@@ -3,8 +3,10 @@
 #include <mutex>
 
 #include <fmt/format.h>
+#include <handlebars/engine.hpp>
 #include <handlebars/error.hpp>
 
+#include "templates/variables.hpp"
 #include "utils/error.hpp"
 #include "utils/fs.hpp"
 #include "utils/hash.hpp"
@@ -121,9 +123,7 @@ std::optional<std::string> existing_content(const TargetRequest& request) {
   return with_context(
       [&] { return fmt::format("failed to read existing file at {}", target.string()); },
       [&]() -> std::optional<std::string> {
-        if (request.staged != nullptr) {
-          if (auto waiting = request.staged->waiting_bytes(target)) return waiting;
-        }
+        if (auto waiting = request.staged.waiting_bytes(target)) return waiting;
         if (!utils::fs::exists(target)) return std::nullopt;
         return utils::fs::read_to_string(target);
       });
@@ -169,11 +169,7 @@ void write_target(const TargetRequest& request, const std::string& content,
                    // A file its owner may not write stays as the user made it.
                    utils::fs::require_owner_write(landing.real);
                  }
-                 if (request.staged == nullptr) {
-                   utils::fs::write_file(target, content);
-                 } else {
-                   request.staged->write(target, content, request.new_file_lands);
-                 }
+                 request.staged.write(target, content, request.new_file_lands);
                });
 }
 
@@ -184,8 +180,8 @@ FileOutcome render_to_target(const variables::Templater& templater, const Target
   const Landing landing = find_landing(request);
   // A merge writes what it made of the file it read: no other unit may write it in between.
   std::unique_lock<std::mutex> held;
-  if (request.staged != nullptr && !landing.old_link && utils::merge::merge_format(request.target))
-    held = request.staged->hold(request.target);
+  if (!landing.old_link && utils::merge::merge_format(request.target))
+    held = request.staged.hold(request.target);
   auto merged = landing.old_link ? Content{std::move(rendered), false}
                                  : merge_into_existing(request, std::move(rendered));
   if (const auto* reason = std::get_if<std::string>(&merged)) {
@@ -223,15 +219,7 @@ std::string render_in_context(const variables::Templater& templater, const Templ
 }
 
 std::filesystem::path render_target_path(const variables::Templater& templater,
-                                         std::string_view target, std::optional<Json> extra) {
-  return with_context("unable to render target path", [&] {
-    return std::filesystem::path(
-        render(templater, TemplateSource::Inline{target}, std::move(extra)));
-  });
-}
-
-std::filesystem::path render_target_path_in_context(const variables::Templater& templater,
-                                                    std::string_view target, const Json& context) {
+                                         std::string_view target, const Json& context) {
   return with_context("unable to render target path", [&] {
     return std::filesystem::path(render_in(templater, TemplateSource::Inline{target}, context));
   });

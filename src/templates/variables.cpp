@@ -4,14 +4,48 @@
 
 #include <dotenv/parse.hpp>
 #include <fmt/format.h>
+#include <handlebars/engine.hpp>
+#include <nlohmann/json.hpp>
 
 #include "templates/helpers.hpp"
+#include "templates/template_store.hpp"
 #include "utils/error.hpp"
 #include "utils/fs.hpp"
 #include "utils/path.hpp"
 
 namespace fennowick::templates::variables {
+
+struct Templater::State {
+  Json context;
+  hbs::Engine engine;
+  template_store::TemplateStore inline_templates;
+};
+
+Templater::Templater(Json context, hbs::Engine engine)
+    : state_(std::make_unique<State>(std::move(context), std::move(engine))) {}
+Templater::Templater(Templater&&) noexcept = default;
+Templater& Templater::operator=(Templater&&) noexcept = default;
+Templater::~Templater() = default;
+
+const Json& Templater::context() const {
+  return state_->context;
+}
+
+const hbs::Engine& Templater::engine() const {
+  return state_->engine;
+}
+
+template_store::TemplateStore& Templater::inline_templates() const {
+  return state_->inline_templates;
+}
+
+constinit utils::SetOnce<Templater> TEMPLATER;
+
 namespace {
+
+/// The deploy run's `--env` files in command-line order; unset or empty means the
+/// application directory's `.env`. Only read before the templater is first built.
+constinit utils::SetOnce<std::vector<std::filesystem::path>> ENV_FILES;
 
 using std::filesystem::path;
 

@@ -12,6 +12,7 @@
 #include "platform/platform.hpp"
 #include "utils/fs.hpp"
 #include "utils/set_once.hpp"
+#include "utils/text.hpp"
 
 namespace fennowick::utils::logs {
 namespace {
@@ -134,6 +135,15 @@ Level record_level(MessageKind kind) {
   return Level::info;
 }
 
+void dispatch(MessageKind kind, std::string_view target, std::string_view text,
+              const std::source_location& location) {
+  if (interactive_run()) {
+    show_interactive(kind, text);
+  } else {
+    log(record_level(kind), target, text, location);
+  }
+}
+
 }  // namespace
 
 bool init(LogSettings settings) {
@@ -174,12 +184,13 @@ void log(Level level, std::string_view target, std::string_view text,
 
 void fatal(std::string_view report) {
   try {
+    const std::string shown = text::visible_lines(report);
     if (interactive_run()) {
-      prompt::log::error(report);
+      prompt::log::error(shown);
       prompt::outro_cancel("Fatal error");
       std::fflush(stdout);
     } else {
-      log(Level::error, FATAL_TARGET, report);
+      log(Level::error, FATAL_TARGET, shown);
     }
   } catch (...) {
     // A report that cannot be written still ends the run as a failure.
@@ -212,11 +223,11 @@ bool output_closed(const std::exception& error) {
 
 void message(MessageKind kind, std::string_view target, std::string_view text,
              std::source_location location) {
-  if (interactive_run()) {
-    show_interactive(kind, text);
-  } else {
-    log(record_level(kind), target, text, location);
-  }
+  dispatch(kind, target, text::visible(text), location);
+}
+
+void styled_info(std::string_view target, std::string_view text, std::source_location location) {
+  dispatch(MessageKind::info, target, text, location);
 }
 
 }  // namespace fennowick::utils::logs

@@ -44,9 +44,10 @@ Level max_level();
 void log(Level level, std::string_view target, std::string_view text,
          std::source_location location = std::source_location::current());
 
-/// Shows the fatal report `report`: in an interactive run as a prompt-kit
-/// error line and the closing line "Fatal error", otherwise as an error
-/// record of `fennowick::utils::error`. A failure to write it is ignored.
+/// Shows the fatal report `report`, its control characters made visible (but for the line
+/// feeds between its lines): in an interactive run as a prompt-kit error line and the closing
+/// line "Fatal error", otherwise as an error record of `fennowick::utils::error`. A failure to
+/// write it is ignored.
 void fatal(std::string_view report);
 
 /// The two output streams of the process.
@@ -76,9 +77,15 @@ bool output_closed(const std::exception& error);
 /// The kinds of message of the message rule.
 enum class MessageKind { debug, info, success, warning, error };
 
-/// Reports `text` by the message rule.
+/// Reports `text` by the message rule, as one line with its control characters shown visibly:
+/// messages name items and paths that come from files and the network.
 void message(MessageKind kind, std::string_view target, std::string_view text,
              std::source_location location = std::source_location::current());
+
+/// Reports `text` by the message rule as an info message, as it stands: for a view that made
+/// its outside text visible itself and styled the result.
+void styled_info(std::string_view target, std::string_view text,
+                 std::source_location location = std::source_location::current());
 
 inline void debug(std::string_view target, std::string_view text,
                   std::source_location location = std::source_location::current()) {

@@ -118,9 +118,19 @@ path commands_dir() {
   return require_dir(application_dir() / "commands");
 }
 
+std::optional<std::string_view> component_problem(std::string_view name) {
+  if (name.empty()) return "it is empty";
+  if (name == ".") return "it is \".\"";
+  if (name == "..") return "it is \"..\"";
+  if (name.find('/') != std::string_view::npos) return "it holds \"/\"";
+  if (name.find('\\') != std::string_view::npos) return "it holds \"\\\"";
+  if (name.find('\0') != std::string_view::npos) return "it holds NUL";
+  if (text::has_control(name)) return "it holds a control character";
+  return std::nullopt;
+}
+
 bool is_plain_component(std::string_view name) {
-  return !name.empty() && name != "." && name != ".." &&
-         name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+  return !component_problem(name);
 }
 
 std::optional<std::string> relative_path(const path& p, const path& base) {

@@ -52,8 +52,13 @@ bool is_dir(const path& p);
 /// absent when `p` is not under `base` or the rest is not valid UTF-8.
 std::optional<std::string> relative_path(const path& p, const path& base);
 
-/// Whether `name` is one plain path component: not empty, not "." or "..", and without "/",
-/// "\" or NUL, so that joining it to a directory stays inside that directory.
+/// Why `name` is not one plain path component ("it is empty", "it is \"..\"", "it holds
+/// \"/\"", ...), or absent when it is one: not empty, not "." or "..", and without "/", "\\",
+/// NUL or any other control character. Joining a plain component to a directory stays inside
+/// that directory and gives a name that fits on one line (of a listing or a `.gitignore`).
+std::optional<std::string_view> component_problem(std::string_view name);
+
+/// Whether `name` is one plain path component (`component_problem` finds nothing).
 bool is_plain_component(std::string_view name);
 
 /// The discovery: the nearest ancestor of the current directory holding

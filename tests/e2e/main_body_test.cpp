@@ -92,6 +92,19 @@ TEST(MainBody, OutputThatCannotBeWrittenIsAFailure) {
                                       "space left on device\n"))
         << args.front();
   }
+  struct Help {
+    std::vector<std::string> args;
+    std::string what;
+  };
+  for (const Help& help : {Help{{}, "print help"}, Help{{"--help"}, "print help or version"},
+                           Help{{"--version"}, "print help or version"},
+                           Help{{"help", "deploy"}, "print help or version"}}) {
+    const auto result = run_redirected(help.args, "> /dev/full", dir.path());
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_EQ(result.err, "[ERROR] Failed to " + help.what +
+                              "\nCaused by:\n    failed to write to standard output\n    No "
+                              "space left on device\n");
+  }
   const auto completion = run_redirected({"gen-completions", "-s", "bash"}, "> /dev/full", {});
   EXPECT_EQ(completion.status, 1);
   EXPECT_EQ(completion.err,
@@ -108,6 +121,11 @@ TEST(MainBody, AReaderThatClosedThePipeEndsTheRunQuietly) {
     const auto result = run_redirected(args, "3<>fifo >fifo 3<&-", dir.path());
     EXPECT_EQ(result.status, 0) << args.front() << ": " << result.err;
     EXPECT_THAT(result.err, Not(HasSubstr("[ERROR]"))) << args.front();
+  }
+  for (const std::vector<std::string>& help : {std::vector<std::string>{}, {"--help"}}) {
+    const auto result = run_redirected(help, "3<>fifo >fifo 3<&-", dir.path());
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
   }
 }
 

@@ -151,6 +151,18 @@ TEST_F(Undeploy, AtATerminalEachEditedFileIsAskedAbout) {
   EXPECT_EQ(cache_text(), "");
 }
 
+TEST_F(Undeploy, AtATerminalAFileDeletedByHandIsSkipped) {
+  const auto same = record("same", "out/same.md", "x", "x");
+  const auto gone = record("gone", "out/gone.md", "x", "");
+  const auto result = at_terminal({}, "j\r");
+  EXPECT_EQ(result.status, 0) << result.out;
+  EXPECT_THAT(result.out, HasSubstr("Remove 2 deployed file(s)?"));
+  EXPECT_THAT(result.out, HasSubstr("✓ 1 file(s) removed (1 skipped)"));
+  EXPECT_FALSE(exists(same));
+  EXPECT_FALSE(exists(gone));
+  EXPECT_EQ(cache_text(), "");
+}
+
 TEST_F(Undeploy, TheWorkspaceArgumentNamesTheProject) {
   const auto same = record("same", "out/same.md", "x", "x");
   const auto elsewhere = dir.mkdir("elsewhere");

@@ -14,7 +14,7 @@
 #include "core/config/documents.hpp"
 #include "templates/remote.hpp"
 #include "templates/template_store.hpp"
-#include "templates/variables.hpp"
+#include "templates/templater_fwd.hpp"
 #include "utils/fs.hpp"
 #include "utils/sources.hpp"
 

@@ -21,6 +21,7 @@
 #include "utils/logs.hpp"
 #include "utils/path.hpp"
 #include "utils/term.hpp"
+#include "utils/text.hpp"
 
 namespace fennowick::cli::deploy {
 namespace {
@@ -72,7 +73,10 @@ std::optional<remote::Registry> fetch_registry(const remote::FetchPolicy& policy
     if (interactive) spinner.stop("");
     return registry;
   } catch (const std::exception& error) {
-    if (interactive) spinner.error(fmt::format("Could not reach registry: {}", outermost(error)));
+    if (interactive) {
+      spinner.error(
+          fmt::format("Could not reach registry: {}", utils::text::visible(outermost(error))));
+    }
     utils::logs::warning(UI_TARGET, fmt::format("Failed to fetch provider registry: {} — "
                                                 "falling back to local cache",
                                                 outermost(error)));

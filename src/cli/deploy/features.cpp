@@ -10,6 +10,7 @@
 #include "core/config/queries.hpp"
 #include "templates/renderer.hpp"
 #include "utils/dedup.hpp"
+#include "utils/dedup_resolve.hpp"
 #include "utils/json.hpp"
 #include "utils/parallel.hpp"
 
@@ -29,8 +30,8 @@ std::vector<DeployItem<typename Kind::Item>> item_units(
       ctx.templater, utils::json::merge_optional(ctx.variables, Kind::name_context(item)));
   std::vector<utils::dedup::DedupCandidate> candidates;
   for (const auto& [provider, settings] : providers) {
-    candidates.push_back({provider, utils::dedup::resolve_target_path_in_context(
-                                        ctx.templater, provider, settings, context)});
+    candidates.push_back(
+        {provider, utils::dedup::resolve_target_path(ctx.templater, provider, settings, context)});
   }
   // Paths of one group are the same target but may be spelt differently: each unit keeps its
   // own provider's.

@@ -155,7 +155,7 @@ void deploy_unit(const Unit<Kind>& unit, const DeployContext& ctx, std::string_v
                       .link_source = old_link_source,
                       .templates = ctx.templates,
                       .policy = ctx.policy,
-                      .staged = &ctx.staged,
+                      .staged = ctx.staged,
                       // Under --no-cache the cache on disk may still vouch for a target.
                       .new_file_lands = cached || ctx.no_cache ? utils::fs::NewFileLands::at_commit
                                                                : utils::fs::NewFileLands::at_once});

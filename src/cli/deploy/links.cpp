@@ -15,8 +15,7 @@ constexpr const char* SOURCE_CONTEXT = "unable to resolve source path for symlin
 
 // The name becomes a path component under the skills directory.
 void check_skill_name(const std::string& name) {
-  if (name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||
-      name.find("..") != std::string::npos) {
+  if (!utils::path::is_plain_component(name)) {
     throw_with_cause(SOURCE_CONTEXT, Error("invalid skill name for source path"));
   }
 }

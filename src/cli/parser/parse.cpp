@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <CLI/App.hpp>
 
@@ -38,6 +39,29 @@ bool takes_value(const CLI::Option* option) {
   return option != nullptr && !option->get_positional() && option->get_expected_max() > 0;
 }
 
+// The short options that the word `word` ("-fq", "-fd", "-q=x") names, read letter by letter
+// up to the first that takes a value (the rest of the word is its value) or names none; `end`
+// is where the reading stopped. Empty for a word that is not a short-option word.
+struct ShortOptions {
+  std::vector<const CLI::Option*> options;
+  std::size_t end = 1;
+};
+
+ShortOptions short_options(const CLI::App& context, std::string_view word) {
+  ShortOptions read;
+  if (word.size() < 2 || word[0] != '-' || word[1] == '-') return read;
+  for (; read.end < word.size(); ++read.end) {
+    const CLI::Option* option = find_option(context, std::string("-") + word[read.end]);
+    if (option == nullptr) break;
+    read.options.push_back(option);
+    if (takes_value(option)) {
+      ++read.end;
+      break;
+    }
+  }
+  return read;
+}
+
 // The option whose value would be the word after `word`, when `word` names
 // one without an attached value ("--env", "-d", "-fd"); else null.
 const CLI::Option* option_awaiting_value(const CLI::App& context, std::string_view word) {
@@ -46,22 +70,23 @@ const CLI::Option* option_awaiting_value(const CLI::App& context, std::string_vi
     const CLI::Option* option = find_option(context, std::string(word));
     return takes_value(option) ? option : nullptr;
   }
-  if (word.size() < 2 || word[0] != '-') return nullptr;
-  for (std::size_t at = 1; at < word.size(); ++at) {
-    const CLI::Option* option = find_option(context, std::string("-") + word[at]);
-    if (option == nullptr) return nullptr;
-    // The rest of the word, when there is any, is the value.
-    if (takes_value(option)) return at + 1 == word.size() ? option : nullptr;
-  }
-  return nullptr;
+  const ShortOptions read = short_options(context, word);
+  if (read.options.empty() || read.end != word.size()) return nullptr;
+  return takes_value(read.options.back()) ? read.options.back() : nullptr;
 }
 
-// The flag that `word` gives a value ("--ci=true", "--json="); else null. CLI11 takes a value
-// equal to the flag's own, but a flag takes none.
+// The flag that `word` gives a value ("--ci=true", "--json=", "-q=true"); else null. CLI11
+// takes a value equal to the flag's own, but a flag takes none.
 const CLI::Option* flag_with_value(const CLI::App& context, std::string_view word) {
   const auto equals = word.find('=');
-  if (!word.starts_with("--") || equals == std::string_view::npos) return nullptr;
-  const CLI::Option* option = find_option(context, std::string(word.substr(0, equals)));
+  if (equals == std::string_view::npos) return nullptr;
+  const CLI::Option* option = nullptr;
+  if (word.starts_with("--")) {
+    option = find_option(context, std::string(word.substr(0, equals)));
+  } else if (const ShortOptions read = short_options(context, word);
+             !read.options.empty() && read.end == equals) {
+    option = read.options.back();
+  }
   if (option == nullptr || option->get_positional() || takes_value(option)) return nullptr;
   return option;
 }
@@ -72,11 +97,8 @@ std::optional<std::string> version_word(const CLI::App& top, const CLI::App& con
                                         std::string_view word) {
   const CLI::Option* version = top.get_option_no_throw("--version");
   if (word == "--version") return std::string(word);
-  if (word.size() < 2 || word[0] != '-' || word[1] == '-') return std::nullopt;
-  for (std::size_t at = 1; at < word.size(); ++at) {
-    const CLI::Option* option = find_option(context, std::string("-") + word[at]);
-    if (option == nullptr || takes_value(option)) return std::nullopt;
-    if (option == version) return std::string("-") + word[at];
+  for (const CLI::Option* option : short_options(context, word).options) {
+    if (option == version) return std::string("-V");
   }
   return std::nullopt;
 }

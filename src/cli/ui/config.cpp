@@ -5,6 +5,7 @@
 #include "cli/config.hpp"
 #include "core/config/toml_reader.hpp"
 #include "utils/logs.hpp"
+#include "utils/text.hpp"
 
 namespace fennowick::cli::ui::config {
 namespace {
@@ -15,7 +16,7 @@ std::string lines(const StringSet& names) {
   std::string body;
   for (const std::string& name : names) {
     if (!body.empty()) body += '\n';
-    body += name;
+    body += utils::text::visible(name);
   }
   return body;
 }
@@ -47,7 +48,7 @@ std::vector<Section> config_sections(const SectionTitles& titles, const StringSe
     std::string body;
     for (const auto& [name, value] : *variables) {
       if (!body.empty()) body += '\n';
-      body += name + " = " + value;
+      body += utils::text::visible(name) + " = " + utils::text::visible(value);
     }
     sections.push_back({titles.variables, body});
   }

@@ -8,6 +8,7 @@
 
 #include "utils/dedup.hpp"
 #include "utils/logs.hpp"
+#include "utils/text.hpp"
 
 namespace fennowick::cli::ui::deploy {
 namespace {
@@ -42,7 +43,8 @@ struct PlanLine {
 }  // namespace
 
 std::string plan_line(const PlanEntry& entry) {
-  return std::visit(PlanLine{entry.path.string()}, entry.action.value);
+  // Paths and provider names come from the users' files: control characters shown visibly.
+  return utils::text::visible(std::visit(PlanLine{entry.path.string()}, entry.action.value));
 }
 
 std::string deploy_plan_text(const DeployReport& report) {
@@ -60,8 +62,9 @@ std::string deploy_summary_text(const DeployReport& report) {
 std::string undeploy_plan_text(const std::vector<UndeployEntry>& entries) {
   std::string text = "Dry run — no files will be deleted\n\n";
   for (const UndeployEntry& entry : entries) {
-    text += entry.edited ? fmt::format("  [x] {}  (edited)\n", entry.path.string())
-                         : fmt::format("  [-] {}\n", entry.path.string());
+    const std::string path = utils::text::visible(entry.path.string());
+    text +=
+        entry.edited ? fmt::format("  [x] {}  (edited)\n", path) : fmt::format("  [-] {}\n", path);
   }
   return text + fmt::format("\n{} files would be affected\n", distinct_paths(entries));
 }

@@ -14,6 +14,7 @@
 #include "cli/init.hpp"
 #include "utils/error.hpp"
 #include "utils/logs.hpp"
+#include "utils/text.hpp"
 
 namespace fennowick::cli::ui::init {
 namespace {
@@ -75,7 +76,7 @@ std::optional<templates::remote::Registry> fetch_for_picker(const RegistrySource
     spinner.stop("");
     return registry;
   } catch (const std::exception& error) {
-    spinner.error(std::string("Could not reach registry: ") + error.what());
+    spinner.error("Could not reach registry: " + utils::text::visible(error.what()));
     prompt::log::warning(
         "Skipping provider selection \u2014 retry with a network connection to set targets.");
     return std::nullopt;
@@ -108,8 +109,10 @@ bool prompt_init_options(InitOptions& options, Exists exists) {
 std::vector<prompt::Item> provider_items(const templates::remote::Registry& registry) {
   std::vector<prompt::Item> items;
   items.reserve(registry.providers.size());
+  // The labels are the registry's texts, from the network.
   for (const auto& [slug, entry] : registry.providers) {
-    items.push_back({slug, entry.name ? *entry.name + " [" + slug + "]" : slug, ""});
+    items.push_back(
+        {slug, utils::text::visible(entry.name ? *entry.name + " [" + slug + "]" : slug), ""});
   }
   std::sort(items.begin(), items.end(),
             [](const prompt::Item& a, const prompt::Item& b) { return a.value < b.value; });

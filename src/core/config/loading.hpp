@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/config/documents.hpp"
-#include "templates/variables.hpp"
+#include "templates/templater_fwd.hpp"
 
 namespace fennowick::core::config {
 

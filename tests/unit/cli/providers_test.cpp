@@ -43,6 +43,22 @@ TEST(ProviderRows, LinesLeaveOutMissingAndEmptyTexts) {
     EXPECT_EQ(provider_line(r), line);
 }
 
+// A title change, a bell and a screen clear, as a registry could send them.
+const std::string RAW = "\x1b]0;PWNED\x07\x1b[2J";
+const std::string SHOWN = "\\e]0;PWNED\\x07\\e[2J";
+
+TEST(ProviderRows, ControlCharactersFromTheRegistryAreShownVisibly) {
+  EXPECT_EQ(provider_line(row("s" + RAW, "N" + RAW, "https://u" + RAW)),
+            "N" + SHOWN + " [s" + SHOWN + "] (https://u" + SHOWN + ")");
+  const std::vector<ProviderRow> rows = {row("both", "N" + RAW, "U" + RAW),
+                                         row("url", std::nullopt, "U" + RAW)};
+  EXPECT_EQ(picked_provider_message(rows, "both"), "N" + SHOWN + " (U" + SHOWN + ")");
+  EXPECT_EQ(picked_provider_message(rows, "url"), "U" + SHOWN);
+  // JSON keeps the exact text, escaped as JSON escapes it.
+  EXPECT_THAT(providers_json({row("s", "N" + RAW, std::nullopt)}),
+              HasSubstr("\"name\": \"N\\u001b]0;PWNED\\u0007\\u001b[2J\""));
+}
+
 TEST(ProviderRows, JsonWritesNullForMissingAndKeepsEmptyTexts) {
   EXPECT_EQ(providers_json({row("a", "", std::nullopt), row("b", "B", "U")}),
             "[\n  {\n    \"slug\": \"a\",\n    \"name\": \"\",\n    \"url\": null\n  },\n"
@@ -149,6 +165,19 @@ TEST(ProvidersCommand, InteractiveListShowsThePickInTheClosingLine) {
   run.session.type(std::string(test::KEY_DOWN) + std::string(test::KEY_ENTER));
   run.session.wait_for("Bee (https://b)");
   EXPECT_EQ(run.session.finish().status, 0);
+}
+
+TEST(ProvidersCommand, InteractiveListShowsRegistryTextsVisibly) {
+  const std::string hostile = R"({"providers": {"a\u001b]0;PWNED\u0007": {"path": "a", )"
+                              R"("name": "N\u001b[2J", "url": "https://u\u0007"}}})";
+  ProvidersRun run(hostile, {}, true, Run::interactive);
+  run.session.wait_for("a\\e]0;PWNED\\x07");
+  run.session.type(test::KEY_ENTER);
+  run.session.wait_for("N\\e[2J (https://u\\x07)");
+  const auto result = run.session.finish();
+  EXPECT_EQ(result.status, 0);
+  EXPECT_THAT(result.out, Not(HasSubstr("PWNED\x07")));
+  EXPECT_THAT(result.out, Not(HasSubstr("https://u\x07")));
 }
 
 TEST(ProvidersCommand, InteractiveFailureEndsTheSpinnerWithTheError) {

@@ -7,6 +7,7 @@
 #include "support/temp_dir.hpp"
 #include "templates/helpers.hpp"
 #include "templates/renderer.hpp"
+#include "templates/variables.hpp"
 #include "utils/hash.hpp"
 
 namespace fennowick::templates::renderer {
@@ -40,6 +41,8 @@ class RenderToTarget : public testing::Test {
     Force force = Force::no;
     DryRun dry_run = DryRun::no;
     std::optional<std::string> template_setting = std::nullopt;
+    /// Whether the staged write lands before the call returns, as the deploy's commit does.
+    bool commit = true;
   };
 
   FileOutcome run(const fs::path& target, const Run& options) {
@@ -47,18 +50,21 @@ class RenderToTarget : public testing::Test {
     const Json item = Json::object();
     const std::optional<std::string> setting =
         options.template_setting ? options.template_setting : std::optional(template_);
-    return render_to_target(templater_, {.provider = "alpha",
-                                         .template_setting = setting,
-                                         .target = target,
-                                         .var_context = var,
-                                         .item_context = item,
-                                         .cached = options.cached,
-                                         .force = options.force,
-                                         .dry_run = options.dry_run,
-                                         .sources = utils::sources::Sources(app()),
-                                         .link_source = link_source_,
-                                         .templates = store_,
-                                         .policy = policy_});
+    FileOutcome outcome = render_to_target(templater_, {.provider = "alpha",
+                                                        .template_setting = setting,
+                                                        .target = target,
+                                                        .var_context = var,
+                                                        .item_context = item,
+                                                        .cached = options.cached,
+                                                        .force = options.force,
+                                                        .dry_run = options.dry_run,
+                                                        .sources = utils::sources::Sources(app()),
+                                                        .link_source = link_source_,
+                                                        .templates = store_,
+                                                        .policy = policy_,
+                                                        .staged = staged_});
+    if (options.commit) staged_.commit();
+    return outcome;
   }
 
   static CacheEntry entry_for(std::string_view content, const fs::path& target) {
@@ -72,6 +78,7 @@ class RenderToTarget : public testing::Test {
   std::string template_;
   template_store::TemplateStore store_;
   remote::FetchPolicy policy_{"https://127.0.0.1:1/"};
+  utils::fs::StagedWrites staged_;
 };
 
 // Which outcome each combination of cache record, rendering and file gives.
@@ -115,6 +122,16 @@ TEST_F(RenderToTarget, MergedContentIsWrittenEvenWhenTheFileDiffers) {
       run(target, {.value = R"({"a": 2})", .cached = entry_for(merged, target)});
   ASSERT_TRUE(std::holds_alternative<FileOutcome::Written>(outcome.value));
   EXPECT_EQ(test::read_file(target), merged);
+}
+
+// Two units merging into one file before the commit: the second merges over the first's write.
+TEST_F(RenderToTarget, MergeReadsTheWriteWaitingForTheCommit) {
+  const fs::path target = path("settings.json");
+  dir_.write("settings.json", R"({"user": true})");
+  run(target, {.value = R"({"a": 1})", .commit = false});
+  EXPECT_EQ(test::read_file(target), R"({"user": true})");
+  run(target, {.value = R"({"b": 2})"});
+  EXPECT_EQ(test::read_file(target), "{\n  \"user\": true,\n  \"a\": 1,\n  \"b\": 2\n}");
 }
 
 TEST_F(RenderToTarget, UnparsableMergeableFileIsSkippedAndKept) {
@@ -187,7 +204,8 @@ TEST_F(RenderToTarget, TemplateFailures) {
                                     .sources = utils::sources::Sources(app()),
                                     .link_source = link_source_,
                                     .templates = store_,
-                                    .policy = policy_});
+                                    .policy = policy_,
+                                    .staged = staged_});
     });
     EXPECT_EQ(chain, c.chain);
   }

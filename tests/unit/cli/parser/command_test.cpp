@@ -195,6 +195,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "unexpected value for '--dry-run': it takes no value"},
         ErrorCase{{"deploy", "--ci=true"}, "unexpected value for '--ci': it takes no value"},
         ErrorCase{{"--version="}, "unexpected value for '--version': it takes no value"},
+        ErrorCase{{"-q=true"}, "unexpected value for '--quiet': it takes no value"},
+        ErrorCase{{"deploy", "-fq="}, "unexpected value for '--quiet': it takes no value"},
         ErrorCase{{"deploy", "-f", "-f"}, "'--force' cannot be used multiple times"},
         ErrorCase{{"deploy", "-ff"}, "'--force' cannot be used multiple times"},
         ErrorCase{{"-q", "deploy", "-q"}, "'--quiet' cannot be used multiple times"},

@@ -6,6 +6,7 @@
 #include "support/errors.hpp"
 #include "support/fresh_process.hpp"
 #include "support/temp_dir.hpp"
+#include "templates/variables.hpp"
 #include "utils/path.hpp"
 
 namespace fennowick::core::config {
