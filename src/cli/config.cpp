@@ -10,6 +10,7 @@
 #include "utils/error.hpp"
 #include "utils/fs.hpp"
 #include "utils/logs.hpp"
+#include "utils/path.hpp"
 #include "utils/text.hpp"
 
 namespace fennowick::cli::config {
@@ -65,8 +66,10 @@ AppConfig load_effective_config() {
   const auto& templater = with_context("unable to initialise templater", [&]() -> decltype(auto) {
     return templates::variables::init_templater();
   });
-  return with_context("unable to load application config",
-                      [&] { return core::config::load_app_config(templater); });
+  return with_context("unable to load application config", [&] {
+    return core::config::load_app_config(templater,
+                                         utils::path::current_workspace().application_dir);
+  });
 }
 
 std::optional<std::string> read_config_file(const path& file, ConfigFile which) {

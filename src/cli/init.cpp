@@ -63,11 +63,12 @@ void require_text_targets(const InitOptions& options) {
 void write_configuration(const fs::path& app_dir, const InitOptions& options) {
   const std::string config = init_files::config_text(options.features, options.targets);
   with_context("failed to write config.toml",
-               [&] { utils::fs::write_file(app_dir / "config.toml", config); });
+               [&] { utils::fs::write_file(app_dir / utils::path::CONFIG_FILE_NAME, config); });
   const std::string local = init_files::local_config_text(options.template_, config);
   if (local.empty()) return;
-  with_context("failed to write local.config.toml",
-               [&] { utils::fs::write_file(app_dir / "local.config.toml", local); });
+  with_context("failed to write local.config.toml", [&] {
+    utils::fs::write_file(app_dir / utils::path::LOCAL_CONFIG_FILE_NAME, local);
+  });
 }
 
 void write_scaffold(const fs::path& app_dir, const InitOptions& options) {

@@ -51,9 +51,12 @@ void remove_from_disk(const ItemActions& actions, const std::filesystem::path& i
                });
 }
 
-// The item's deployed copies go too; nothing here fails the action.
-void clean_up_deployed_copies(const ItemActions& actions, std::string_view name,
-                              core::config::cache::DeployCache& cache) {
+// The item's deployed copies go too, judged as undeploy judges them (`renderings`: what the
+// deploy rendered for them, made while the source was there); nothing here fails the action.
+void clean_up_deployed_copies(const ItemActions& actions, const RemoveItem& item,
+                              const std::filesystem::path& app,
+                              core::config::cache::DeployCache& cache,
+                              const std::map<std::string, deploy::Rendering>& renderings) {
   std::filesystem::path root;
   try {
     root = utils::path::workspace_dir();
@@ -63,9 +66,19 @@ void clean_up_deployed_copies(const ItemActions& actions, std::string_view name,
         fmt::format("Failed to get workspace directory for cleanup: {}", e.what()));
     return;
   }
-  undeploy::remove_deployed_item(actions.kind, name, cache, root);
+  const undeploy::RemovalRules rules{.root = root,
+                                     .force = false,
+                                     .interactive = utils::term::is_interactive() && !item.force
+                                                        ? ui::deploy::Interactive::yes
+                                                        : ui::deploy::Interactive::no,
+                                     .rendering = [&](const core::config::cache::Record& record) {
+                                       const auto found = renderings.find(record.provider);
+                                       if (found != renderings.end()) return found->second;
+                                       return deploy::Rendering{std::nullopt, "its source is gone"};
+                                     }};
+  undeploy::remove_deployed_item(actions.kind, item.name, cache, rules);
   try {
-    core::config::cache::save_cache(cache);
+    core::config::cache::save_cache(cache, app);
   } catch (const std::exception& e) {
     utils::logs::warning(actions.log_target,
                          fmt::format("Failed to save cache after cleanup: {}", e.what()));
@@ -145,7 +158,8 @@ void add_item(const ItemActions& actions, const NewItem& item) {
 
 void remove_item(const ItemActions& actions, const RemoveItem& item) {
   require_plain_name(actions.kind, item.name);
-  const auto path = actions.item_path(application_dir(), item.name);
+  const auto app = application_dir();
+  const auto path = actions.item_path(app, item.name);
   if (!metadata_readable(path)) {
     throw Error(fmt::format("{} '{}' not found at {}.", actions.title, item.name, path.string()));
   }
@@ -154,10 +168,13 @@ void remove_item(const ItemActions& actions, const RemoveItem& item) {
     prompt::outro("Cancelled.");
     return;
   }
-  auto cache = core::config::cache::load_cache();
+  auto cache = core::config::cache::load_cache(app);
+  // What the deploy merged in can only be rendered while the source is there.
+  const auto renderings = undeploy::item_renderings(cache, actions.kind, item.name,
+                                                    *undeploy::workspace_rerenderer(app));
   remove_from_disk(actions, path);
   utils::logs::success(actions.log_target, fmt::format("Removed {}", path.string()));
-  clean_up_deployed_copies(actions, item.name, cache);
+  clean_up_deployed_copies(actions, item, app, cache, renderings);
   deploy_after_change(item.deploy);
   prompt::outro("");
 }

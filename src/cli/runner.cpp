@@ -14,16 +14,14 @@
 #include "cli/undeploy.hpp"
 #include "utils/fs.hpp"
 #include "utils/logs.hpp"
+#include "utils/overloaded.hpp"
 #include "utils/path.hpp"
 #include "utils/term.hpp"
 
 namespace fennowick::cli::runner {
 namespace {
 
-template <class... Ts>
-struct Overloaded : Ts... {
-  using Ts::operator()...;
-};
+using utils::Overloaded;
 
 template <class Handler>
 void in_command(std::string_view name, Handler&& handler) {
@@ -157,10 +155,10 @@ void route_config(const ConfigOptions& options) {
       }
       break;
     case ConfigTarget::global:
-      route_file_config(options, app_dir / "config.toml");
+      route_file_config(options, app_dir / utils::path::CONFIG_FILE_NAME);
       break;
     case ConfigTarget::local:
-      route_file_config(options, app_dir / "local.config.toml");
+      route_file_config(options, app_dir / utils::path::LOCAL_CONFIG_FILE_NAME);
       break;
   }
 }

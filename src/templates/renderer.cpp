@@ -36,7 +36,8 @@ std::string render_in(const variables::Templater& templater, const TemplateSourc
   }
 }
 
-using utils::deploy_report::FileOutcome;
+namespace deploy_report = utils::deploy_report;
+using deploy_report::FileOutcome;
 
 hbs::Template compile(std::string_view text) {
   try {
@@ -57,27 +58,6 @@ std::string load_template_text(const TargetRequest& request, const std::string& 
   }
   return with_context([&] { return fmt::format("failed to read file in {}", setting); },
                       [&] { return utils::fs::read_to_string(setting); });
-}
-
-std::string render_provider_template(const variables::Templater& templater,
-                                     const TargetRequest& request) {
-  if (!request.template_setting) {
-    throw Error(
-        fmt::format("Template config not found for provider {} (template mode requires a template)",
-                    request.provider));
-  }
-  const std::string& setting = *request.template_setting;
-  const auto context = [&] {
-    return fmt::format("unable to render template content for provider '{}'", request.provider);
-  };
-  const hbs::Template compiled = request.templates.get(setting, [&] {
-    const std::string text = load_template_text(request, setting);
-    return with_context(context, [&] { return compile(text); });
-  });
-  return with_context(context, [&] {
-    return render(templater, TemplateSource::Compiled{compiled},
-                  utils::json::merge_optional(request.var_context, request.item_context));
-  });
 }
 
 /// Where the unit's write lands, found before anything is read or written.
@@ -110,11 +90,26 @@ void refuse_sources(const TargetRequest& request, const Landing& landing) {
     throw utils::sources::leads_to_source(request.target, changed);
 }
 
-/// What the target file should hold, and whether it came from a merge.
+/// What the target file should hold, whether it came from a merge, and what the cache records
+/// of that (`CacheEntry::merge`).
 struct Content {
   std::string text;
   bool merged = false;
+  std::optional<std::string> merge_record;
 };
+
+// A merge into the file this deploy's own earlier rendering left, and nothing else, is still
+// the deploy's own file: undeploy may then delete it whole without rendering again.
+std::optional<std::string> merge_record(const TargetRequest& request, bool merged,
+                                        const std::optional<std::string>& existing) {
+  const auto format = utils::merge::merge_format(request.target);
+  if (!format) return std::nullopt;
+  const auto& cached = request.cached;
+  const bool own = !merged || (existing && cached && cached->merge == deploy_report::MERGE_NONE &&
+                               utils::hash::sha256_hex(*existing) == cached->hash);
+  if (own) return std::string(deploy_report::MERGE_NONE);
+  return std::string(utils::merge::format_name(*format));
+}
 
 /// What the target holds as far as this job goes: an earlier unit's write to it that has not
 /// landed yet, else the file; none when there is no file.
@@ -133,11 +128,14 @@ std::optional<std::string> existing_content(const TargetRequest& request) {
 /// itself; a failed merge gives the merge error's text instead.
 std::variant<Content, std::string> merge_into_existing(const TargetRequest& request,
                                                        std::string rendered) {
-  if (!utils::merge::merge_format(request.target)) return Content{std::move(rendered), false};
+  if (!utils::merge::merge_format(request.target)) return Content{std::move(rendered), false, {}};
   const std::optional<std::string> existing = existing_content(request);
-  if (!existing) return Content{std::move(rendered), false};
+  if (!existing) {
+    return Content{std::move(rendered), false, merge_record(request, false, existing)};
+  }
   try {
-    return Content{utils::merge::merge_content(request.target, *existing, rendered), true};
+    return Content{utils::merge::merge_content(request.target, *existing, rendered), true,
+                   merge_record(request, true, existing)};
   } catch (const std::exception& error) {
     return std::string(error.what());
   }
@@ -175,6 +173,27 @@ void write_target(const TargetRequest& request, const std::string& content,
 
 }  // namespace
 
+std::string render_provider_template(const variables::Templater& templater,
+                                     const TargetRequest& request) {
+  if (!request.template_setting) {
+    throw Error(
+        fmt::format("Template config not found for provider {} (template mode requires a template)",
+                    request.provider));
+  }
+  const std::string& setting = *request.template_setting;
+  const auto context = [&] {
+    return fmt::format("unable to render template content for provider '{}'", request.provider);
+  };
+  const hbs::Template compiled = request.templates.get(setting, [&] {
+    const std::string text = load_template_text(request, setting);
+    return with_context(context, [&] { return compile(text); });
+  });
+  return with_context(context, [&] {
+    return render(templater, TemplateSource::Compiled{compiled},
+                  utils::json::merge_optional(request.var_context, request.item_context));
+  });
+}
+
 FileOutcome render_to_target(const variables::Templater& templater, const TargetRequest& request) {
   std::string rendered = render_provider_template(templater, request);
   const Landing landing = find_landing(request);
@@ -182,8 +201,9 @@ FileOutcome render_to_target(const variables::Templater& templater, const Target
   std::unique_lock<std::mutex> held;
   if (!landing.old_link && utils::merge::merge_format(request.target))
     held = request.staged.hold(request.target);
-  auto merged = landing.old_link ? Content{std::move(rendered), false}
-                                 : merge_into_existing(request, std::move(rendered));
+  auto merged = landing.old_link
+                    ? Content{std::move(rendered), false, merge_record(request, false, {})}
+                    : merge_into_existing(request, std::move(rendered));
   if (const auto* reason = std::get_if<std::string>(&merged)) {
     utils::logs::warning(
         LOG_TARGET, fmt::format("Skipping merge for {}: {}", request.target.string(), *reason));
@@ -197,7 +217,8 @@ FileOutcome render_to_target(const variables::Templater& templater, const Target
     return FileOutcome{FileOutcome::Planned{request.target, std::move(content.text)}};
   }
   write_target(request, content.text, landing);
-  return FileOutcome{FileOutcome::Written{{hash, request.target.string()}}};
+  return FileOutcome{
+      FileOutcome::Written{{hash, request.target.string(), std::move(content.merge_record)}}};
 }
 
 std::string render(const variables::Templater& templater, const TemplateSource& source,

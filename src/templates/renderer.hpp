@@ -98,6 +98,12 @@ struct TargetRequest {
   utils::fs::NewFileLands new_file_lands = utils::fs::NewFileLands::at_commit;
 };
 
+/// The provider template rendered for the item: what `render_to_target` merges into or writes
+/// to the target, which is not looked at here. Throws as `render_to_target` does before it
+/// reads the target.
+std::string render_provider_template(const variables::Templater& templater,
+                                     const TargetRequest& request);
+
 /// Renders the provider template for the item and brings the target file up to date: merged
 /// into an existing JSON, JSONC, TOML or YAML file, left alone when unchanged or edited by
 /// the user, only planned in a dry run, otherwise written. Throws "Template config not found

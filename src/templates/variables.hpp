@@ -15,6 +15,7 @@
 
 #include "templates/templater_fwd.hpp"
 #include "utils/json_fwd.hpp"
+#include "utils/path.hpp"
 #include "utils/set_once.hpp"
 
 namespace hbs {
@@ -91,6 +92,12 @@ Json read_env(std::span<const std::filesystem::path> files,
 /// "skill": {"name"}} whose item names are placeholders rendering to themselves. Never fails.
 Json base_context(const std::filesystem::path& workspace, const std::filesystem::path& application,
                   Json env);
+
+/// A templater for `workspace`: its paths, the `.env` values of `env_files` (empty: the
+/// application directory's `.env`) and its configuration files. Throws the `.env` errors and
+/// the registration errors.
+Templater make_templater(const utils::path::Workspace& workspace,
+                         std::span<const std::filesystem::path> env_files);
 
 /// The process-wide templater, built on the first call from the workspace paths, the `.env`
 /// values and the configuration files; later calls return it without reading anything.

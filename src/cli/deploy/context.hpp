@@ -52,6 +52,10 @@ struct DeployContext {
   const utils::sources::Sources& sources;
 };
 
+/// The configuration's `variables` as the JSON object of `DeployContext::variables`; absent
+/// without `variables`. Throws "unable to extract variables" over the cause.
+std::optional<Json> variables_json(const core::config::AppConfig& config);
+
 /// One unit of work: one provider's deploy of one source item.
 template <class Item>
 struct DeployItem {

@@ -176,6 +176,39 @@ DeployReport deploy_job(const std::vector<Unit<Kind>>& items, const DeployContex
 
 }  // namespace
 
+template <class Kind>
+std::string render_unit(const Unit<Kind>& unit, const DeployContext& ctx) {
+  const std::string_view kind = core::features::display_feature_kind(Kind::KIND);
+  const FeatureMode mode = core::config::feature_mode(ctx.config, kind, Kind::name(unit.item));
+  const ProviderContext provider = provider_context(ctx, unit.settings);
+  OwnTexts<Kind> own_texts(std::span<const Unit<Kind>>(&unit, 1));
+  const Json item = item_context<Kind>(unit.item, mode, ctx, provider, own_texts);
+  const std::optional<CacheEntry> no_record;
+  const std::optional<fs::path> no_link;
+  return renderer::render_provider_template(ctx.templater,
+                                            {.provider = unit.provider,
+                                             .template_setting = unit.settings.template_,
+                                             .target = unit.target,
+                                             .var_context = provider.var,
+                                             .item_context = item,
+                                             .cached = no_record,
+                                             .force = renderer::Force::no,
+                                             .dry_run = renderer::DryRun::yes,
+                                             .sources = ctx.sources,
+                                             .link_source = no_link,
+                                             .templates = ctx.templates,
+                                             .policy = ctx.policy,
+                                             .staged = ctx.staged});
+}
+
+template std::string render_unit<kinds::Command>(const Unit<kinds::Command>&, const DeployContext&);
+template std::string render_unit<kinds::Skill>(const Unit<kinds::Skill>&, const DeployContext&);
+template std::string render_unit<kinds::Mcp>(const Unit<kinds::Mcp>&, const DeployContext&);
+template std::string render_unit<kinds::Instruction>(const Unit<kinds::Instruction>&,
+                                                     const DeployContext&);
+template std::string render_unit<kinds::AgentIgnore>(const Unit<kinds::AgentIgnore>&,
+                                                     const DeployContext&);
+
 DeployReport deploy_command_job(const std::vector<Unit<kinds::Command>>& items,
                                 const DeployContext& ctx) {
   return deploy_job<kinds::Command>(items, ctx);

@@ -38,4 +38,10 @@ DeployReport deploy_agent_ignore_job(
     const std::vector<DeployItem<core::features::ignore::Patterns>>& items,
     const DeployContext& ctx);
 
+/// The provider template rendered for `unit` of the kind `Kind` (one of `kinds.hpp`) as its job
+/// renders it, before the target is looked at: what a deploy writes to a new target or merges
+/// into an existing one. Throws as the job's rendering does.
+template <class Kind>
+std::string render_unit(const DeployItem<typename Kind::Item>& unit, const DeployContext& ctx);
+
 }  // namespace fennowick::cli::deploy

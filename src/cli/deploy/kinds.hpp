@@ -46,7 +46,7 @@ struct Command {
   /// Every command under `commands`; throws the loader's error.
   static std::vector<Item> load(const DeployContext& ctx) {
     return features::command::load_commands(
-        utils::path::require_dir(ctx.application_dir / "commands"));
+        utils::path::require_dir(ctx.application_dir / utils::path::COMMANDS_DIR_NAME));
   }
   static std::optional<std::string_view> name(const Item& item) { return item.metadata.name; }
   static std::optional<Json> name_context(const Item& item) {
@@ -73,7 +73,8 @@ struct Skill {
   static constexpr bool LINKS = true;
   /// Every skill under `skills`; throws the loader's error.
   static std::vector<Item> load(const DeployContext& ctx) {
-    return features::skill::load_skills(utils::path::require_dir(ctx.application_dir / "skills"));
+    return features::skill::load_skills(
+        utils::path::require_dir(ctx.application_dir / utils::path::SKILLS_DIR_NAME));
   }
   /// Link mode: the target links to `SKILL.md`, the skill's other files are linked beside it.
   static void link(const DeployItem<Item>& unit, const DeployContext& ctx, DeployReport& report) {
@@ -108,7 +109,7 @@ struct Mcp {
   /// file-system error, or the parser's error.
   static std::vector<Item> load(const DeployContext& ctx) {
     const std::string text = with_context("failed to read MCP config file", [&] {
-      return utils::fs::read_to_string(ctx.application_dir / "mcp.jsonc");
+      return utils::fs::read_to_string(ctx.application_dir / utils::path::MCP_FILE_NAME);
     });
     std::vector<Item> items;
     items.push_back(features::mcp::parse_mcp_feature(text));

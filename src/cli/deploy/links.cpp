@@ -48,7 +48,7 @@ void link_extra_files(const Skill& skill, const fs::path& link, const fs::path& 
                       const DeployContext& ctx, DeployReport& report) {
   std::optional<fs::path> skills_dir;
   try {
-    skills_dir = utils::path::require_dir(ctx.application_dir / "skills");
+    skills_dir = utils::path::require_dir(ctx.application_dir / utils::path::SKILLS_DIR_NAME);
   } catch (const std::exception&) {
     return;
   }
@@ -135,14 +135,14 @@ struct ExtraWalk {
 }  // namespace
 
 fs::path ignore_link_source(const DeployContext& ctx) {
-  return ctx.application_dir / ".agentignore";
+  return ctx.application_dir / utils::path::AGENT_IGNORE_FILE_NAME;
 }
 
 fs::path skill_link_source(const Skill& skill, const DeployContext& ctx) {
   check_skill_name(skill.metadata.name);
   return with_context(SOURCE_CONTEXT, [&] {
-    return utils::path::require_dir(ctx.application_dir / "skills") / skill.metadata.name /
-           "SKILL.md";
+    return utils::path::require_dir(ctx.application_dir / utils::path::SKILLS_DIR_NAME) /
+           skill.metadata.name / "SKILL.md";
   });
 }
 

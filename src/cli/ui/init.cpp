@@ -14,6 +14,7 @@
 #include "cli/init.hpp"
 #include "utils/error.hpp"
 #include "utils/logs.hpp"
+#include "utils/path.hpp"
 #include "utils/text.hpp"
 
 namespace fennowick::cli::ui::init {
@@ -38,7 +39,7 @@ std::vector<core::features::FeatureKind> ask_features() {
       {"instruction", "INSTRUCTIONS.md", "Sync a global INSTRUCTIONS.md"},
       {"mcp", "MCP Configuration", "Sync MCP server configuration"},
       {"skill", "Skills", "Sync skills"},
-      {"agent-ignore", ".agentignore", "Sync ignore patterns to AI tools"},
+      {"agent-ignore", utils::path::AGENT_IGNORE_FILE_NAME, "Sync ignore patterns to AI tools"},
   };
   std::vector<std::string> all;
   for (const prompt::Item& item : items)

@@ -124,6 +124,39 @@ TEST_F(RenderToTarget, MergedContentIsWrittenEvenWhenTheFileDiffers) {
   EXPECT_EQ(test::read_file(target), merged);
 }
 
+// The record tells undeploy whether the file held anything but the deploy's rendering.
+TEST_F(RenderToTarget, TheRecordSaysWhetherTheMergeWentIntoTheUsersContent) {
+  const fs::path target = path("settings.json");
+  const std::string own = R"({"a": 1})";
+  const std::string users = R"({"a": 1, "user": true})";
+  struct Case {
+    const char* name;
+    std::optional<std::string> on_disk;
+    std::optional<CacheEntry> cached;
+    std::optional<std::string> merge;
+  };
+  const Case cases[] = {
+      {"new file", std::nullopt, std::nullopt, "none"},
+      {"the user's file", users, std::nullopt, "json"},
+      {"the deploy's own earlier file", own, CacheEntry{utils::hash::sha256_hex(own), "", "none"},
+       "none"},
+      {"its own file with the user's key added", users,
+       CacheEntry{utils::hash::sha256_hex(own), "", "none"}, "json"},
+      {"an older record cannot vouch", own, CacheEntry{utils::hash::sha256_hex(own), ""}, "json"},
+      {"once a merge, still a merge", own, CacheEntry{utils::hash::sha256_hex(own), "", "json"},
+       "json"},
+  };
+  for (const Case& c : cases) {
+    fs::remove(target);
+    if (c.on_disk) dir_.write("settings.json", *c.on_disk);
+    const FileOutcome outcome = run(target, {.value = R"({"a": 2})", .cached = c.cached});
+    const auto* written = std::get_if<FileOutcome::Written>(&outcome.value);
+    ASSERT_NE(written, nullptr) << c.name;
+    EXPECT_EQ(written->entry.merge, c.merge) << c.name;
+  }
+  EXPECT_EQ(std::get<FileOutcome::Written>(run(path("a.md"), {}).value).entry.merge, std::nullopt);
+}
+
 // Two units merging into one file before the commit: the second merges over the first's write.
 TEST_F(RenderToTarget, MergeReadsTheWriteWaitingForTheCommit) {
   const fs::path target = path("settings.json");

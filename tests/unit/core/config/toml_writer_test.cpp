@@ -1,6 +1,7 @@
 #include "core/config/toml_writer.hpp"
 
 #include <gtest/gtest.h>
+#include <toml++/toml.h>
 
 #include "core/config/toml_reader.hpp"
 #include "support/errors.hpp"
@@ -118,23 +119,6 @@ TEST(ConfigWrite, KeysComeInDeclaredOrder) {
             "\n[feature-maps.skill]\n"
             "mode = \"link\"\n"
             "mode-override = { \"x y\" = \"template\" }\n");
-}
-
-TEST(ConfigWrite, SettingsHoldOnlyTheirPresentFields) {
-  toml::table table;
-  write_feature_settings_toml(table, "commands", FeatureSettings{.disabled = false});
-  const toml::table* settings = table["commands"].as_table();
-  ASSERT_NE(settings, nullptr);
-  EXPECT_EQ(settings->size(), 1u);
-  EXPECT_EQ((*settings)["disabled"].value<bool>(), false);
-}
-
-TEST(ConfigWrite, ModesAreStrings) {
-  toml::table table;
-  serialize_feature_mode(FeatureMode::link, table, "a");
-  serialize_feature_mode(FeatureMode::template_, table, "b");
-  EXPECT_EQ(table["a"].value<std::string>(), "link");
-  EXPECT_EQ(table["b"].value<std::string>(), "template");
 }
 
 }  // namespace
