@@ -331,25 +331,46 @@ void symlink(const path& source, const path& link) {
   with_context([&] { return fmt::format("unable to create parent dirs for {}", link.string()); },
                [&] { create_parent_dirs(link); });
   std::error_code ec;
-  const platform::EntryKind there = platform::entry_kind(link, ec);
-  if (there == platform::EntryKind::directory) {
+  // A rename would not replace a folder either; say so as a removal would.
+  if (platform::entry_kind(link, ec) == platform::EntryKind::directory) {
     throw_with_cause(fmt::format("unable to remove existing target {}", link.string()),
                      system_error(std::make_error_code(std::errc::is_a_directory)));
   }
-  if (there != platform::EntryKind::missing) ec = platform::unlink_file(link);
-  if (ec) {
-    throw_with_cause(fmt::format("unable to remove existing target {}", link.string()),
-                     system_error(ec));
-  }
-  // A relative source is read from the link's folder, as the system will read it.
+  const auto failed = [&](const std::error_code& cause) {
+    throw_with_cause(fmt::format("unable to symlink {} -> {}", source.string(), link.string()),
+                     system_error(cause));
+  };
+  // Made beside the link under a name of its own, then renamed over whatever is there: the
+  // link path never stands empty, and another thread linking it at the same time loses
+  // nothing. A relative source is read from the link's folder, as the system will read it
+  // (Windows makes links to files and to folders differently).
   const path seen_from_link = source.is_absolute() ? source : link.parent_path() / source;
   const auto kind = std::filesystem::is_directory(seen_from_link, ec) ? platform::LinkTo::directory
                                                                       : platform::LinkTo::file;
-  ec = platform::create_link(source, link, kind);
-  if (ec) {
-    throw_with_cause(fmt::format("unable to symlink {} -> {}", source.string(), link.string()),
-                     system_error(ec));
+  path temporary;
+  for (int attempt = 0;; ++attempt) {
+    temporary = temporary_path(link);
+    ec = platform::create_link(source, temporary, kind);
+    if (ec != std::errc::file_exists || attempt == 8) break;
   }
+  if (ec) failed(ec);
+  std::filesystem::rename(temporary, link, ec);
+  if (ec) {
+    remove_quietly(temporary);
+    failed(ec);
+  }
+}
+
+path link_chain_end(const path& p) {
+  return link_destination(p).file;
+}
+
+void require_owner_write(const path& p) {
+  std::error_code ec;
+  const auto status = std::filesystem::status(p, ec);
+  if (!std::filesystem::exists(status)) return;
+  if ((status.permissions() & std::filesystem::perms::owner_write) == std::filesystem::perms::none)
+    throw system_error(std::make_error_code(std::errc::permission_denied));
 }
 
 bool is_link(const path& p) {
