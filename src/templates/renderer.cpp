@@ -166,6 +166,7 @@ std::string render_provider_template(const variables::Templater& templater,
   };
   const hbs::Template compiled = request.templates.get(setting, [&] {
     const std::string text = load_template_text(request, setting);
+    request.templates.check(setting, text);
     return with_context(context, [&] { return compile(text); });
   });
   return with_context(context, [&] {

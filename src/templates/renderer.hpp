@@ -104,7 +104,8 @@ std::string render_provider_template(const variables::Templater& templater,
 /// into an existing JSON, JSONC, TOML or YAML file, left alone when unchanged or edited by
 /// the user, only planned in a dry run, otherwise written. Throws "Template config not found
 /// for provider {p} (template mode requires a template)", the fetch error, "Template file not
-/// found for {p} provider at {path}", "failed to read file in {path}", "unable to render
+/// found for {p} provider at {path}", "failed to read file in {path}", the checksum mismatch
+/// of a template the registry vouches for (see `TemplateStore::check`), "unable to render
 /// template content for provider '{p}'", "failed to read existing file at {path}", the
 /// hashing error or "failed to write file in {path}", each over its cause.
 utils::deploy_report::FileOutcome render_to_target(const variables::Templater& templater,

@@ -191,7 +191,10 @@ TEST_F(ItemActions, WithoutNoDeployTheChangeIsDeployedAndItsFailureFailsTheActio
 
 TEST_F(ItemActions, AtATerminalNewAsksForTheThreeValuesAndDeployNow) {
   const auto result =
-      at_terminal({"commands", "new", "ask"}, {.keys = "Explain it\rFlow\r x, z \rn\r"});
+      at_terminal({"commands", "new", "ask"}, {.answers = {{"Description", "Explain it\r"},
+                                                           {"Category", "Flow\r"},
+                                                           {"Tags", " x, z \r"},
+                                                           {"Deploy now?", "n\r"}}});
   EXPECT_EQ(result.status, 0) << result.out;
   EXPECT_THAT(result.out, HasSubstr("Description"));
   EXPECT_THAT(result.out, HasSubstr("Tags (comma-separated)"));
@@ -203,13 +206,14 @@ TEST_F(ItemActions, AtATerminalNewAsksForTheThreeValuesAndDeployNow) {
 
 TEST_F(ItemActions, AtATerminalRmAsksFirst) {
   dir.write("project/.fennowick/skills/s/SKILL.md", "x");
-  const auto declined = at_terminal({"skills", "rm", "s"}, {.keys = "n\r"});
+  const auto declined = at_terminal({"skills", "rm", "s"}, {.answers = {{"Remove skill", "n\r"}}});
   EXPECT_EQ(declined.status, 0) << declined.out;
   EXPECT_THAT(declined.out, HasSubstr("Remove skill 's'? This cannot be undone."));
   EXPECT_THAT(declined.out, HasSubstr("Cancelled."));
   EXPECT_TRUE(exists(".fennowick/skills/s/SKILL.md"));
 
-  const auto accepted = at_terminal({"skills", "rm", "s", "--no-deploy"}, {.keys = "y\r"});
+  const auto accepted =
+      at_terminal({"skills", "rm", "s", "--no-deploy"}, {.answers = {{"Remove skill", "y\r"}}});
   EXPECT_EQ(accepted.status, 0) << accepted.out;
   EXPECT_FALSE(exists(".fennowick/skills/s"));
   EXPECT_THAT(accepted.out, Not(HasSubstr("Cancelled.")));

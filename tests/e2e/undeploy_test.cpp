@@ -44,9 +44,10 @@ class Undeploy : public ::testing::Test {
     return run_fennowick(args, {.cwd = root});
   }
 
-  RunResult at_terminal(std::vector<std::string> args, const std::string& keys) const {
+  RunResult at_terminal(std::vector<std::string> args,
+                        const std::vector<Answer>& answers = {}) const {
     args.insert(args.begin(), {fennowick_binary().string(), "undeploy"});
-    return run_in_pty(args, {.cwd = root}, keys);
+    return run_in_pty(args, {.cwd = root}, answers);
   }
 
   bool exists(const std::filesystem::path& p) const {
@@ -67,7 +68,7 @@ TEST_F(Undeploy, AnEmptyCacheOnlyRemovesTheRegion) {
   EXPECT_EQ(plan.out, "Dry run — no files will be deleted\n\n\n0 files would be affected\n");
   EXPECT_EQ(gitignore(), "mine\n");
 
-  const auto shown = at_terminal({}, "");
+  const auto shown = at_terminal({});
   EXPECT_EQ(shown.status, 0);
   EXPECT_THAT(shown.out, HasSubstr("Nothing to undeploy."));
 }
@@ -92,7 +93,7 @@ TEST_F(Undeploy, InCiModeEditedFilesStayAndTheCacheIsEmptiedAllTheSame) {
 TEST_F(Undeploy, ForceDeletesEditedFilesWithoutAQuestion) {
   const auto edited = record("edited", "out/only/edited.md", "x", "changed");
   dir.write("project/keep/unrelated", "");
-  const auto result = at_terminal({"--force"}, "");
+  const auto result = at_terminal({"--force"});
   EXPECT_EQ(result.status, 0) << result.out;
   EXPECT_FALSE(exists(edited));
   EXPECT_FALSE(exists(root / "out/only"));
@@ -131,7 +132,7 @@ TEST_F(Undeploy, AnUnreadableTargetFailsBeforeAnythingIsDeleted) {
 
 TEST_F(Undeploy, AtATerminalTheOverallQuestionCanCancel) {
   const auto same = record("same", "out/same.md", "x", "x");
-  const auto declined = at_terminal({}, "\r");
+  const auto declined = at_terminal({}, {{"deployed file(s)?", "\r"}});
   EXPECT_EQ(declined.status, 0) << declined.out;
   EXPECT_THAT(declined.out, HasSubstr("Remove 1 deployed file(s)?"));
   EXPECT_THAT(declined.out, HasSubstr("Undeploy cancelled."));
@@ -143,7 +144,8 @@ TEST_F(Undeploy, AtATerminalEachEditedFileIsAskedAbout) {
   const auto kept = record("a", "out/a.md", "x", "changed a");
   const auto deleted = record("b", "out/b.md", "x", "changed b");
   // Yes overall; keep a (the initial choice); delete b (one down).
-  const auto result = at_terminal({}, "j\r\rj\r");
+  const auto result =
+      at_terminal({}, {{"deployed file(s)?", "j\r"}, {"a.md", "\r"}, {"b.md", "j\r"}});
   EXPECT_EQ(result.status, 0) << result.out;
   EXPECT_THAT(result.out, HasSubstr(kept.string() + " was manually edited."));
   EXPECT_EQ(read_file(kept), "changed a");
@@ -155,7 +157,7 @@ TEST_F(Undeploy, AtATerminalEachEditedFileIsAskedAbout) {
 TEST_F(Undeploy, AtATerminalAFileDeletedByHandIsSkipped) {
   const auto same = record("same", "out/same.md", "x", "x");
   const auto gone = record("gone", "out/gone.md", "x", "");
-  const auto result = at_terminal({}, "j\r");
+  const auto result = at_terminal({}, {{"deployed file(s)?", "j\r"}});
   EXPECT_EQ(result.status, 0) << result.out;
   EXPECT_THAT(result.out, HasSubstr("Remove 2 deployed file(s)?"));
   EXPECT_THAT(result.out, HasSubstr("✓ 1 file(s) removed (1 skipped)"));
