@@ -325,24 +325,42 @@ void symlink(const path& source, const path& link) {
   with_context([&] { return fmt::format("unable to create parent dirs for {}", link.string()); },
                [&] { create_parent_dirs(link); });
   std::error_code ec;
-  const auto status = std::filesystem::symlink_status(link, ec);
-  if (std::filesystem::exists(status)) {
-    if (std::filesystem::is_directory(status)) {
-      throw_with_cause(fmt::format("unable to remove existing target {}", link.string()),
-                       system_error(std::make_error_code(std::errc::is_a_directory)));
-    }
-    std::filesystem::remove(link, ec);
-    if (ec) {
-      throw_with_cause(fmt::format("unable to remove existing target {}", link.string()),
-                       system_error(ec));
-    }
+  // A rename would not replace a folder either; say so as a removal would.
+  if (std::filesystem::is_directory(std::filesystem::symlink_status(link, ec))) {
+    throw_with_cause(fmt::format("unable to remove existing target {}", link.string()),
+                     system_error(std::make_error_code(std::errc::is_a_directory)));
   }
-  // POSIX links carry no file/directory distinction: one call serves both.
-  std::filesystem::create_symlink(source, link, ec);
-  if (ec) {
+  const auto failed = [&](const std::error_code& cause) {
     throw_with_cause(fmt::format("unable to symlink {} -> {}", source.string(), link.string()),
-                     system_error(ec));
+                     system_error(cause));
+  };
+  // Made beside the link under a name of its own, then renamed over whatever is there: the
+  // link path never stands empty, and another thread linking it at the same time loses
+  // nothing. POSIX links carry no file/directory distinction: one call serves both.
+  path temporary;
+  for (int attempt = 0;; ++attempt) {
+    temporary = temporary_path(link);
+    std::filesystem::create_symlink(source, temporary, ec);
+    if (ec != std::errc::file_exists || attempt == 8) break;
   }
+  if (ec) failed(ec);
+  std::filesystem::rename(temporary, link, ec);
+  if (ec) {
+    remove_quietly(temporary);
+    failed(ec);
+  }
+}
+
+path link_chain_end(const path& p) {
+  return link_destination(p).file;
+}
+
+void require_owner_write(const path& p) {
+  std::error_code ec;
+  const auto status = std::filesystem::status(p, ec);
+  if (!std::filesystem::exists(status)) return;
+  if ((status.permissions() & std::filesystem::perms::owner_write) == std::filesystem::perms::none)
+    throw system_error(std::make_error_code(std::errc::permission_denied));
 }
 
 bool remove_file(const path& p) {

@@ -207,6 +207,7 @@ void run_deploy(DeployOptions options, const remote::FetchPolicy& policy) {
   auto cache = std::make_shared<SharedCache>();
   cache->cache = core::config::cache::load_cache(workspace.application_dir);
   utils::fs::StagedWrites staged;
+  const utils::sources::Sources sources(workspace.application_dir);
   const DeployContext ctx{std::move(variables),
                           config,
                           *templater,
@@ -217,7 +218,8 @@ void run_deploy(DeployOptions options, const remote::FetchPolicy& policy) {
                           workspace.application_dir,
                           templates,
                           policy,
-                          staged};
+                          staged,
+                          sources};
   const DeployReport report = deploy_features(ctx);
   if (options.dry_run) {
     ui::deploy::print_deploy_plan(report);

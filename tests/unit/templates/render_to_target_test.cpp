@@ -60,7 +60,8 @@ class RenderToTarget : public testing::Test {
                                       .cached = options.cached,
                                       .force = options.force,
                                       .dry_run = options.dry_run,
-                                      .application_dir = app(),
+                                      .sources = utils::sources::Sources(app()),
+                                      .link_source = link_source_,
                                       .templates = options.store ? *options.store : store_,
                                       .policy = policy_,
                                       .staged = staged_});
@@ -73,6 +74,8 @@ class RenderToTarget : public testing::Test {
   }
 
   test::TempDir dir_;
+  /// Where link mode would point the target to.
+  std::optional<fs::path> link_source_;
   variables::Templater templater_;
   std::string template_;
   template_store::TemplateStore store_;
@@ -191,6 +194,7 @@ TEST_F(RenderToTarget, LinkIntoTheApplicationDirectoryIsReplacedByAFile) {
   const fs::path target = path("out/SKILL.md");
   fs::create_directories(target.parent_path());
   fs::create_symlink(source, target);
+  link_source_ = source;
   const FileOutcome outcome = run(target, {.cached = entry_for("rendered", target)});
   EXPECT_TRUE(std::holds_alternative<FileOutcome::Written>(outcome.value));
   EXPECT_FALSE(fs::is_symlink(target));
@@ -250,7 +254,8 @@ TEST_F(RenderToTarget, TemplateFailures) {
                                     .cached = std::nullopt,
                                     .force = Force::no,
                                     .dry_run = DryRun::no,
-                                    .application_dir = app(),
+                                    .sources = utils::sources::Sources(app()),
+                                    .link_source = link_source_,
                                     .templates = store_,
                                     .policy = policy_,
                                     .staged = staged_});

@@ -2,8 +2,10 @@
 
 #include <sys/resource.h>
 
+#include <atomic>
 #include <csignal>
 #include <map>
+#include <thread>
 #include <tuple>
 
 #include <fmt/format.h>
@@ -340,6 +342,34 @@ TEST(Symlink, ReplacesFilesAndLinksButNotDirectories) {
   ASSERT_FALSE(chain.empty());
   EXPECT_EQ(chain.front(), "unable to remove existing target " + real_dir.string());
   EXPECT_TRUE(std::filesystem::is_directory(real_dir));
+  EXPECT_TRUE(test::temporaries_below(dir.path()).empty());
+}
+
+// Linking is one rename over the link path: threads that link one path at once all succeed.
+TEST(Symlink, ThreadsLinkingOnePathAllSucceed) {
+  test::TempDir dir;
+  const auto source = dir.write("source.txt", "source");
+  const auto link = dir.path() / "links" / "shared";
+  constexpr int THREADS = 8;
+  constexpr int ROUNDS = 200;
+  std::atomic<int> failures = 0;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < THREADS; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < ROUNDS; ++i) {
+        try {
+          symlink(source, link);
+        } catch (const std::exception&) {
+          ++failures;
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads)
+    thread.join();
+  EXPECT_EQ(failures, 0);
+  EXPECT_EQ(std::filesystem::read_symlink(link), source);
+  EXPECT_TRUE(test::temporaries_below(dir.path()).empty());
 }
 
 TEST(Symlink, KeepsTargetTextAndCreatesParents) {
