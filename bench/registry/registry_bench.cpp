@@ -3,7 +3,8 @@
 // providers with all five kinds. For each delay it times `deploy --no-cache` (a child process
 // of its own per run, as the command would be) and prints the ratio to the chain floor: the
 // delay times the longest chain of requests one provider needs, its provider.toml and then one
-// template. A warm run then shows how many requests a deploy makes once the cache is filled.
+// template; a run without delay shows the rest of a deploy's cost. A warm run then shows how
+// many requests a deploy makes once the cache is filled.
 //
 //   registry_bench [runs]                          the figures
 //   registry_bench --deploy <base> <dir> [--no-cache]   one deploy (used by the above)
@@ -139,9 +140,8 @@ int figures(const std::string& self, int runs) {
   ::setenv("XDG_CONFIG_HOME", (dir.path() / "config").c_str(), 1);
   fmt::print("{} providers x {} kinds, {} runs each (median)\n", PROVIDERS, std::size(KINDS), runs);
   fmt::print("{:>8}  {:>12}  {:>10}  {:>8}\n", "delay", "--no-cache", "floor", "ratio");
-  std::vector<int> delays = {100, 300};
-  if (const char* only = std::getenv("BENCH_DELAY")) delays = {std::atoi(only)};
-  for (const int delay_ms : delays) {
+  // Without a delay the run shows what a deploy costs besides waiting on the network.
+  for (const int delay_ms : {0, 100, 300}) {
     // Room for every download at once: the server is not what is measured.
     test::HttpsServer server(128);
     const test::ClientEnvScope env(server.client_env());
@@ -152,8 +152,12 @@ int figures(const std::string& self, int runs) {
     std::sort(times.begin(), times.end());
     const double median = times[times.size() / 2];
     const double floor = CHAIN * delay_ms / 1000.0;
-    fmt::print("{:>6}ms  {:>11.3f}s  {:>9.3f}s  {:>7.2f}x\n", delay_ms, median, floor,
-               median / floor);
+    if (delay_ms == 0) {
+      fmt::print("{:>6}ms  {:>11.3f}s  {:>10}  {:>8}\n", delay_ms, median, "-", "-");
+    } else {
+      fmt::print("{:>6}ms  {:>11.3f}s  {:>9.3f}s  {:>7.2f}x\n", delay_ms, median, floor,
+                 median / floor);
+    }
     if (delay_ms == 300) {
       const std::size_t before = server.requests();
       timed_deploy(self, server.base_url(), dir.path(), false);

@@ -45,9 +45,7 @@ void remove_from_disk(const ItemActions& actions, const std::filesystem::path& i
                    utils::fs::remove_file(item);
                    return;
                  }
-                 std::error_code ec;
-                 std::filesystem::remove_all(item, ec);
-                 if (ec) throw utils::fs::system_error(ec);
+                 utils::fs::remove_tree(item);
                });
 }
 

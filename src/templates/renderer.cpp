@@ -6,6 +6,7 @@
 #include <handlebars/engine.hpp>
 #include <handlebars/error.hpp>
 
+#include "platform/platform.hpp"
 #include "templates/variables.hpp"
 #include "utils/error.hpp"
 #include "utils/fs.hpp"
@@ -75,8 +76,8 @@ Landing find_landing(const TargetRequest& request) {
       with_context([&] { return fmt::format("failed to write file in {}", target.string()); },
                    [&] { return request.sources.real_landing(target); })};
   std::error_code ec;
-  if (!request.link_source || !fs::is_symlink(fs::symlink_status(target, ec))) return landing;
-  const fs::path source = fs::weakly_canonical(*request.link_source, ec);
+  if (!request.link_source || !utils::fs::is_link(target)) return landing;
+  const fs::path source = platform::resolve_links(*request.link_source, ec);
   landing.old_link = !ec && source == landing.real;
   return landing;
 }

@@ -10,6 +10,7 @@
 
 #include "platform/platform.hpp"
 #include "utils/parallel.hpp"
+#include "utils/path.hpp"
 #include "utils/text.hpp"
 
 namespace fennowick::utils::fs {
@@ -38,9 +39,10 @@ Destination link_destination(const path& p) {
   path current = p;
   for (int hops = 0; hops < MAX_LINK_HOPS; ++hops) {
     std::error_code ec;
-    const auto status = std::filesystem::symlink_status(current, ec);
-    if (!std::filesystem::is_symlink(status)) return {current, status};
-    const path next = std::filesystem::read_symlink(current, ec);
+    // The platform's test: Windows' standard library takes a link to a folder for the folder.
+    if (platform::entry_kind(current, ec) != platform::EntryKind::link)
+      return {current, std::filesystem::symlink_status(current, ec)};
+    const path next = platform::read_link(current, ec);
     if (ec) throw system_error(ec);
     current = next.is_absolute() ? next : current.parent_path() / next;
   }
@@ -54,7 +56,7 @@ void remove_quietly(const path& p) {
 
 // Removes the temporary of a write that has not taken its place.
 void remove_temporary(const Temporary& one) {
-  if (!one.temporary.empty()) remove_quietly(one.temporary);
+  if (!one.temporary.empty()) remove_quietly(utils::path::from_utf8(one.temporary));
 }
 
 void remove_temporaries(const std::vector<Temporary>& staged) {
@@ -66,7 +68,8 @@ void remove_temporaries(const std::vector<Temporary>& staged) {
 // writers apart, and the exclusive creation catches the rare clash.
 path temporary_path(const path& file) {
   static thread_local std::mt19937_64 random{std::random_device{}()};
-  return file.parent_path() / fmt::format(".{}.{:016x}.tmp", file.filename().string(), random());
+  return file.parent_path() / utils::path::from_utf8(fmt::format(
+                                  ".{}.{:016x}.tmp", utils::path::utf8(file.filename()), random()));
 }
 
 // Writes `bytes` to a new temporary file beside `file`, with the permission bits `old` of
@@ -113,14 +116,15 @@ Staged stage(const path& p, std::string_view bytes, CreateParents parents,
     throw system_error(std::make_error_code(std::errc::is_a_directory));
   path temporary =
       write_temporary(file, bytes, old, flush, file == p ? parents : CreateParents::no);
-  return {{temporary.native(), file.native()}, std::filesystem::exists(old)};
+  return {{utils::path::utf8(temporary), utils::path::utf8(file)}, std::filesystem::exists(old)};
 }
 
 // Renames the temporary over its file; a failed rename removes it. Never throws.
 std::error_code rename_over(const Temporary& staged) {
   std::error_code ec;
-  std::filesystem::rename(staged.temporary, staged.file, ec);
-  if (ec) remove_quietly(staged.temporary);
+  const path temporary = utils::path::from_utf8(staged.temporary);
+  std::filesystem::rename(temporary, utils::path::from_utf8(staged.file), ec);
+  if (ec) remove_quietly(temporary);
   return ec;
 }
 
@@ -130,7 +134,8 @@ constexpr std::size_t FLUSH_ONE_BY_ONE = 16;
 
 // The folder of a file's path; the current one for a bare name.
 std::string folder_of(std::string_view file) {
-  const std::size_t slash = file.rfind('/');
+  constexpr char separators[] = {'/', static_cast<char>(path::preferred_separator), '\0'};
+  const std::size_t slash = file.find_last_of(separators);
   if (slash == std::string_view::npos) return ".";
   return std::string(file.substr(0, slash == 0 ? 1 : slash));
 }
@@ -140,8 +145,8 @@ std::string folder_of(std::string_view file) {
 std::error_code flush_files(const std::vector<Temporary>& files) {
   if (files.size() <= FLUSH_ONE_BY_ONE) {
     for (const Temporary& one : files) {
-      if (const auto ec = platform::flush_file(one.temporary.empty() ? one.file : one.temporary))
-        return ec;
+      const std::string& now = one.temporary.empty() ? one.file : one.temporary;
+      if (const auto ec = platform::flush_file(utils::path::from_utf8(now))) return ec;
     }
     return {};
   }
@@ -151,7 +156,7 @@ std::error_code flush_files(const std::vector<Temporary>& files) {
       one_folder_each.emplace(one.file_system, folder_of(one.file));
   }
   for (const auto& [id, dir] : one_folder_each) {
-    if (const auto ec = platform::flush_file_system(dir)) return ec;
+    if (const auto ec = platform::flush_file_system(utils::path::from_utf8(dir))) return ec;
   }
   return {};
 }
@@ -223,7 +228,7 @@ std::uint64_t StagedWrites::file_system_of(const std::string& dir) {
       return known->second;
   }
   std::error_code ec;
-  const std::uint64_t id = platform::file_system_id(dir, ec);
+  const std::uint64_t id = platform::file_system_id(utils::path::from_utf8(dir), ec);
   if (ec) throw system_error(ec);
   std::lock_guard lock(mutex_);
   file_systems_.try_emplace(dir, id);
@@ -278,7 +283,7 @@ std::optional<std::string> StagedWrites::waiting_bytes(const path& p) {
     std::lock_guard lock(mutex_);
     if (last_waiting_.empty()) return std::nullopt;
   }
-  const std::string file = link_destination(p).file.native();
+  const std::string file = utils::path::utf8(link_destination(p).file);
   {
     std::lock_guard lock(mutex_);
     const auto found = last_waiting_.find(file);
@@ -286,11 +291,12 @@ std::optional<std::string> StagedWrites::waiting_bytes(const path& p) {
     temporary = found->second;
   }
   // A commit in between has renamed it: the file now holds those bytes.
-  return read_bytes_if_present(temporary);
+  return read_bytes_if_present(utils::path::from_utf8(temporary));
 }
 
 std::unique_lock<std::mutex> StagedWrites::hold(const path& p) {
-  const std::size_t hash = std::hash<std::string>{}(p.lexically_normal().native());
+  const std::size_t hash =
+      std::hash<std::filesystem::path::string_type>{}(p.lexically_normal().native());
   return std::unique_lock(held_[hash % held_.size()]);
 }
 
@@ -326,7 +332,7 @@ void symlink(const path& source, const path& link) {
                [&] { create_parent_dirs(link); });
   std::error_code ec;
   // A rename would not replace a folder either; say so as a removal would.
-  if (std::filesystem::is_directory(std::filesystem::symlink_status(link, ec))) {
+  if (platform::entry_kind(link, ec) == platform::EntryKind::directory) {
     throw_with_cause(fmt::format("unable to remove existing target {}", link.string()),
                      system_error(std::make_error_code(std::errc::is_a_directory)));
   }
@@ -336,11 +342,15 @@ void symlink(const path& source, const path& link) {
   };
   // Made beside the link under a name of its own, then renamed over whatever is there: the
   // link path never stands empty, and another thread linking it at the same time loses
-  // nothing. POSIX links carry no file/directory distinction: one call serves both.
+  // nothing. A relative source is read from the link's folder, as the system will read it
+  // (Windows makes links to files and to folders differently).
+  const path seen_from_link = source.is_absolute() ? source : link.parent_path() / source;
+  const auto kind = std::filesystem::is_directory(seen_from_link, ec) ? platform::LinkTo::directory
+                                                                      : platform::LinkTo::file;
   path temporary;
   for (int attempt = 0;; ++attempt) {
     temporary = temporary_path(link);
-    std::filesystem::create_symlink(source, temporary, ec);
+    ec = platform::create_link(source, temporary, kind);
     if (ec != std::errc::file_exists || attempt == 8) break;
   }
   if (ec) failed(ec);
@@ -361,6 +371,15 @@ void require_owner_write(const path& p) {
   if (!std::filesystem::exists(status)) return;
   if ((status.permissions() & std::filesystem::perms::owner_write) == std::filesystem::perms::none)
     throw system_error(std::make_error_code(std::errc::permission_denied));
+}
+
+bool is_link(const path& p) {
+  std::error_code ignored;
+  return platform::entry_kind(p, ignored) == platform::EntryKind::link;
+}
+
+void remove_tree(const path& p) {
+  if (const auto ec = platform::remove_tree(p)) throw system_error(ec);
 }
 
 bool remove_file(const path& p) {

@@ -128,6 +128,14 @@ std::optional<std::string> read_bytes_if_present(const path& p);
 /// to symlink {source} -> {link}" over the file-system error.
 void symlink(const path& source, const path& link);
 
+/// Whether `p` itself is a symbolic link (on Windows any reparse point, a junction included).
+/// Errors count as no.
+bool is_link(const path& p);
+
+/// Removes `p` and everything below it; links are removed themselves and never followed, so
+/// nothing outside `p` goes. Nothing at `p` is no error; throws the first failure.
+void remove_tree(const path& p);
+
 /// The file that writing to `p` in place changes: `p` itself, or the end of its chain of
 /// links (which may not exist). Throws the file-system error of a link that cannot be read,
 /// or of a chain too long.

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/platform.hpp"
 #include "utils/fs.hpp"
 #include "utils/path.hpp"
 
@@ -114,8 +115,8 @@ struct ExtraWalk {
       std::error_code kind_ec;
       if (fs::is_directory(p, kind_ec)) {
         fs::path real = real_dir / p.filename();
-        if (fs::is_symlink(fs::symlink_status(p, kind_ec))) {
-          real = fs::canonical(p, kind_ec);
+        if (utils::fs::is_link(p)) {
+          real = platform::resolve_links(p, kind_ec);
           if (kind_ec || leads_back(real)) {
             link_entry(p, link);
             continue;

@@ -384,3 +384,35 @@ TEST(Symlink, KeepsTargetTextAndCreatesParents) {
 
 }  // namespace
 }  // namespace fennowick::utils::fs
+
+namespace fennowick::utils::fs {
+namespace {
+
+TEST(RemoveTree, RemovesLinksInsideAndNeverWhatTheyPointTo) {
+  test::TempDir dir;
+  const auto outside = dir.write("outside/keep.txt", "kept");
+  dir.write("tree/a/file.txt", "gone");
+  std::filesystem::create_directory_symlink(dir.path() / "outside", dir.path() / "tree/a/folder");
+  std::filesystem::create_symlink(outside, dir.path() / "tree/file-link");
+  EXPECT_TRUE(is_link(dir.path() / "tree/a/folder"));
+  EXPECT_TRUE(is_link(dir.path() / "tree/file-link"));
+  EXPECT_FALSE(is_link(dir.path() / "tree/a"));
+  EXPECT_FALSE(is_link(dir.path() / "missing"));
+
+  remove_tree(dir.path() / "tree");
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dir.path() / "tree")));
+  EXPECT_EQ(test::read_file(outside), "kept");
+  remove_tree(dir.path() / "tree");  // nothing there is no error
+}
+
+TEST(RemoveTree, ALinkGivenItselfGoesAlone) {
+  test::TempDir dir;
+  const auto outside = dir.write("outside/keep.txt", "kept");
+  std::filesystem::create_directory_symlink(dir.path() / "outside", dir.path() / "link");
+  remove_tree(dir.path() / "link");
+  EXPECT_FALSE(is_link(dir.path() / "link"));
+  EXPECT_EQ(test::read_file(outside), "kept");
+}
+
+}  // namespace
+}  // namespace fennowick::utils::fs
