@@ -172,6 +172,46 @@ TEST_F(ItemActions, RmTakesAMergedCopyOutOfTheUsersFile) {
   EXPECT_EQ(read_file(settings), users);
 }
 
+// Provider folders the user linked into the sources: a record of the removed item that now
+// leads to another item's source leaves that source as it was.
+TEST_F(ItemActions, RmLeavesASourceThatARecordLeadsTo) {
+  struct Case {
+    const char* kind;
+    const char* feature;
+    const char* removed;
+    const char* other;
+    const char* target;
+  };
+  const std::vector<Case> cases = {
+      {"commands", "command", "commands/review.md", "commands/other.md",
+       ".alpha/commands/other.md"},
+      {"skills", "skill", "skills/review/SKILL.md", "skills/other/SKILL.md",
+       ".alpha/skills/other/SKILL.md"},
+  };
+  const std::string text = "---\nname: other\ndescription: d\n---\nbody\n";
+  std::string records;
+  dir.mkdir("project/.alpha");
+  for (const Case& c : cases) {
+    dir.write(std::string("project/.fennowick/") + c.removed, text);
+    dir.write(std::string("project/.fennowick/") + c.other, text);
+    std::filesystem::create_symlink(std::string("../.fennowick/") + c.kind,
+                                    root / ".alpha" / c.kind);
+    records += std::string("[providers.alpha.") + c.feature + ".review]\nhash = \"" +
+               utils::hash::sha256_hex(text) + "\"\ntarget = \"" + (root / c.target).string() +
+               "\"\n\n";
+  }
+  dir.write("project/.fennowick/cache.toml", records);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const auto result = ci({c.kind, "rm", "review", "--no-deploy"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_THAT(result.err, HasSubstr((root / c.target).string() + " leads to the source " +
+                                      (app / c.other).string() + "; refusing to change it"));
+    EXPECT_EQ(read_file(app / c.other), text);
+    EXPECT_FALSE(exists(std::string(".fennowick/") + c.removed));
+  }
+}
+
 TEST_F(ItemActions, WithoutNoDeployTheChangeIsDeployedAndItsFailureFailsTheAction) {
   // A configuration that does not parse stops the deploy before it reaches any network.
   dir.write("project/.fennowick/config.toml", "features = [\n");

@@ -197,6 +197,41 @@ TEST_F(Undeploy, AFileOutsideTheWorkspaceGoesOnlyAsRecorded) {
   }
 }
 
+// A provider folder the user linked into the sources after the deploy: its recorded file now
+// leads to a source, which stays byte for byte, in a dry run too; the rest still goes, and a
+// link at a recorded path goes itself, never what it leads to.
+TEST_F(Undeploy, ARecordThatLeadsToASourceStaysWithAWarning) {
+  const auto source = dir.write("project/.fennowick/commands/review.md", "x");
+  std::filesystem::create_directories(root / ".alpha");
+  std::filesystem::create_symlink("../.fennowick/commands", root / ".alpha/commands");
+  const auto linked = record("review", ".alpha/commands/review.md", "x", "");
+  const auto same = record("same", "out/same.md", "x", "x");
+  const auto elsewhere = dir.write("elsewhere.md", "x");
+  std::filesystem::create_symlink(elsewhere, root / "out/link.md");
+  const auto link = record("link", "out/link.md", "x", "");
+  const std::string warning =
+      linked.string() + " leads to the source " + source.string() + "; refusing to change it";
+
+  const auto plan = ci({"--dry-run"});
+  EXPECT_EQ(plan.status, 0) << plan.err;
+  EXPECT_THAT(plan.err, HasSubstr(warning));
+  EXPECT_THAT(plan.out, Not(HasSubstr(linked.string())));
+  EXPECT_THAT(plan.out, HasSubstr("2 files would be affected"));
+
+  // Wide enough that the warning stays on one line.
+  const auto result = run_in_pty({fennowick_binary().string(), "undeploy", "--force"},
+                                 {.cwd = root, .columns = 500}, {});
+  EXPECT_EQ(result.status, 0) << result.out;
+  EXPECT_THAT(result.out, HasSubstr(warning));
+  EXPECT_THAT(result.out, HasSubstr("2 file(s) removed (1 skipped)"));
+  EXPECT_EQ(read_file(source), "x");
+  EXPECT_TRUE(std::filesystem::is_symlink(root / ".alpha/commands"));
+  EXPECT_FALSE(exists(same));
+  EXPECT_FALSE(exists(link));
+  EXPECT_EQ(read_file(elsewhere), "x");
+  EXPECT_EQ(cache_text(), "");
+}
+
 // A deploy into the user's own settings files of each mergeable format, and into a file of its
 // own; the templates are local files.
 class UndeployMerged : public ::testing::Test {
@@ -294,6 +329,29 @@ TEST_F(UndeployMerged, WhatCannotBeToldStaysWithAWarning) {
                                     ": cannot tell what the deploy merged into it"));
   EXPECT_THAT(read("config.toml"), HasSubstr("model"));
   EXPECT_FALSE(std::filesystem::exists(root / ".own"));
+}
+
+// After the deploy the user moved a merged file and a folder of the deploy's own into the
+// sources and linked them back: undeploy changes neither, and says why.
+TEST_F(UndeployMerged, TargetsBehindALinkIntoTheSourcesStay) {
+  ASSERT_EQ(run({"deploy", "--offline"}).status, 0);
+  const std::filesystem::path app = root / ".fennowick";
+  const std::string merged = read("settings.json");
+  const std::string own = read(".own/mcp.json");
+  std::filesystem::rename(root / "settings.json", app / "settings.json");
+  std::filesystem::create_symlink(".fennowick/settings.json", root / "settings.json");
+  std::filesystem::rename(root / ".own", app / "own");
+  std::filesystem::create_symlink(".fennowick/own", root / ".own");
+  const auto result = run({"undeploy", "--force"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  for (const auto& [target, source] : {std::pair{root / "settings.json", app / "settings.json"},
+                                       std::pair{root / ".own/mcp.json", app / "own/mcp.json"}}) {
+    EXPECT_THAT(result.err, HasSubstr(target.string() + " leads to the source " + source.string() +
+                                      "; refusing to change it"));
+  }
+  EXPECT_EQ(read_file(app / "settings.json"), merged);
+  EXPECT_EQ(read_file(app / "own/mcp.json"), own);
+  EXPECT_EQ(read("config.toml"), USERS_TOML);
 }
 
 // Both commands that take a workspace path report a current directory that is gone the same
