@@ -189,8 +189,10 @@ TEST(CompletionShell, ZshScriptLoadsWithCompinit) {
 }
 
 // Zsh completes only inside its line editor: a second zsh runs at a pseudo-terminal (zpty),
-// types each line and a Tab, and its `compadd` also writes every candidate it is given to a
-// file, each case's list closed by a line "==".
+// types each line and a key bound to completion, and its `compadd` also writes every candidate
+// it is given to a file, each case's list closed by a line "==". The key's widget shows a
+// message once the completion is done, and the next keys wait for it: keys already typed make
+// zsh skip the completion.
 TEST(CompletionShell, ZshOffersWhatTheWordsBeforeTheCursorLeadTo) {
   const std::vector<CompletionCase> cases = {
       {{"fennowick", "skills", ""}, {"new", "rm", "ls", "help"}},
@@ -218,11 +220,14 @@ TEST(CompletionShell, ZshOffersWhatTheWordsBeforeTheCursorLeadTo) {
       "(( $#__hits )) && print -lr -- $__hits >> " +
       hits +
       "; return ret; }'\n"
+      "zpty -w z 'tabbed () { zle complete-word; zle -M __tab\"\"bed__; }; zle -N tabbed; "
+      "bindkey \"^T\" tabbed'\n"
       // The quotes keep the typed line from matching what waits for its output.
       "zpty -w z 'print __rea\"\"dy__'\n"
       "zpty -r -m z out '*__ready__*'\n"
       "offer() {\n"
-      "    zpty -w -n z \"$1\"$'\\t'\n"
+      "    zpty -w -n z \"$1\"$'\\C-t'\n"
+      "    zpty -r -m z out '*__tabbed__*'\n"
       "    zpty -w z $'\\C-uprint -r -- \\'==\\' >> " +
       hits +
       "; print __do\"\"ne__'\n"
