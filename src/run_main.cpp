@@ -6,6 +6,7 @@
 #include "cli/runner.hpp"
 #include "platform/platform.hpp"
 #include "utils/error.hpp"
+#include "utils/fs.hpp"
 #include "utils/logs.hpp"
 #include "utils/term.hpp"
 
@@ -31,6 +32,8 @@ void set_up_messages(const cli::Options& options) {
 }  // namespace
 
 int run_main(int argc, const char* const* argv) {
+  // Ctrl-C or a request to terminate leaves no half-made file of ours behind.
+  platform::clean_up_on_stop(utils::fs::remove_own_temporaries);
   cli::CommandLine command_line = cli::parse_command_line(argc, argv);
   if (const auto* report = std::get_if<cli::ParseReport>(&command_line)) {
     return print_report(*report);

@@ -9,6 +9,7 @@
 
 #include "cli/deploy/deploy.hpp"
 #include "cli/undeploy.hpp"
+#include "cli/workspace_lock.hpp"
 #include "core/config/cache.hpp"
 #include "utils/error.hpp"
 #include "utils/fs.hpp"
@@ -160,10 +161,14 @@ void remove_item(const ItemActions& actions, const RemoveItem& item) {
     std::cout << std::flush;
     return;
   }
-  auto cache = core::config::cache::load_cache();
-  remove_from_disk(actions, path);
-  utils::logs::success(actions.log_target, fmt::format("Removed {}", path.string()));
-  clean_up_deployed_copies(actions, item.name, cache);
+  {
+    // Released before the deploy that follows, which takes it again.
+    const platform::FileLock lock = workspace_lock::lock_workspace(application_dir());
+    auto cache = core::config::cache::load_cache();
+    remove_from_disk(actions, path);
+    utils::logs::success(actions.log_target, fmt::format("Removed {}", path.string()));
+    clean_up_deployed_copies(actions, item.name, cache);
+  }
   deploy_after_change(item.deploy);
   prompt::outro("");
 }

@@ -9,6 +9,7 @@
 
 #include "cli/ui/deploy.hpp"
 #include "cli/workspace_arg.hpp"
+#include "cli/workspace_lock.hpp"
 #include "utils/error.hpp"
 #include "utils/fs.hpp"
 #include "utils/gitignore.hpp"
@@ -144,6 +145,10 @@ void run_undeploy(UndeployOptions options) {
   workspace_arg::set_workspace(options.dir);
   const auto root = with_context("unable to get workspace directory",
                                  [] { return utils::path::workspace_dir(); });
+  // A dry run only reads.
+  const platform::FileLock lock = options.dry_run
+                                      ? platform::FileLock{}
+                                      : workspace_lock::lock_workspace(utils::path::application_dir());
   auto cache = core::config::cache::load_cache();
   const std::vector<Record> records = core::config::cache::entries(cache);
   const auto interactive =

@@ -94,20 +94,26 @@ bool is_link_into(const fs::path& target, const fs::path& application_dir) {
 struct Content {
   std::string text;
   bool merged = false;
+  /// The file as the merge read it; none when it read an earlier unit's waiting write.
+  std::optional<utils::fs::Snapshot> made_from{};
 };
 
 /// What the target holds as far as this job goes: an earlier unit's write to it that has not
-/// landed yet, else the file; none when there is no file.
-std::optional<std::string> existing_content(const TargetRequest& request) {
+/// landed yet (without a snapshot of the file), else the file as read; none when there is no
+/// file.
+std::optional<utils::fs::Snapshot> existing_content(const TargetRequest& request,
+                                                    bool& from_disk) {
   const fs::path& target = request.target;
   return with_context(
       [&] { return fmt::format("failed to read existing file at {}", target.string()); },
-      [&]() -> std::optional<std::string> {
+      [&]() -> std::optional<utils::fs::Snapshot> {
+        from_disk = false;
         if (request.staged != nullptr) {
-          if (auto waiting = request.staged->waiting_bytes(target)) return waiting;
+          if (auto waiting = request.staged->waiting_bytes(target))
+            return utils::fs::Snapshot{.bytes = std::move(*waiting), .stamp = {}};
         }
-        if (!utils::fs::exists(target)) return std::nullopt;
-        return utils::fs::read_to_string(target);
+        from_disk = true;
+        return utils::fs::read_text_snapshot(target);
       });
 }
 
@@ -116,10 +122,13 @@ std::optional<std::string> existing_content(const TargetRequest& request) {
 std::variant<Content, std::string> merge_into_existing(const TargetRequest& request,
                                                        std::string rendered) {
   if (!utils::merge::merge_format(request.target)) return Content{std::move(rendered), false};
-  const std::optional<std::string> existing = existing_content(request);
+  bool from_disk = false;
+  std::optional<utils::fs::Snapshot> existing = existing_content(request, from_disk);
   if (!existing) return Content{std::move(rendered), false};
   try {
-    return Content{utils::merge::merge_content(request.target, *existing, rendered), true};
+    std::string merged = utils::merge::merge_content(request.target, existing->bytes, rendered);
+    if (!from_disk) existing.reset();
+    return Content{std::move(merged), true, std::move(existing)};
   } catch (const std::exception& error) {
     return std::string(error.what());
   }
@@ -140,7 +149,8 @@ std::optional<FileOutcome> unchanged_or_edited(const TargetRequest& request,
   return FileOutcome{FileOutcome::UserEdited{request.target}};
 }
 
-void write_target(const TargetRequest& request, const std::string& content, bool stale_link) {
+void write_target(const TargetRequest& request, const Content& content, const std::string& hash,
+                  bool stale_link) {
   const fs::path& target = request.target;
   with_context([&] { return fmt::format("failed to write file in {}", target.string()); },
                [&] {
@@ -150,10 +160,15 @@ void write_target(const TargetRequest& request, const std::string& content, bool
                    if (ec) throw utils::fs::system_error(ec);
                  }
                  if (request.staged == nullptr) {
-                   utils::fs::write_file(target, content);
-                 } else {
-                   request.staged->write(target, content, request.new_file_lands);
+                   utils::fs::write_file(target, content.text);
+                   return;
                  }
+                 // A merge lands only over the file it read: a change saved meanwhile stays.
+                 request.staged->write(
+                     target, content.text,
+                     {.lands = request.new_file_lands,
+                      .made_from = content.made_from ? &*content.made_from : nullptr,
+                      .hash = hash});
                });
 }
 
@@ -179,7 +194,7 @@ FileOutcome render_to_target(const variables::Templater& templater, const Target
   if (request.dry_run == DryRun::yes) {
     return FileOutcome{FileOutcome::Planned{request.target, std::move(content.text)}};
   }
-  write_target(request, content.text, stale_link);
+  write_target(request, content, hash, stale_link);
   return FileOutcome{FileOutcome::Written{{hash, request.target.string()}}};
 }
 

@@ -9,7 +9,9 @@
 #include "cli/deploy/features.hpp"
 #include "cli/ui/deploy.hpp"
 #include "cli/workspace_arg.hpp"
+#include "cli/workspace_lock.hpp"
 #include "core/config/cache.hpp"
+#include "core/config/cache_journal.hpp"
 #include "core/config/loading.hpp"
 #include "core/config/queries.hpp"
 #include "platform/platform.hpp"
@@ -143,6 +145,19 @@ void update_gitignore(const DeployOptions& options, const DeployReport& report, 
   }
 }
 
+// The workspace is locked for a run that writes; a dry run only reads it. Without an
+// application directory there is nothing to lock: loading the configuration fails.
+platform::FileLock lock_for(const DeployOptions& options) {
+  if (options.dry_run) return {};
+  std::filesystem::path app;
+  try {
+    app = utils::path::application_dir();
+  } catch (const std::exception&) {
+    return {};
+  }
+  return workspace_lock::lock_workspace(app);
+}
+
 }  // namespace
 
 void run_deploy(DeployOptions options) {
@@ -153,6 +168,7 @@ void run_deploy(DeployOptions options, const remote::FetchPolicy& policy) {
   const bool interactive = utils::term::is_interactive();
   check_env_files(options.env);
   workspace_arg::set_workspace(options.dir);
+  const platform::FileLock lock = lock_for(options);
   const auto& templater = with_context("unable to initialise templater",
                                        [] { return &templates::variables::init_templater(); });
   AppConfig config = with_context("unable to load application config",
@@ -171,7 +187,11 @@ void run_deploy(DeployOptions options, const remote::FetchPolicy& policy) {
   auto cache = std::make_shared<SharedCache>();
   cache->cache = core::config::cache::load_cache();
   templates::template_store::TemplateStore templates;
-  utils::fs::StagedWrites staged;
+  const fs::path app = utils::path::application_dir();
+  // Whatever lands before the cache is saved is on record as the program's own.
+  utils::fs::StagedWrites staged([&](const std::vector<utils::fs::Landing>& landings) {
+    return core::config::cache::record_landings(app, landings);
+  });
   const DeployContext ctx{std::move(variables),
                           config,
                           *templater,
@@ -179,7 +199,7 @@ void run_deploy(DeployOptions options, const remote::FetchPolicy& policy) {
                           options.force,
                           options.no_cache,
                           options.dry_run,
-                          utils::path::application_dir(),
+                          app,
                           templates,
                           policy,
                           staged};
@@ -196,6 +216,7 @@ void run_deploy(DeployOptions options, const remote::FetchPolicy& policy) {
   });
   with_context("unable to flush deployed files to disk", [&] { staged.flush(); });
   with_context("unable to save cache", [&] { staged.commit(); });
+  core::config::cache::remove_journal_or_report(app);
   update_gitignore(options, report, *cache, interactive);
   ui::deploy::print_deploy_summary(
       report, interactive ? ui::deploy::Interactive::yes : ui::deploy::Interactive::no);
