@@ -146,9 +146,9 @@ void run_undeploy(UndeployOptions options) {
   const auto root = with_context("unable to get workspace directory",
                                  [] { return utils::path::workspace_dir(); });
   // A dry run only reads.
-  const platform::FileLock lock = options.dry_run
-                                      ? platform::FileLock{}
-                                      : workspace_lock::lock_workspace(utils::path::application_dir());
+  const platform::FileLock lock =
+      options.dry_run ? platform::FileLock{}
+                      : workspace_lock::lock_workspace(utils::path::application_dir());
   auto cache = core::config::cache::load_cache();
   const std::vector<Record> records = core::config::cache::entries(cache);
   const auto interactive =

@@ -101,8 +101,7 @@ struct Content {
 /// What the target holds as far as this job goes: an earlier unit's write to it that has not
 /// landed yet (without a snapshot of the file), else the file as read; none when there is no
 /// file.
-std::optional<utils::fs::Snapshot> existing_content(const TargetRequest& request,
-                                                    bool& from_disk) {
+std::optional<utils::fs::Snapshot> existing_content(const TargetRequest& request, bool& from_disk) {
   const fs::path& target = request.target;
   return with_context(
       [&] { return fmt::format("failed to read existing file at {}", target.string()); },

@@ -192,17 +192,9 @@ void run_deploy(DeployOptions options, const remote::FetchPolicy& policy) {
   utils::fs::StagedWrites staged([&](const std::vector<utils::fs::Landing>& landings) {
     return core::config::cache::record_landings(app, landings);
   });
-  const DeployContext ctx{std::move(variables),
-                          config,
-                          *templater,
-                          cache,
-                          options.force,
-                          options.no_cache,
-                          options.dry_run,
-                          app,
-                          templates,
-                          policy,
-                          staged};
+  const DeployContext ctx{
+      std::move(variables), config, *templater, cache,  options.force, options.no_cache,
+      options.dry_run,      app,    templates,  policy, staged};
   const DeployReport report = deploy_features(ctx);
   if (options.dry_run) {
     ui::deploy::print_deploy_plan(report);

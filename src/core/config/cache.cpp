@@ -85,9 +85,9 @@ void fold_journal_in(DeployCache& cache, const std::filesystem::path& dir) {
   }
   if (!journal) return;
   if (const std::string problem = fold_journal(cache, *journal); !problem.empty()) {
-    utils::logs::debug(LOG_TARGET,
-                       fmt::format("cache: failed to parse cache journal, ignoring the rest: {}",
-                                   problem));
+    utils::logs::debug(
+        LOG_TARGET,
+        fmt::format("cache: failed to parse cache journal, ignoring the rest: {}", problem));
   }
 }
 
