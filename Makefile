@@ -1,6 +1,8 @@
 # Set-up commands: `make demo` and `make test`.
 JOBS ?= $(shell nproc)
 BUILD ?= build
+# `make demo` builds the program alone, without the tests, in a folder of its own.
+DEMO_BUILD ?= build-demo
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
 # A hung test fails after this many seconds instead of holding up the run.
@@ -15,15 +17,20 @@ FUZZ_MAX_LEN ?= 262144
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: deps configure build test test-release test-asan demo bench fuzz format format-check clean
+.PHONY: deps deps-test configure build test test-release test-asan demo bench fuzz format format-check clean
 
+# What the program needs; `deps-test` adds what the tests need. The benchmarks and the fuzz
+# targets install their own tools.
 deps:
-	@bash scripts/deps.sh
+	@bash scripts/deps.sh program
+
+deps-test:
+	@bash scripts/deps.sh program test
 
 configure:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
 
-build: deps configure
+build: deps-test configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: format-check build
@@ -37,15 +44,19 @@ test: format-check build
 	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:history_size=7:suppressions=$(CURDIR)/tests/tsan.supp \
 	  ctest --test-dir $(TSAN_BUILD) --output-on-failure --timeout $(TEST_TIMEOUT) -j $(JOBS) -L deploy
 
-demo: build
-	@bash scripts/demo.sh $(BUILD)/src/fennowick
+demo: deps
+	cmake -S . -B $(DEMO_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF $(CMAKE_FLAGS)
+	cmake --build $(DEMO_BUILD) -j $(JOBS) --target fennowick
+	@bash scripts/demo.sh $(DEMO_BUILD)/src/fennowick
 
-bench: deps
+bench:
+	@bash scripts/deps.sh program bench
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DFENNOWICK_BENCH=ON -DBUILD_TESTING=OFF $(CMAKE_FLAGS)
 	cmake --build build-bench -j $(JOBS)
 	@bash bench/run.sh build-bench
 
-fuzz: deps
+fuzz:
+	@bash scripts/deps.sh program fuzz
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
 	  -DFENNOWICK_FUZZ=ON -DFENNOWICK_WITH_APP=OFF -DBUILD_TESTING=OFF $(CMAKE_FLAGS)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
@@ -55,8 +66,8 @@ format:
 	git ls-files '*.cpp' '*.hpp' | xargs clang-format -i
 
 # Fails when a file is not formatted as .clang-format says.
-format-check: deps
+format-check: deps-test
 	git ls-files '*.cpp' '*.hpp' | xargs clang-format --dry-run -Werror
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) build-bench $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(DEMO_BUILD) $(ASAN_BUILD) $(TSAN_BUILD) build-bench $(FUZZ_BUILD)

@@ -13,11 +13,20 @@
 namespace fennowick {
 namespace {
 
+void report_failure(const std::exception& error) {
+  utils::logs::fatal(utils::error::format_error_chain(error));
+}
+
+// Help and version that cannot be written are a failure; an argument error keeps its status
+// even when its text cannot be shown.
 int print_report(const cli::ParseReport& report) {
   try {
-    utils::logs::print(report.stream, report.text);
-  } catch (const Error&) {
-    // The status tells what happened even when the text cannot be shown.
+    with_context("print help or version", [&] { utils::logs::print(report.stream, report.text); });
+  } catch (const std::exception& error) {
+    if (report.status != 0 || utils::logs::output_closed(error)) return report.status;
+    utils::logs::init({false, utils::logs::Level::error});
+    report_failure(error);
+    return 1;
   }
   return report.status;
 }
@@ -34,6 +43,7 @@ void set_up_messages(const cli::Options& options) {
 int run_main(int argc, const char* const* argv) {
   // Ctrl-C or a request to terminate leaves no half-made file of ours behind.
   platform::clean_up_on_stop(utils::fs::remove_own_temporaries);
+  platform::report_broken_pipes_as_errors();
   cli::CommandLine command_line = cli::parse_command_line(argc, argv);
   if (const auto* report = std::get_if<cli::ParseReport>(&command_line)) {
     return print_report(*report);
@@ -44,7 +54,9 @@ int run_main(int argc, const char* const* argv) {
     cli::runner::run(std::move(options));
     return 0;
   } catch (const std::exception& error) {
-    utils::logs::fatal(utils::error::format_error_chain(error));
+    // A reader that stopped early (`| head -1`) got what it wanted.
+    if (utils::logs::output_closed(error)) return 0;
+    report_failure(error);
     return 1;
   }
 }

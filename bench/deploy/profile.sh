@@ -10,7 +10,7 @@ commands=${2:-1000}
 shown=${3:-40}
 here=$(cd "$(dirname "$0")" && pwd)
 bin=$(cd "$build" && pwd)/src/fennowick
-command -v valgrind >/dev/null || { echo "valgrind not found (make deps installs it)" >&2; exit 1; }
+command -v valgrind >/dev/null || { echo "valgrind not found (make bench installs it)" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

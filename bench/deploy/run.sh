@@ -15,7 +15,7 @@ build=${1:?usage: run.sh <build-dir>}
 here=$(cd "$(dirname "$0")" && pwd)
 bin=$(cd "$build" && pwd)/src/fennowick
 [ -x "$bin" ] || { echo "no binary at $bin" >&2; exit 1; }
-command -v hyperfine >/dev/null || { echo "hyperfine not found (make deps installs it)" >&2; exit 1; }
+command -v hyperfine >/dev/null || { echo "hyperfine not found (make bench installs it)" >&2; exit 1; }
 runs=${BENCH_RUNS:-10}
 read -r -a sizes <<<"${BENCH_SIZES:-250 1000 4000}"
 main_size=1000

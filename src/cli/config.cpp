@@ -1,13 +1,16 @@
 #include "cli/config.hpp"
 
-#include <iostream>
 #include <system_error>
+
+#include <nlohmann/json.hpp>
 
 #include "core/config/loading.hpp"
 #include "core/config/toml_reader.hpp"
 #include "templates/variables.hpp"
 #include "utils/error.hpp"
 #include "utils/fs.hpp"
+#include "utils/logs.hpp"
+#include "utils/path.hpp"
 #include "utils/text.hpp"
 
 namespace fennowick::cli::config {
@@ -20,7 +23,7 @@ using fennowick::Json;
 void append_names(std::string& out, const core::config::StringSet& names) {
   if (names.empty()) out += "  (none configured)\n";
   for (const std::string& name : names)
-    out += "  - " + name + "\n";
+    out += "  - " + utils::text::visible(name) + "\n";
 }
 
 Json sorted_array(const core::config::StringSet& names) {
@@ -36,7 +39,7 @@ void print_file_json(const path& file, ConfigFile which, Document (*parse)(std::
                      std::string_view serialize_context) {
   const auto text = read_config_file(file, which);
   if (!text) {
-    std::cout << "{}\n" << std::flush;
+    utils::logs::print_out("{}\n");
     return;
   }
   const Document document = parse(*text);
@@ -45,16 +48,16 @@ void print_file_json(const path& file, ConfigFile which, Document (*parse)(std::
     remove_schema_key(object);
     return object.dump(2);
   });
-  std::cout << json << "\n" << std::flush;
+  utils::logs::print_out(json + "\n");
 }
 
 void print_file_text(const path& file, ConfigFile which) {
   const auto text = read_config_file(file, which);
   if (!text) {
-    std::cout << missing_local_message(file) << "\n" << std::flush;
+    utils::logs::print_out(missing_local_message(file) + "\n");
     return;
   }
-  std::cout << utils::text::trim(*text) << "\n" << std::flush;
+  utils::logs::print_out(utils::text::visible_lines(utils::text::trim(*text)) + "\n");
 }
 
 }  // namespace
@@ -63,8 +66,10 @@ AppConfig load_effective_config() {
   const auto& templater = with_context("unable to initialise templater", [&]() -> decltype(auto) {
     return templates::variables::init_templater();
   });
-  return with_context("unable to load application config",
-                      [&] { return core::config::load_app_config(templater); });
+  return with_context("unable to load application config", [&] {
+    return core::config::load_app_config(templater,
+                                         utils::path::current_workspace().application_dir);
+  });
 }
 
 std::optional<std::string> read_config_file(const path& file, ConfigFile which) {
@@ -91,8 +96,9 @@ std::string print_feature_settings_text(std::string_view feature,
                                         const std::optional<FeatureSettings>& settings) {
   if (!settings) return "";
   std::string out = "    " + std::string(feature) + ":\n";
-  if (settings->template_) out += "      template: " + *settings->template_ + "\n";
-  if (settings->target) out += "      target: " + *settings->target + "\n";
+  if (settings->template_)
+    out += "      template: " + utils::text::visible(*settings->template_) + "\n";
+  if (settings->target) out += "      target: " + utils::text::visible(*settings->target) + "\n";
   if (settings->disabled) {
     out += std::string("      disabled: ") + (*settings->disabled ? "true" : "false") + "\n";
   }
@@ -107,12 +113,12 @@ std::string app_config_text(const AppConfig& config) {
   if (config.variables && !config.variables->empty()) {
     out += "\nVariables:\n";
     for (const auto& [name, value] : *config.variables)
-      out += "  " + name + " = " + value + "\n";
+      out += "  " + utils::text::visible(name) + " = " + utils::text::visible(value) + "\n";
   }
   if (config.providers) {
     out += "\nProviders:\n";
     for (const auto& [name, features] : *config.providers) {
-      out += "  " + name + ":\n";
+      out += "  " + utils::text::visible(name) + ":\n";
       out += print_feature_settings_text("commands", features.commands);
       out += print_feature_settings_text("instructions", features.instructions);
       out += print_feature_settings_text("mcp", features.mcp);
@@ -152,12 +158,11 @@ std::string app_config_json(const AppConfig& config) {
 }
 
 void print_app_config_json() {
-  const std::string json = app_config_json(load_effective_config());
-  std::cout << json << "\n" << std::flush;
+  utils::logs::print_out(app_config_json(load_effective_config()) + "\n");
 }
 
 void print_app_config_text() {
-  std::cout << app_config_text(load_effective_config()) << std::flush;
+  utils::logs::print_out(app_config_text(load_effective_config()));
 }
 
 void print_global_config_json(const path& file) {

@@ -13,6 +13,7 @@
 #include "utils/logs.hpp"
 #include "utils/path.hpp"
 #include "utils/term.hpp"
+#include "utils/text.hpp"
 
 namespace fennowick::cli::init {
 namespace {
@@ -48,14 +49,26 @@ void replace_existing(const fs::path& app_dir, bool force, bool interactive) {
           [&](std::error_code& code) { return fs::remove_all(app_dir, code); });
 }
 
+// The configuration files hold the targets as TOML text, which must be UTF-8: a value that is
+// not would leave a file that nothing can read.
+void require_text_targets(const InitOptions& options) {
+  if (!options.targets) return;
+  for (const std::string& target : *options.targets) {
+    if (!utils::text::is_valid_utf8(target)) {
+      throw Error("invalid value for '--targets': it is not valid UTF-8 text");
+    }
+  }
+}
+
 void write_configuration(const fs::path& app_dir, const InitOptions& options) {
   const std::string config = init_files::config_text(options.features, options.targets);
   with_context("failed to write config.toml",
-               [&] { utils::fs::write_file(app_dir / "config.toml", config); });
+               [&] { utils::fs::write_file(app_dir / utils::path::CONFIG_FILE_NAME, config); });
   const std::string local = init_files::local_config_text(options.template_, config);
   if (local.empty()) return;
-  with_context("failed to write local.config.toml",
-               [&] { utils::fs::write_file(app_dir / "local.config.toml", local); });
+  with_context("failed to write local.config.toml", [&] {
+    utils::fs::write_file(app_dir / utils::path::LOCAL_CONFIG_FILE_NAME, local);
+  });
 }
 
 void write_scaffold(const fs::path& app_dir, const InitOptions& options) {
@@ -71,6 +84,7 @@ void write_scaffold(const fs::path& app_dir, const InitOptions& options) {
 }  // namespace
 
 void run_init(InitOptions options, const RegistrySource& source) {
+  require_text_targets(options);
   const fs::path cwd = checked("failed to get current directory",
                                [](std::error_code& code) { return fs::current_path(code); });
   const fs::path root = options.dir ? cwd / *options.dir : cwd;

@@ -4,6 +4,7 @@
 
 #include "core/config/toml_text.hpp"
 #include "templates/remote.hpp"
+#include "utils/path.hpp"
 
 namespace fennowick::cli::init_files {
 namespace {
@@ -154,10 +155,10 @@ const std::vector<ScaffoldEntry>& scaffold_entries() {
       {".env", ENV, is_blank},
       {".gitignore", GITIGNORE, nullptr},
       {"INSTRUCTIONS.md", INSTRUCTIONS, without<FeatureKind::instruction>},
-      {"mcp.jsonc", mcp_sample(), without<FeatureKind::mcp>},
+      {utils::path::MCP_FILE_NAME, mcp_sample(), without<FeatureKind::mcp>},
       {"commands/hello.md", COMMAND, without<FeatureKind::command>},
       {"skills/hello-skill/SKILL.md", SKILL, without<FeatureKind::skill>},
-      {".agentignore", AGENTIGNORE, without<FeatureKind::agent_ignore>},
+      {utils::path::AGENT_IGNORE_FILE_NAME, AGENTIGNORE, without<FeatureKind::agent_ignore>},
       {"templates/mycode/command.hbs", COMMAND_TEMPLATE, is_not_advanced},
       {"templates/mycode/instructions.hbs", INSTRUCTIONS_TEMPLATE, is_not_advanced},
       {"templates/mycode/mcp.hbs", MCP_TEMPLATE, is_not_advanced},

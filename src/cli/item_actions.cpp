@@ -1,7 +1,5 @@
 #include "cli/item_actions.hpp"
 
-#include <iostream>
-
 #include <fmt/format.h>
 #include <prompt/confirm.hpp>
 #include <prompt/frame.hpp>
@@ -54,9 +52,12 @@ void remove_from_disk(const ItemActions& actions, const std::filesystem::path& i
                });
 }
 
-// The item's deployed copies go too; nothing here fails the action.
-void clean_up_deployed_copies(const ItemActions& actions, std::string_view name,
-                              core::config::cache::DeployCache& cache) {
+// The item's deployed copies go too, judged as undeploy judges them (`renderings`: what the
+// deploy rendered for them, made while the source was there); nothing here fails the action.
+void clean_up_deployed_copies(const ItemActions& actions, const RemoveItem& item,
+                              const std::filesystem::path& app,
+                              core::config::cache::DeployCache& cache,
+                              const std::map<std::string, deploy::Rendering>& renderings) {
   std::filesystem::path root;
   try {
     root = utils::path::workspace_dir();
@@ -66,9 +67,19 @@ void clean_up_deployed_copies(const ItemActions& actions, std::string_view name,
         fmt::format("Failed to get workspace directory for cleanup: {}", e.what()));
     return;
   }
-  undeploy::remove_deployed_item(actions.kind, name, cache, root);
+  const undeploy::RemovalRules rules{.root = root,
+                                     .force = false,
+                                     .interactive = utils::term::is_interactive() && !item.force
+                                                        ? ui::deploy::Interactive::yes
+                                                        : ui::deploy::Interactive::no,
+                                     .rendering = [&](const core::config::cache::Record& record) {
+                                       const auto found = renderings.find(record.provider);
+                                       if (found != renderings.end()) return found->second;
+                                       return deploy::Rendering{std::nullopt, "its source is gone"};
+                                     }};
+  undeploy::remove_deployed_item(actions.kind, item.name, cache, rules);
   try {
-    core::config::cache::save_cache(cache);
+    core::config::cache::save_cache(cache, app);
   } catch (const std::exception& e) {
     utils::logs::warning(actions.log_target,
                          fmt::format("Failed to save cache after cleanup: {}", e.what()));
@@ -117,14 +128,11 @@ std::optional<std::string> trimmed_or_absent(std::string_view text) {
 
 void require_plain_name(std::string_view kind, std::string_view name) {
   if (utils::path::is_plain_component(name)) return;
-  // A NUL would end the message text early.
-  std::string shown;
-  for (const char c : name)
-    c == '\0' ? shown.append("\\0") : shown.append(1, c);
+  // Shown visibly: a NUL would end the message text early.
   throw Error(fmt::format(
       "Invalid {} name '{}': it must be one plain path component (not empty, not \".\" or "
-      "\"..\", and without \"/\", \"\\\" or NUL)",
-      kind, shown));
+      "\"..\", and without \"/\", \"\\\", NUL or control characters)",
+      kind, utils::text::visible(name)));
 }
 
 void add_item(const ItemActions& actions, const NewItem& item) {
@@ -151,23 +159,26 @@ void add_item(const ItemActions& actions, const NewItem& item) {
 
 void remove_item(const ItemActions& actions, const RemoveItem& item) {
   require_plain_name(actions.kind, item.name);
-  const auto path = actions.item_path(application_dir(), item.name);
+  const auto app = application_dir();
+  const auto path = actions.item_path(app, item.name);
   if (!metadata_readable(path)) {
     throw Error(fmt::format("{} '{}' not found at {}.", actions.title, item.name, path.string()));
   }
   if (utils::term::is_interactive() && !item.force &&
       !confirmed(fmt::format("Remove {} '{}'? This cannot be undone.", actions.kind, item.name))) {
     prompt::outro("Cancelled.");
-    std::cout << std::flush;
     return;
   }
   {
     // Released before the deploy that follows, which takes it again.
-    const platform::FileLock lock = workspace_lock::lock_workspace(application_dir());
-    auto cache = core::config::cache::load_cache();
+    const platform::FileLock lock = workspace_lock::lock_workspace(app);
+    auto cache = core::config::cache::load_cache(app);
+    // What the deploy merged in can only be rendered while the source is there.
+    const auto renderings = undeploy::item_renderings(cache, actions.kind, item.name,
+                                                      *undeploy::workspace_rerenderer(app));
     remove_from_disk(actions, path);
     utils::logs::success(actions.log_target, fmt::format("Removed {}", path.string()));
-    clean_up_deployed_copies(actions, item.name, cache);
+    clean_up_deployed_copies(actions, item, app, cache, renderings);
   }
   deploy_after_change(item.deploy);
   prompt::outro("");

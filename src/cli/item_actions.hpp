@@ -35,7 +35,7 @@ std::string fill_name_placeholder(std::string_view text, std::string_view name);
 std::optional<std::string> trimmed_or_absent(std::string_view text);
 
 /// Throws "Invalid {kind} name '{name}': ..." unless `name` is one plain path component:
-/// not empty, not "." or "..", without "/", "\" or NUL.
+/// not empty, not "." or "..", without "/", "\", NUL or control characters.
 void require_plain_name(std::string_view kind, std::string_view name);
 
 /// One prompted value of `new`.

@@ -1,7 +1,7 @@
 #include "cli/listing.hpp"
 
 #include <algorithm>
-#include <iostream>
+#include <sstream>
 
 #include <fmt/format.h>
 #include <prompt/frame.hpp>
@@ -45,26 +45,26 @@ std::vector<ListItem> selected(std::vector<ListItem> items,
 
 void print_json(const std::vector<ListItem>& items, ShowContent content) {
   const ui::ls::Json array = items_to_json(items, content);
-  std::cout << array.dump(2) << '\n' << std::flush;
+  utils::logs::print_out(array.dump(2) + "\n");
 }
 
 void print_none_found(const Listing& listing) {
   if (utils::term::is_interactive()) {
     utils::logs::info(LOG_TARGET, listing.none_found);
   } else {
-    std::cout << listing.none_found << '\n';
+    utils::logs::print_out(std::string(listing.none_found) + "\n");
   }
   prompt::outro("");
-  std::cout << std::flush;
 }
 
 void print_rows(const std::vector<ListItem>& items, ShowContent content, const Listing& listing) {
   std::size_t name_width = 0;
   for (const auto& item : items)
     name_width = std::max(name_width, item.name.size());
-  ui::ls::print_items(std::cout, items, content, name_width, ui::ls::terminal_width());
+  std::ostringstream rows;
+  ui::ls::print_items(rows, items, content, name_width, ui::ls::terminal_width());
+  utils::logs::print_out(rows.str());
   prompt::outro(fmt::format("{} {}(s)", items.size(), listing.noun));
-  std::cout << std::flush;
 }
 
 }  // namespace

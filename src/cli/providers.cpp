@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <iostream>
 
 #include <nlohmann/json.hpp>
 #include <prompt/frame.hpp>
@@ -12,6 +11,7 @@
 #include "utils/error.hpp"
 #include "utils/logs.hpp"
 #include "utils/term.hpp"
+#include "utils/text.hpp"
 
 namespace fennowick::cli::providers {
 namespace {
@@ -35,7 +35,7 @@ templates::remote::Registry load_with_spinner(const RegistrySource& source) {
     spinner.stop("");
     return registry;
   } catch (const std::exception& error) {
-    spinner.error(std::string("Could not reach registry: ") + error.what());
+    spinner.error("Could not reach registry: " + utils::text::visible(error.what()));
     rethrow_with_context("unable to load provider registry");
   }
 }
@@ -49,7 +49,7 @@ void pick_provider(const std::vector<ProviderRow>& rows) {
   std::vector<prompt::Item> items;
   items.reserve(rows.size());
   for (const ProviderRow& row : rows)
-    items.push_back({row.slug, row.slug, ""});
+    items.push_back({row.slug, utils::text::visible(row.slug), ""});
   std::string picked;
   try {
     picked = prompt::select("Providers", items);
@@ -74,7 +74,8 @@ std::vector<ProviderRow> provider_rows(const templates::remote::Registry& regist
 std::string provider_line(const ProviderRow& row) {
   std::string line = present(row.name) ? *row.name + " [" + row.slug + "]" : "[" + row.slug + "]";
   if (present(row.url)) line += " (" + *row.url + ")";
-  return line;
+  // Every part comes from the registry, over the network.
+  return utils::text::visible(line);
 }
 
 std::string providers_json(const std::vector<ProviderRow>& rows) {
@@ -96,9 +97,10 @@ std::string picked_provider_message(const std::vector<ProviderRow>& rows, std::s
   const auto row =
       std::find_if(rows.begin(), rows.end(), [&](const ProviderRow& r) { return r.slug == slug; });
   if (row == rows.end()) return "Done";
-  if (present(row->name) && present(row->url)) return *row->name + " (" + *row->url + ")";
-  if (present(row->name)) return *row->name;
-  if (present(row->url)) return *row->url;
+  if (present(row->name) && present(row->url))
+    return utils::text::visible(*row->name + " (" + *row->url + ")");
+  if (present(row->name)) return utils::text::visible(*row->name);
+  if (present(row->url)) return utils::text::visible(*row->url);
   return "Done";
 }
 
@@ -125,16 +127,17 @@ void list_providers(ProvidersLsOptions options, bool quiet, const RegistrySource
   const auto registry = pick ? load_with_spinner(source) : load_plainly(source);
   const auto rows = provider_rows(registry);
   if (rows.empty()) {
-    if (!quiet) std::cout << (options.json ? "[]\n" : "No providers found.\n") << std::flush;
+    if (!quiet) utils::logs::print_out(options.json ? "[]\n" : "No providers found.\n");
     return;
   }
   if (options.json) {
-    if (!quiet) std::cout << providers_json(rows) << "\n" << std::flush;
+    if (!quiet) utils::logs::print_out(providers_json(rows) + "\n");
   } else if (!interactive) {
     if (quiet) return;
+    std::string lines;
     for (const ProviderRow& row : rows)
-      std::cout << provider_line(row) << "\n";
-    std::cout << std::flush;
+      lines += provider_line(row) + "\n";
+    utils::logs::print_out(lines);
   } else {
     pick_provider(rows);
   }

@@ -25,7 +25,8 @@ struct ProviderRow {
 std::vector<ProviderRow> provider_rows(const templates::remote::Registry& registry);
 
 /// The plain line of `row` without its line break: "{name} [{slug}] ({url})",
-/// leaving out an absent or empty name or url. Never fails.
+/// leaving out an absent or empty name or url, control characters shown
+/// visibly. Never fails.
 std::string provider_line(const ProviderRow& row);
 
 /// The rows as a JSON array of {slug, name, url} (null for an absent name or
@@ -33,7 +34,8 @@ std::string provider_line(const ProviderRow& row);
 std::string providers_json(const std::vector<ProviderRow>& rows);
 
 /// The closing line after `slug` was picked: "{name} ({url})", the name or
-/// the url alone, or "Done" when the row has neither or is not in `rows`.
+/// the url alone (control characters shown visibly), or "Done" when the row
+/// has neither or is not in `rows`.
 std::string picked_provider_message(const std::vector<ProviderRow>& rows, std::string_view slug);
 
 /// The registry document from `source`; throws "Failed to fetch registry

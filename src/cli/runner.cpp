@@ -14,16 +14,14 @@
 #include "cli/undeploy.hpp"
 #include "utils/fs.hpp"
 #include "utils/logs.hpp"
+#include "utils/overloaded.hpp"
 #include "utils/path.hpp"
 #include "utils/term.hpp"
 
 namespace fennowick::cli::runner {
 namespace {
 
-template <class... Ts>
-struct Overloaded : Ts... {
-  using Ts::operator()...;
-};
+using utils::Overloaded;
 
 template <class Handler>
 void in_command(std::string_view name, Handler&& handler) {
@@ -67,11 +65,7 @@ void run_commands(CommandsSubcommand action) {
 }
 
 void print_help() {
-  try {
-    utils::logs::print(utils::logs::Stream::out, help_text());
-  } catch (const Error&) {
-    // Help that cannot be shown still ends the run as asked for: status 0.
-  }
+  with_context("print help", [] { utils::logs::print_out(help_text()); });
 }
 
 void resolve_workspace_arg(const WorkspaceDirArgs& args) {
@@ -120,8 +114,7 @@ void generate_completions(CompletionShell shell, const std::optional<std::filesy
   set_bin_name(tree, "fennowick");
   const std::string script = completions::completion_script(shell, tree);
   if (!to) {
-    with_context("write completion to standard output",
-                 [&] { utils::logs::print(utils::logs::Stream::out, script); });
+    with_context("write completion to standard output", [&] { utils::logs::print_out(script); });
     return;
   }
   with_context("write completion to a file", [&] {
@@ -162,10 +155,10 @@ void route_config(const ConfigOptions& options) {
       }
       break;
     case ConfigTarget::global:
-      route_file_config(options, app_dir / "config.toml");
+      route_file_config(options, app_dir / utils::path::CONFIG_FILE_NAME);
       break;
     case ConfigTarget::local:
-      route_file_config(options, app_dir / "local.config.toml");
+      route_file_config(options, app_dir / utils::path::LOCAL_CONFIG_FILE_NAME);
       break;
   }
 }

@@ -11,7 +11,8 @@
 namespace fennowick::cli::runner {
 
 /// Runs the chosen command; throws the command's error wrapped in
-/// "complete '{command}' command". Without a command it prints the help.
+/// "complete '{command}' command". Without a command it prints the help
+/// ("print help" when that fails).
 void run(Options options);
 
 /// Writes the completion script for `shell` to standard output ("write

@@ -31,9 +31,11 @@ const ItemActions& actions() {
       .log_target = "fennowick::cli::skills",
       .is_directory = true,
       .item_path = [](const std::filesystem::path& app,
-                      std::string_view name) { return app / "skills" / name; },
-      .new_file = [](const std::filesystem::path& app,
-                     std::string_view name) { return app / "skills" / name / "SKILL.md"; },
+                      std::string_view name) { return app / utils::path::SKILLS_DIR_NAME / name; },
+      .new_file =
+          [](const std::filesystem::path& app, std::string_view name) {
+            return app / utils::path::SKILLS_DIR_NAME / name / "SKILL.md";
+          },
       .prompts = {{{"Description", "What does this skill do?"},
                    {"License", "e.g. MIT"},
                    {"Compatibility", "e.g. Requires openspec CLI."}}},

@@ -7,19 +7,28 @@
 #include <prompt/frame.hpp>
 #include <prompt/select.hpp>
 
-#include "cli/ui/deploy.hpp"
 #include "cli/workspace_arg.hpp"
 #include "cli/workspace_lock.hpp"
+#include "platform/platform.hpp"
+#include "templates/cache.hpp"
 #include "utils/error.hpp"
 #include "utils/fs.hpp"
 #include "utils/gitignore.hpp"
 #include "utils/hash.hpp"
 #include "utils/logs.hpp"
+#include "utils/merge.hpp"
 #include "utils/path.hpp"
 #include "utils/term.hpp"
+#include "utils/text.hpp"
+#include "utils/unmerge.hpp"
 
 namespace fennowick::cli::undeploy {
 namespace {
+
+namespace fs = std::filesystem;
+using core::config::cache::Record;
+using ui::deploy::Interactive;
+using ui::deploy::UndeployEntry;
 
 constexpr std::string_view LOG_TARGET = "fennowick::cli::undeploy";
 
@@ -27,17 +36,7 @@ void warn(std::string_view text) {
   utils::logs::warning(LOG_TARGET, text);
 }
 
-// A file already gone is no problem: the record goes all the same.
-void delete_deployed_file(const std::string& target) {
-  try {
-    utils::fs::remove_file(target);
-  } catch (const std::exception& e) {
-    warn(fmt::format("Failed to delete deployed file {}: {}", target, e.what()));
-  }
-}
-
-void rebuild_region(const core::config::cache::DeployCache& cache,
-                    const std::filesystem::path& root) {
+void rebuild_region(const core::config::cache::DeployCache& cache, const fs::path& root) {
   try {
     const auto targets = core::config::cache::target_paths(cache);
     if (targets.empty()) {
@@ -50,15 +49,12 @@ void rebuild_region(const core::config::cache::DeployCache& cache,
   }
 }
 
-using ui::deploy::UndeployEntry;
-using Record = std::pair<std::filesystem::path, std::string>;
-
 struct Counts {
   std::size_t removed = 0;
   std::size_t skipped = 0;
 };
 
-void remove_region_or_warn(const std::filesystem::path& root) {
+void remove_region_or_warn(const fs::path& root) {
   try {
     utils::gitignore::remove_region(root);
   } catch (const std::exception& e) {
@@ -66,13 +62,13 @@ void remove_region_or_warn(const std::filesystem::path& root) {
   }
 }
 
-bool metadata_readable(const std::filesystem::path& p) {
+bool metadata_readable(const fs::path& p) {
   std::error_code ec;
-  return std::filesystem::exists(std::filesystem::status(p, ec));
+  return fs::exists(fs::status(p, ec));
 }
 
 // The file's content hash; absent (after the warning) when the file is gone.
-std::optional<std::string> current_hash(const std::filesystem::path& target) {
+std::optional<std::string> current_hash(const fs::path& target) {
   std::optional<std::string> hash;
   if (metadata_readable(target)) {
     hash = with_context([&] { return fmt::format("failed to hash {}", target.string()); },
@@ -93,7 +89,63 @@ bool second_chosen(std::string_view question, std::string_view first, std::strin
   }
 }
 
-void delete_recorded_file(const std::filesystem::path& target) {
+Verdict keep_edited(const fs::path& target) {
+  warn(fmt::format("skipping user-edited file: {}", target.string()));
+  return {Verdict::Action::keep, {}};
+}
+
+Verdict keep_unknown_merge(const fs::path& target, std::string_view reason) {
+  warn(fmt::format("Keeping {}: cannot tell what the deploy merged into it ({})", target.string(),
+                   reason));
+  return {Verdict::Action::keep, {}};
+}
+
+// A record that says the file held more than the rendering; an older record says nothing.
+bool merged_into_other_content(const core::config::cache::CacheEntry& entry) {
+  return entry.merge && *entry.merge != utils::deploy_report::MERGE_NONE;
+}
+
+// Only a file the deploy wrote as its own and that is unchanged goes without a rendering.
+bool needs_rendering(const core::config::cache::CacheEntry& entry, bool unchanged) {
+  if (!utils::merge::merge_format(entry.target)) return false;
+  return !(unchanged && entry.merge == utils::deploy_report::MERGE_NONE);
+}
+
+// The verdict on a target the deploy may have merged into; none when the whole file is the
+// deploy's as far as can be told, which the whole-file rule then judges.
+std::optional<Verdict> judge_merge(const Record& record, const RemovalRules& rules) {
+  const fs::path target = record.entry.target;
+  const bool merged = merged_into_other_content(record.entry);
+  const deploy::Rendering rendering =
+      rules.rendering ? rules.rendering(record) : deploy::Rendering{{}, "nothing to render with"};
+  if (!rendering.text) {
+    if (merged) return keep_unknown_merge(target, rendering.reason);
+    return std::nullopt;
+  }
+  utils::unmerge::Remainder rest;
+  try {
+    rest =
+        utils::unmerge::remove_merged(target, utils::fs::read_to_string(target), *rendering.text);
+  } catch (const std::exception& e) {
+    if (merged) return keep_unknown_merge(target, e.what());
+    return std::nullopt;
+  }
+  if (rest.empty) return std::nullopt;
+  if (rest.removed == 0) return keep_edited(target);
+  utils::logs::info(
+      LOG_TARGET,
+      fmt::format("Removed what the deploy merged into {}; the rest stays", target.string()));
+  return Verdict{Verdict::Action::rewrite, std::move(rest.text)};
+}
+
+bool agreed_to_delete_edited(const fs::path& target, const RemovalRules& rules) {
+  return rules.force || (rules.interactive == Interactive::yes &&
+                         second_chosen(fmt::format("{} was manually edited. Delete it anyway?",
+                                                   utils::text::visible(target.string())),
+                                       "No, keep it", "Yes, delete it"));
+}
+
+void delete_recorded_file(const fs::path& target) {
   const auto context = [&] { return fmt::format("failed to delete {}", target.string()); };
   // Both layers name the same step, so the report shows the line twice.
   with_context(context, [&] { with_context(context, [&] { utils::fs::remove_file(target); }); });
@@ -106,72 +158,105 @@ void delete_recorded_file(const std::filesystem::path& target) {
   }
 }
 
+void rewrite_recorded_file(const fs::path& target, const std::string& text) {
+  with_context([&] { return fmt::format("failed to write {}", target.string()); },
+               [&] { utils::fs::write_file(target, text); });
+}
+
 void print_plan(const std::vector<Record>& records) {
   std::vector<UndeployEntry> plan;
-  for (const auto& [target, recorded] : records) {
-    if (const auto hash = current_hash(target)) plan.push_back({target, *hash != recorded});
+  for (const Record& record : records) {
+    const fs::path target = record.entry.target;
+    if (const auto hash = current_hash(target))
+      plan.push_back({target, *hash != record.entry.hash});
   }
   ui::deploy::print_undeploy_plan(plan);
 }
 
-Counts remove_records(const std::vector<Record>& records, const UndeployOptions& options,
-                      ui::deploy::Interactive interactive) {
+Counts remove_records(const std::vector<Record>& records, const RemovalRules& rules) {
   Counts counts;
-  for (const auto& [target, recorded] : records) {
+  for (const Record& record : records) {
+    const fs::path target = record.entry.target;
     const auto hash = current_hash(target);
     if (!hash) {
       ++counts.skipped;
       continue;
     }
-    const bool agreed =
-        *hash == recorded || options.force ||
-        (interactive == ui::deploy::Interactive::yes &&
-         second_chosen(fmt::format("{} was manually edited. Delete it anyway?", target.string()),
-                       "No, keep it", "Yes, delete it"));
-    if (!agreed) {
-      warn(fmt::format("skipping user-edited file: {}", target.string()));
-      ++counts.skipped;
-      continue;
+    const Verdict verdict = judge_record(record, *hash, rules);
+    switch (verdict.action) {
+      case Verdict::Action::keep:
+        ++counts.skipped;
+        continue;
+      case Verdict::Action::remove:
+        delete_recorded_file(target);
+        break;
+      case Verdict::Action::rewrite:
+        rewrite_recorded_file(target, verdict.text);
+        break;
     }
-    delete_recorded_file(target);
     ++counts.removed;
   }
   return counts;
 }
 
+// Where no user folder is known, no provider file is cached either.
+fs::path user_template_cache() {
+  const std::optional<fs::path> base = platform::user_config_dir();
+  return base ? templates::cache::templates_dir(*base) : fs::path();
+}
+
 }  // namespace
+
+Verdict judge_record(const Record& record, const std::string& hash, const RemovalRules& rules) {
+  const fs::path target = record.entry.target;
+  const bool unchanged = hash == record.entry.hash;
+  // A record can name any path; outside the workspace only the recorded content is ours.
+  if (!unchanged && !utils::path::lies_inside(target, rules.root)) return keep_edited(target);
+  if (needs_rendering(record.entry, unchanged)) {
+    if (auto verdict = judge_merge(record, rules)) return *std::move(verdict);
+  }
+  if (unchanged || agreed_to_delete_edited(target, rules)) return {Verdict::Action::remove, {}};
+  return keep_edited(target);
+}
+
+std::unique_ptr<deploy::Rerenderer> workspace_rerenderer(const fs::path& application_dir) {
+  return std::make_unique<deploy::Rerenderer>(application_dir, user_template_cache());
+}
 
 void run_undeploy(UndeployOptions options) {
   workspace_arg::set_workspace(options.dir);
   const auto root = with_context("unable to get workspace directory",
                                  [] { return utils::path::workspace_dir(); });
+  const fs::path app = root / utils::path::APPLICATION_DIR_NAME;
   // A dry run only reads.
   const platform::FileLock lock =
-      options.dry_run ? platform::FileLock{}
-                      : workspace_lock::lock_workspace(utils::path::application_dir());
-  auto cache = core::config::cache::load_cache();
-  const std::vector<Record> records = core::config::cache::entries(cache);
-  const auto interactive =
-      utils::term::is_interactive() ? ui::deploy::Interactive::yes : ui::deploy::Interactive::no;
+      options.dry_run ? platform::FileLock{} : workspace_lock::lock_workspace(app);
+  auto cache = core::config::cache::load_cache(app);
+  const std::vector<Record> records = core::config::cache::records(cache);
+  const auto interactive = utils::term::is_interactive() ? Interactive::yes : Interactive::no;
   if (records.empty()) {
     remove_region_or_warn(root);
     if (options.dry_run) return ui::deploy::print_undeploy_plan({});
-    if (interactive == ui::deploy::Interactive::yes)
-      std::cout << "Nothing to undeploy.\n" << std::flush;
+    if (interactive == Interactive::yes) std::cout << "Nothing to undeploy.\n" << std::flush;
     return;
   }
   if (options.dry_run) return print_plan(records);
-  if (interactive == ui::deploy::Interactive::yes && !options.force &&
+  if (interactive == Interactive::yes && !options.force &&
       !second_chosen(fmt::format("Remove {} deployed file(s)?", records.size()), "No", "Yes")) {
     prompt::outro_cancel("Undeploy cancelled.");
     std::cout << std::flush;
     return;
   }
-  const Counts counts = remove_records(records, options, interactive);
+  const auto rerenderer = workspace_rerenderer(app);
+  const RemovalRules rules{root, options.force, interactive, [&](const Record& record) {
+                             return rerenderer->render(record.provider, record.feature, record.item,
+                                                       record.entry.target);
+                           }};
+  const Counts counts = remove_records(records, rules);
   // Kept files are no longer tracked: every record goes.
   cache.providers.clear();
   with_context("unable to save cache after undeploy",
-               [&] { core::config::cache::save_cache(cache); });
+               [&] { core::config::cache::save_cache(cache, app); });
   remove_region_or_warn(root);
   ui::deploy::print_undeploy_summary(counts.removed, counts.skipped, interactive);
 }
@@ -196,19 +281,41 @@ std::vector<ItemEntry> item_entries(const core::config::cache::DeployCache& cach
   return found;
 }
 
+std::map<std::string, deploy::Rendering> item_renderings(
+    const core::config::cache::DeployCache& cache, std::string_view kind, std::string_view name,
+    deploy::Rerenderer& rerenderer) {
+  std::map<std::string, deploy::Rendering> renderings;
+  for (const ItemEntry& match : item_entries(cache, kind, name)) {
+    if (!utils::merge::merge_format(match.target) || !metadata_readable(match.target)) continue;
+    renderings.emplace(match.provider, rerenderer.render(match.provider, kind, name, match.target));
+  }
+  return renderings;
+}
+
 void remove_deployed_item(std::string_view kind, std::string_view name,
-                          core::config::cache::DeployCache& cache,
-                          const std::filesystem::path& root) {
+                          core::config::cache::DeployCache& cache, const RemovalRules& rules) {
   const auto matches = item_entries(cache, kind, name);
   if (matches.empty()) {
     warn(fmt::format("No deployed files found for '{}' — was it ever deployed?", name));
     return;
   }
   for (const auto& match : matches) {
-    delete_deployed_file(match.target);
+    const Record record{match.provider, std::string(kind), std::string(name),
+                        *core::config::cache::get_entry(cache, match.provider, kind, name)};
+    // A file already gone is no problem: the record goes all the same.
+    try {
+      if (const auto hash = utils::hash::sha256_file(match.target)) {
+        const Verdict verdict = judge_record(record, *hash, rules);
+        if (verdict.action == Verdict::Action::remove) utils::fs::remove_file(match.target);
+        if (verdict.action == Verdict::Action::rewrite)
+          utils::fs::write_file(match.target, verdict.text);
+      }
+    } catch (const std::exception& e) {
+      warn(fmt::format("Failed to delete deployed file {}: {}", match.target, e.what()));
+    }
     core::config::cache::remove_entry(cache, match.provider, kind, name);
   }
-  rebuild_region(cache, root);
+  rebuild_region(cache, rules.root);
 }
 
 }  // namespace fennowick::cli::undeploy

@@ -1,14 +1,21 @@
 // `undeploy`: removes every file the deploy cache records; and the removal of one item's
-// deployed copies after `skills rm` or `commands rm`.
+// deployed copies after `skills rm` or `commands rm`. Both judge a recorded file the same
+// way: unchanged files go, edited ones stay unless the user agrees, and from a file a deploy
+// merged into only what it merged in goes.
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "cli/deploy/rerender.hpp"
 #include "cli/options.hpp"
+#include "cli/ui/deploy.hpp"
 #include "core/config/cache.hpp"
 
 namespace fennowick::cli::undeploy {
@@ -33,11 +40,52 @@ std::optional<std::string> find_item_entry(const core::config::cache::FeatureEnt
 std::vector<ItemEntry> item_entries(const core::config::cache::DeployCache& cache,
                                     std::string_view kind, std::string_view name);
 
-/// Deletes every provider's deployed copy of the item, drops its records from `cache` and
-/// rebuilds the `.gitignore` block of `root` from the records left. Never fails: every
-/// problem is a warning.
+/// The deploy's rendering of a record's item, for a target it may have merged into.
+using RenderRecord = std::function<deploy::Rendering(const core::config::cache::Record&)>;
+
+/// How recorded files are judged before they go.
+struct RemovalRules {
+  /// The workspace root: a target outside it goes only while it holds the recorded content.
+  std::filesystem::path root{};
+  /// Edited files inside the root go too (`--force`).
+  bool force = false;
+  /// Whether the user is asked about an edited file.
+  ui::deploy::Interactive interactive = ui::deploy::Interactive::no;
+  /// Renders what a deploy merged into a target; null: nothing can be rendered.
+  RenderRecord rendering{};
+};
+
+/// What becomes of a recorded file that is there.
+struct Verdict {
+  enum class Action { remove, keep, rewrite };
+  Action action;
+  /// What the file holds after a rewrite: the rest once the deploy's part is out.
+  std::string text;
+};
+
+/// Judges the recorded file of `record`, whose content now has the hash `hash`: an unchanged
+/// file goes; an edited one goes with `force` or the user's yes, and stays otherwise with a
+/// warning; a target outside the root goes only unchanged. From a target in a mergeable format
+/// that holds more than the deploy rendered, only the rendered entries that still hold their
+/// values go (a rewrite); when what was merged in cannot be told, the file stays with a
+/// warning. Throws when the file cannot be read for that.
+Verdict judge_record(const core::config::cache::Record& record, const std::string& hash,
+                     const RemovalRules& rules);
+
+/// The renderer of the workspace of `application_dir`, with the user's template cache.
+std::unique_ptr<deploy::Rerenderer> workspace_rerenderer(
+    const std::filesystem::path& application_dir);
+
+/// The renderings `judge_record` may need for the item's records, made now from the sources
+/// as they are; keyed by provider. Never fails.
+std::map<std::string, deploy::Rendering> item_renderings(
+    const core::config::cache::DeployCache& cache, std::string_view kind, std::string_view name,
+    deploy::Rerenderer& rerenderer);
+
+/// Deletes (or, from a merged file, takes back out) every provider's deployed copy of the item
+/// as `rules` judge it, drops its records from `cache` and rebuilds the `.gitignore` block of
+/// `rules.root` from the records left. Never fails: every problem is a warning.
 void remove_deployed_item(std::string_view kind, std::string_view name,
-                          core::config::cache::DeployCache& cache,
-                          const std::filesystem::path& root);
+                          core::config::cache::DeployCache& cache, const RemovalRules& rules);
 
 }  // namespace fennowick::cli::undeploy

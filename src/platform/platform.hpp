@@ -18,6 +18,10 @@ bool stdin_is_terminal();
 /// Whether standard error is a terminal.
 bool stderr_is_terminal();
 
+/// Makes a write to a pipe whose reader has gone fail with EPIPE instead of ending the process
+/// with a signal, so the program can end such a run in its own way.
+void report_broken_pipes_as_errors();
+
 /// The value of an environment variable, absent when it is not set.
 std::optional<std::string> env_var(std::string_view name);
 

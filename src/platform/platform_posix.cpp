@@ -23,6 +23,10 @@ bool stderr_is_terminal() {
   return ::isatty(STDERR_FILENO) == 1;
 }
 
+void report_broken_pipes_as_errors() {
+  std::signal(SIGPIPE, SIG_IGN);
+}
+
 std::optional<std::string> env_var(std::string_view name) {
   const char* value = std::getenv(std::string(name).c_str());
   if (value == nullptr) return std::nullopt;

@@ -7,6 +7,10 @@
 
 namespace fennowick::templates::cache {
 
+std::filesystem::path templates_dir(const std::filesystem::path& config_dir) {
+  return config_dir / "fennowick" / "cache" / "templates";
+}
+
 std::filesystem::path cache_path(const std::filesystem::path& cache_dir, std::string_view provider,
                                  std::string_view file) {
   return cache_dir / provider / file;

@@ -9,6 +9,10 @@
 
 namespace fennowick::templates::cache {
 
+/// The template cache below the user's roaming application-data folder `config_dir`:
+/// `fennowick`, then `cache`, then `templates`. Never fails.
+std::filesystem::path templates_dir(const std::filesystem::path& config_dir);
+
 /// `cache_dir` / `provider` / `file`, joined as path components. Never fails.
 std::filesystem::path cache_path(const std::filesystem::path& cache_dir, std::string_view provider,
                                  std::string_view file);

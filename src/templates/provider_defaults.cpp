@@ -10,6 +10,7 @@
 #include "core/config/toml_reader.hpp"
 #include "templates/cache.hpp"
 #include "utils/error.hpp"
+#include "utils/fs.hpp"
 #include "utils/logs.hpp"
 #include "utils/path.hpp"
 
@@ -67,6 +68,19 @@ bool needs_resolution(const AppConfig& config, std::string_view provider) {
   return false;
 }
 
+// The provider's own entry of its `provider.toml` for `kind`.
+std::optional<FeatureSettings> own_defaults(const core::config::GlobalConfig& document,
+                                            std::string_view provider, FeatureKind kind) {
+  if (!document.providers) return std::nullopt;
+  const auto found = document.providers->find(provider);
+  if (found == document.providers->end()) return std::nullopt;
+  return core::config::feature_settings_for(found->second, kind);
+}
+
+std::string parse_failure(std::string_view provider, const std::exception& e) {
+  return fmt::format("Failed to parse provider.toml for '{}': {}", provider, e.what());
+}
+
 // The text of the provider's `provider.toml`, absent (after a warning) when there is none.
 std::optional<std::string> provider_file_text(const Run& run, const Provider& provider) {
   if (run.offline == Offline::yes || provider.entry == nullptr) {
@@ -101,19 +115,12 @@ std::optional<FeatureSettings> defaults_for(const Run& run, const Provider& prov
   try {
     document = core::config::parse_global_config(text);
   } catch (const std::exception& e) {
-    const std::string message =
-        fmt::format("Failed to parse provider.toml for '{}': {}", provider.name, e.what());
+    const std::string message = parse_failure(provider.name, e);
     if (run.offline == Offline::yes) throw Error(message);
     warn(message);
     return std::nullopt;
   }
-  std::optional<FeatureSettings> defaults;
-  if (document.providers) {
-    const auto found = document.providers->find(provider.name);
-    if (found != document.providers->end()) {
-      defaults = core::config::feature_settings_for(found->second, kind);
-    }
-  }
+  std::optional<FeatureSettings> defaults = own_defaults(document, provider.name, kind);
   if (!defaults) {
     warn(fmt::format("Provider '{}' does not support the '{}' feature — skipping", provider.name,
                      core::features::display_feature_kind(kind)));
@@ -139,6 +146,10 @@ void pre_warm(const Run& run, const Provider& provider, FeatureKind kind,
   }
 }
 
+FeatureSettings merged_over(FeatureSettings defaults, const std::optional<FeatureSettings>& user) {
+  return user ? core::config::merge_feature_settings(defaults, *user) : std::move(defaults);
+}
+
 void store(AppConfig& config, const std::string& provider, FeatureKind kind,
            FeatureSettings settings) {
   if (!config.providers) config.providers.emplace();
@@ -154,8 +165,7 @@ void resolve_kind(const Run& run, const Provider& provider, std::string_view tex
   if (!defaults) return;
   pre_warm(run, provider, kind, *defaults);
   const auto user = user_settings(run.config, provider.name, kind);
-  store(run.config, provider.name, kind,
-        user ? core::config::merge_feature_settings(*defaults, *user) : std::move(*defaults));
+  store(run.config, provider.name, kind, merged_over(std::move(*defaults), user));
 }
 
 void resolve_provider(const Run& run, const Registry* registry, const std::string& name) {
@@ -197,6 +207,31 @@ void resolve_provider_defaults(AppConfig& config, const Registry* registry, Offl
   const Run run{config, offline, refresh, cache_dir, policy};
   for (const auto& name : config.targets)
     resolve_provider(run, registry, name);
+}
+
+std::optional<FeatureSettings> cached_provider_settings(const AppConfig& config,
+                                                        std::string_view provider, FeatureKind kind,
+                                                        const std::filesystem::path& cache_dir) {
+  std::optional<FeatureSettings> user = user_settings(config, provider, kind);
+  if (is_complete(user, kind)) return user;
+  if (cache_dir.empty() || !utils::path::is_plain_component(provider)) return user;
+  const auto text = cache::read_cached(cache_dir, provider, PROVIDER_FILE);
+  if (!text) return user;
+  core::config::GlobalConfig document;
+  try {
+    document = core::config::parse_global_config(*text);
+  } catch (const std::exception& e) {
+    throw Error(parse_failure(provider, e));
+  }
+  std::optional<FeatureSettings> defaults = own_defaults(document, provider, kind);
+  if (!defaults) return user;
+  // Where the pre-warm found the template, the deploy rendered the cached copy.
+  if (defaults->template_) {
+    const std::string file = std::string(core::features::display_feature_kind(kind)) + ".hbs";
+    const auto cached = cache::cache_path(cache_dir, provider, file);
+    if (utils::fs::exists(cached)) defaults->template_ = cached.string();
+  }
+  return merged_over(std::move(*defaults), user);
 }
 
 }  // namespace fennowick::templates::remote

@@ -4,8 +4,11 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
+#include <string_view>
 
 #include "core/config/documents.hpp"
+#include "core/features/feature_kind.hpp"
 #include "templates/registry.hpp"
 #include "templates/remote.hpp"
 
@@ -27,5 +30,16 @@ void resolve_provider_defaults(core::config::AppConfig& config, const Registry* 
 void resolve_provider_defaults(core::config::AppConfig& config, const Registry* registry,
                                Offline offline, Refresh refresh,
                                const std::filesystem::path& cache_dir, const FetchPolicy& policy);
+
+/// The settings a deploy resolves for `provider` and `kind`, from local files alone: the
+/// user's complete settings as they are, else the user's merged over the defaults of the
+/// provider's cached `provider.toml`, whose template is then the cached copy when there is
+/// one (else the address as written); an empty `cache_dir` stands for no cache. Absent when
+/// neither gives settings. Never downloads and
+/// reports nothing; throws "Failed to parse provider.toml for '{p}': {e}" when the cached file
+/// does not parse.
+std::optional<core::config::FeatureSettings> cached_provider_settings(
+    const core::config::AppConfig& config, std::string_view provider,
+    core::features::FeatureKind kind, const std::filesystem::path& cache_dir);
 
 }  // namespace fennowick::templates::remote

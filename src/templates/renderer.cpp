@@ -3,8 +3,10 @@
 #include <mutex>
 
 #include <fmt/format.h>
+#include <handlebars/engine.hpp>
 #include <handlebars/error.hpp>
 
+#include "templates/variables.hpp"
 #include "utils/error.hpp"
 #include "utils/fs.hpp"
 #include "utils/hash.hpp"
@@ -35,7 +37,8 @@ std::string render_in(const variables::Templater& templater, const TemplateSourc
   }
 }
 
-using utils::deploy_report::FileOutcome;
+namespace deploy_report = utils::deploy_report;
+using deploy_report::FileOutcome;
 
 hbs::Template compile(std::string_view text) {
   try {
@@ -58,27 +61,6 @@ std::string load_template_text(const TargetRequest& request, const std::string& 
                       [&] { return utils::fs::read_to_string(setting); });
 }
 
-std::string render_provider_template(const variables::Templater& templater,
-                                     const TargetRequest& request) {
-  if (!request.template_setting) {
-    throw Error(
-        fmt::format("Template config not found for provider {} (template mode requires a template)",
-                    request.provider));
-  }
-  const std::string& setting = *request.template_setting;
-  const auto context = [&] {
-    return fmt::format("unable to render template content for provider '{}'", request.provider);
-  };
-  const hbs::Template compiled = request.templates.get(setting, [&] {
-    const std::string text = load_template_text(request, setting);
-    return with_context(context, [&] { return compile(text); });
-  });
-  return with_context(context, [&] {
-    return render(templater, TemplateSource::Compiled{compiled},
-                  utils::json::merge_optional(request.var_context, request.item_context));
-  });
-}
-
 // A link left by an earlier link-mode deploy points into the application
 // directory; writing through it would overwrite the user's source.
 bool is_link_into(const fs::path& target, const fs::path& application_dir) {
@@ -90,27 +72,39 @@ bool is_link_into(const fs::path& target, const fs::path& application_dir) {
   return !ec && utils::path::relative_path(resolved, app).has_value();
 }
 
-/// What the target file should hold, and whether it came from a merge.
+/// What the target file should hold, whether it came from a merge, and what the cache records
+/// of that (`CacheEntry::merge`).
 struct Content {
   std::string text;
   bool merged = false;
+  std::optional<std::string> merge_record;
   /// The file as the merge read it; none when it read an earlier unit's waiting write.
   std::optional<utils::fs::Snapshot> made_from{};
 };
 
+// A merge into the file this deploy's own earlier rendering left, and nothing else, is still
+// the deploy's own file: undeploy may then delete it whole without rendering again.
+std::optional<std::string> merge_record(const TargetRequest& request, bool merged,
+                                        const std::string* existing) {
+  const auto format = utils::merge::merge_format(request.target);
+  if (!format) return std::nullopt;
+  const auto& cached = request.cached;
+  const bool own = !merged || (existing && cached && cached->merge == deploy_report::MERGE_NONE &&
+                               utils::hash::sha256_hex(*existing) == cached->hash);
+  if (own) return std::string(deploy_report::MERGE_NONE);
+  return std::string(utils::merge::format_name(*format));
+}
+
 /// What the target holds as far as this job goes: an earlier unit's write to it that has not
-/// landed yet (without a snapshot of the file), else the file as read; none when there is no
-/// file.
+/// landed yet (`from_disk` false), else the file as read; none when there is no file.
 std::optional<utils::fs::Snapshot> existing_content(const TargetRequest& request, bool& from_disk) {
   const fs::path& target = request.target;
   return with_context(
       [&] { return fmt::format("failed to read existing file at {}", target.string()); },
       [&]() -> std::optional<utils::fs::Snapshot> {
         from_disk = false;
-        if (request.staged != nullptr) {
-          if (auto waiting = request.staged->waiting_bytes(target))
-            return utils::fs::Snapshot{.bytes = std::move(*waiting), .stamp = {}};
-        }
+        if (auto waiting = request.staged.waiting_bytes(target))
+          return utils::fs::Snapshot{.bytes = std::move(*waiting), .stamp = {}};
         from_disk = true;
         return utils::fs::read_text_snapshot(target);
       });
@@ -120,14 +114,15 @@ std::optional<utils::fs::Snapshot> existing_content(const TargetRequest& request
 /// itself; a failed merge gives the merge error's text instead.
 std::variant<Content, std::string> merge_into_existing(const TargetRequest& request,
                                                        std::string rendered) {
-  if (!utils::merge::merge_format(request.target)) return Content{std::move(rendered), false};
+  if (!utils::merge::merge_format(request.target)) return Content{std::move(rendered), false, {}};
   bool from_disk = false;
   std::optional<utils::fs::Snapshot> existing = existing_content(request, from_disk);
-  if (!existing) return Content{std::move(rendered), false};
+  if (!existing) return Content{std::move(rendered), false, merge_record(request, false, nullptr)};
   try {
     std::string merged = utils::merge::merge_content(request.target, existing->bytes, rendered);
+    std::optional<std::string> record = merge_record(request, true, &existing->bytes);
     if (!from_disk) existing.reset();
-    return Content{std::move(merged), true, std::move(existing)};
+    return Content{std::move(merged), true, std::move(record), std::move(existing)};
   } catch (const std::exception& error) {
     return std::string(error.what());
   }
@@ -158,12 +153,8 @@ void write_target(const TargetRequest& request, const Content& content, const st
                    fs::remove(target, ec);
                    if (ec) throw utils::fs::system_error(ec);
                  }
-                 if (request.staged == nullptr) {
-                   utils::fs::write_file(target, content.text);
-                   return;
-                 }
                  // A merge lands only over the file it read: a change saved meanwhile stays.
-                 request.staged->write(
+                 request.staged.write(
                      target, content.text,
                      {.lands = request.new_file_lands,
                       .made_from = content.made_from ? &*content.made_from : nullptr,
@@ -173,15 +164,37 @@ void write_target(const TargetRequest& request, const Content& content, const st
 
 }  // namespace
 
+std::string render_provider_template(const variables::Templater& templater,
+                                     const TargetRequest& request) {
+  if (!request.template_setting) {
+    throw Error(
+        fmt::format("Template config not found for provider {} (template mode requires a template)",
+                    request.provider));
+  }
+  const std::string& setting = *request.template_setting;
+  const auto context = [&] {
+    return fmt::format("unable to render template content for provider '{}'", request.provider);
+  };
+  const hbs::Template compiled = request.templates.get(setting, [&] {
+    const std::string text = load_template_text(request, setting);
+    return with_context(context, [&] { return compile(text); });
+  });
+  return with_context(context, [&] {
+    return render(templater, TemplateSource::Compiled{compiled},
+                  utils::json::merge_optional(request.var_context, request.item_context));
+  });
+}
+
 FileOutcome render_to_target(const variables::Templater& templater, const TargetRequest& request) {
   std::string rendered = render_provider_template(templater, request);
   const bool stale_link = is_link_into(request.target, request.application_dir);
   // A merge writes what it made of the file it read: no other unit may write it in between.
   std::unique_lock<std::mutex> held;
-  if (request.staged != nullptr && !stale_link && utils::merge::merge_format(request.target))
-    held = request.staged->hold(request.target);
-  auto merged = stale_link ? Content{std::move(rendered), false}
-                           : merge_into_existing(request, std::move(rendered));
+  if (!stale_link && utils::merge::merge_format(request.target))
+    held = request.staged.hold(request.target);
+  auto merged = stale_link
+                    ? Content{std::move(rendered), false, merge_record(request, false, nullptr)}
+                    : merge_into_existing(request, std::move(rendered));
   if (const auto* reason = std::get_if<std::string>(&merged)) {
     utils::logs::warning(
         LOG_TARGET, fmt::format("Skipping merge for {}: {}", request.target.string(), *reason));
@@ -194,7 +207,8 @@ FileOutcome render_to_target(const variables::Templater& templater, const Target
     return FileOutcome{FileOutcome::Planned{request.target, std::move(content.text)}};
   }
   write_target(request, content, hash, stale_link);
-  return FileOutcome{FileOutcome::Written{{hash, request.target.string()}}};
+  return FileOutcome{
+      FileOutcome::Written{{hash, request.target.string(), std::move(content.merge_record)}}};
 }
 
 std::string render(const variables::Templater& templater, const TemplateSource& source,
@@ -216,15 +230,7 @@ std::string render_in_context(const variables::Templater& templater, const Templ
 }
 
 std::filesystem::path render_target_path(const variables::Templater& templater,
-                                         std::string_view target, std::optional<Json> extra) {
-  return with_context("unable to render target path", [&] {
-    return std::filesystem::path(
-        render(templater, TemplateSource::Inline{target}, std::move(extra)));
-  });
-}
-
-std::filesystem::path render_target_path_in_context(const variables::Templater& templater,
-                                                    std::string_view target, const Json& context) {
+                                         std::string_view target, const Json& context) {
   return with_context("unable to render target path", [&] {
     return std::filesystem::path(render_in(templater, TemplateSource::Inline{target}, context));
   });

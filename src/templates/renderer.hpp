@@ -9,9 +9,11 @@
 #include <string_view>
 #include <variant>
 
+#include <nlohmann/json.hpp>
+
 #include "templates/remote.hpp"
 #include "templates/template_store.hpp"
-#include "templates/variables.hpp"
+#include "templates/templater_fwd.hpp"
 #include "utils/deploy_report.hpp"
 #include "utils/fs.hpp"
 #include "utils/json_fwd.hpp"
@@ -46,12 +48,6 @@ struct TemplateSource {
 std::string render(const variables::Templater& templater, const TemplateSource& source,
                    std::optional<Json> extra = std::nullopt);
 
-/// The inline `target` template rendered as `render` does, character for character as a
-/// path; throws "unable to render target path" over the rendering error.
-std::filesystem::path render_target_path(const variables::Templater& templater,
-                                         std::string_view target,
-                                         std::optional<Json> extra = std::nullopt);
-
 /// The whole context `render` renders against for `extra`, made once for renderings that
 /// share it: the base context with an object `extra` deep-merged over it, any other `extra`
 /// alone, or the base context. Never fails.
@@ -61,10 +57,11 @@ Json full_context(const variables::Templater& templater, std::optional<Json> ext
 std::string render_in_context(const variables::Templater& templater, const TemplateSource& source,
                               const Json& context);
 
-/// `render_target_path` against `context` as it stands, a context `full_context` made; fails
-/// as `render_target_path`.
-std::filesystem::path render_target_path_in_context(const variables::Templater& templater,
-                                                    std::string_view target, const Json& context);
+/// The inline `target` template rendered against `context` as it stands (a context
+/// `full_context` made, shared by the renderings of one item), character for character as a
+/// path; throws "unable to render target path" over the rendering error.
+std::filesystem::path render_target_path(const variables::Templater& templater,
+                                         std::string_view target, const Json& context);
 
 /// Whether the edited-file rule is bypassed (`--force`).
 enum class Force { no, yes };
@@ -88,15 +85,20 @@ struct TargetRequest {
   const std::filesystem::path& application_dir;
   template_store::TemplateStore& templates;
   const remote::FetchPolicy& policy;
-  /// Takes the write of the target, for the caller to commit; absent, the target is written
-  /// at once. A merge reads the file as the writes waiting there left it, and holds the file
-  /// from that read to its own write.
-  utils::fs::StagedWrites* staged = nullptr;
+  /// Takes the write of the target, for the caller to commit. A merge reads the file as the
+  /// writes waiting there left it, and holds the file from that read to its own write.
+  utils::fs::StagedWrites& staged;
   /// Whether a staged target where no file is may take its place before the commit: only when
   /// no record of the deploy cache, in memory or on disk, vouches for it, since a file cut
   /// short by a crash would then look edited.
   utils::fs::NewFileLands new_file_lands = utils::fs::NewFileLands::at_commit;
 };
+
+/// The provider template rendered for the item: what `render_to_target` merges into or writes
+/// to the target, which is not looked at here. Throws as `render_to_target` does before it
+/// reads the target.
+std::string render_provider_template(const variables::Templater& templater,
+                                     const TargetRequest& request);
 
 /// Renders the provider template for the item and brings the target file up to date: merged
 /// into an existing JSON, JSONC, TOML or YAML file, left alone when unchanged or edited by

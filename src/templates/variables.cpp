@@ -4,14 +4,48 @@
 
 #include <dotenv/parse.hpp>
 #include <fmt/format.h>
+#include <handlebars/engine.hpp>
+#include <nlohmann/json.hpp>
 
 #include "templates/helpers.hpp"
+#include "templates/template_store.hpp"
 #include "utils/error.hpp"
 #include "utils/fs.hpp"
 #include "utils/path.hpp"
 
 namespace fennowick::templates::variables {
+
+struct Templater::State {
+  Json context;
+  hbs::Engine engine;
+  template_store::TemplateStore inline_templates;
+};
+
+Templater::Templater(Json context, hbs::Engine engine)
+    : state_(std::make_unique<State>(std::move(context), std::move(engine))) {}
+Templater::Templater(Templater&&) noexcept = default;
+Templater& Templater::operator=(Templater&&) noexcept = default;
+Templater::~Templater() = default;
+
+const Json& Templater::context() const {
+  return state_->context;
+}
+
+const hbs::Engine& Templater::engine() const {
+  return state_->engine;
+}
+
+template_store::TemplateStore& Templater::inline_templates() const {
+  return state_->inline_templates;
+}
+
+constinit utils::SetOnce<Templater> TEMPLATER;
+
 namespace {
+
+/// The deploy run's `--env` files in command-line order; unset or empty means the
+/// application directory's `.env`. Only read before the templater is first built.
+constinit utils::SetOnce<std::vector<std::filesystem::path>> ENV_FILES;
 
 using std::filesystem::path;
 
@@ -64,25 +98,27 @@ std::string read_template_file(const path& file) {
                       [&] { return utils::fs::read_to_string(file); });
 }
 
-Templater build_templater() {
-  const path workspace = utils::path::workspace_dir();
-  const path application = utils::path::application_dir();
-  const auto* env_files = ENV_FILES.get();
-  Json env = env_files ? read_env(*env_files, application) : read_env({}, application);
+}  // namespace
+
+Templater make_templater(const utils::path::Workspace& workspace,
+                         std::span<const std::filesystem::path> env_files) {
+  const path& application = workspace.application_dir;
+  Json env = read_env(env_files, application);
 
   hbs::Engine engine;
   helpers::register_helpers(engine);
-  register_template(engine, "config.toml", TemplateInput::File{application / "config.toml"});
-  const path local = application / "local.config.toml";
+  // Each configuration file is registered under its own name.
+  using utils::path::CONFIG_FILE_NAME;
+  using utils::path::LOCAL_CONFIG_FILE_NAME;
+  register_template(engine, CONFIG_FILE_NAME, TemplateInput::File{application / CONFIG_FILE_NAME});
+  const path local = application / LOCAL_CONFIG_FILE_NAME;
   if (utils::fs::exists(local)) {
-    register_template(engine, "local.config.toml", TemplateInput::File{local});
+    register_template(engine, LOCAL_CONFIG_FILE_NAME, TemplateInput::File{local});
   } else {
-    register_template(engine, "local.config.toml", TemplateInput::Inline{""});
+    register_template(engine, LOCAL_CONFIG_FILE_NAME, TemplateInput::Inline{""});
   }
-  return Templater(base_context(workspace, application, std::move(env)), std::move(engine));
+  return Templater(base_context(workspace.root, application, std::move(env)), std::move(engine));
 }
-
-}  // namespace
 
 bool set_env_files(std::vector<std::filesystem::path> files) {
   return ENV_FILES.set(std::move(files));
@@ -125,7 +161,10 @@ Json base_context(const std::filesystem::path& workspace, const std::filesystem:
 const Templater& init_templater() {
   if (const Templater* stored = TEMPLATER.get()) return *stored;
   // Built outside the cell's lock; a value stored meanwhile wins and this one is dropped.
-  TEMPLATER.set(build_templater());
+  const auto* env_files = ENV_FILES.get();
+  TEMPLATER.set(
+      make_templater(utils::path::current_workspace(),
+                     env_files ? std::span<const path>(*env_files) : std::span<const path>()));
   const Templater* stored = TEMPLATER.get();
   if (stored == nullptr) throw Error("templater unexpectedly not initialised");
   return *stored;

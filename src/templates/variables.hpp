@@ -9,49 +9,52 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
-#include <handlebars/engine.hpp>
-#include <nlohmann/json.hpp>
-
-#include "templates/template_store.hpp"
+#include "templates/templater_fwd.hpp"
 #include "utils/json_fwd.hpp"
+#include "utils/path.hpp"
 #include "utils/set_once.hpp"
+
+namespace hbs {
+class Engine;
+}
+
+namespace fennowick::templates::template_store {
+class TemplateStore;
+}
 
 namespace fennowick::templates::variables {
 
 /// The template engine state: the base context and the engine with its helpers and
 /// registered templates. Immutable after construction apart from the store of compiled inline
-/// texts, which only saves work; render from any thread.
+/// texts, which only saves work; render from any thread. Its parts sit behind the
+/// implementation so that a header naming it stays light.
 class Templater {
  public:
   /// Takes the base context and the set-up engine.
-  Templater(Json context, hbs::Engine engine)
-      : context_(std::move(context)),
-        engine_(std::move(engine)),
-        inline_templates_(std::make_unique<template_store::TemplateStore>()) {}
+  Templater(Json context, hbs::Engine engine);
+  Templater(Templater&&) noexcept;
+  Templater& operator=(Templater&&) noexcept;
+  ~Templater();
 
   /// The base context (`dir`, `env`, `command`, `skill`).
-  const Json& context() const { return context_; }
+  const Json& context() const;
   /// The engine holding the helpers and the configuration templates.
-  const hbs::Engine& engine() const { return engine_; }
+  const hbs::Engine& engine() const;
   /// Inline template texts compiled so far, by text: a text rendered again (a target path per
   /// item, an item's text per provider) is not compiled again.
-  template_store::TemplateStore& inline_templates() const { return *inline_templates_; }
+  template_store::TemplateStore& inline_templates() const;
 
  private:
-  Json context_;
-  hbs::Engine engine_;
-  std::unique_ptr<template_store::TemplateStore> inline_templates_;
+  struct State;
+  std::unique_ptr<State> state_;
 };
 
 /// The process-wide templater, filled by the first successful `init_templater`.
-inline constinit utils::SetOnce<Templater> TEMPLATER;
-
-/// The deploy run's `--env` files in command-line order; unset or empty means the
-/// application directory's `.env`. Only read before the templater is first built.
-inline constinit utils::SetOnce<std::vector<std::filesystem::path>> ENV_FILES;
+extern utils::SetOnce<Templater> TEMPLATER;
 
 /// Stores the `--env` file list; only the first call has an effect. Returns whether this
 /// call stored it.
@@ -89,6 +92,12 @@ Json read_env(std::span<const std::filesystem::path> files,
 /// "skill": {"name"}} whose item names are placeholders rendering to themselves. Never fails.
 Json base_context(const std::filesystem::path& workspace, const std::filesystem::path& application,
                   Json env);
+
+/// A templater for `workspace`: its paths, the `.env` values of `env_files` (empty: the
+/// application directory's `.env`) and its configuration files. Throws the `.env` errors and
+/// the registration errors.
+Templater make_templater(const utils::path::Workspace& workspace,
+                         std::span<const std::filesystem::path> env_files);
 
 /// The process-wide templater, built on the first call from the workspace paths, the `.env`
 /// values and the configuration files; later calls return it without reading anything.

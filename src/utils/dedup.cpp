@@ -3,10 +3,6 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include <fmt/format.h>
-
-#include "templates/renderer.hpp"
-
 namespace fennowick::utils::dedup {
 namespace {
 
@@ -63,25 +59,6 @@ std::vector<DedupGroup> dedup_targets(const std::vector<DedupCandidate>& candida
                             std::make_move_iterator(names.end()));
   }
   return groups;
-}
-
-Error missing_target_config_error(std::string_view provider) {
-  return Error(fmt::format("Target config not found for provider {}", provider));
-}
-
-std::filesystem::path resolve_target_path(const templates::variables::Templater& templater,
-                                          std::string_view provider,
-                                          const core::config::FeatureSettings& settings,
-                                          const std::optional<Json>& context) {
-  if (!settings.target) throw missing_target_config_error(provider);
-  return templates::renderer::render_target_path(templater, *settings.target, context);
-}
-
-std::filesystem::path resolve_target_path_in_context(
-    const templates::variables::Templater& templater, std::string_view provider,
-    const core::config::FeatureSettings& settings, const Json& context) {
-  if (!settings.target) throw missing_target_config_error(provider);
-  return templates::renderer::render_target_path_in_context(templater, *settings.target, context);
 }
 
 }  // namespace fennowick::utils::dedup

@@ -6,16 +6,25 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
 namespace fennowick::utils::deploy_report {
 
-/// The record of one deployed file: the SHA-256 of its content and its path.
+/// `CacheEntry::merge` of a file that held only what the deploy rendered.
+inline constexpr const char* MERGE_NONE = "none";
+
+/// The record of one deployed file: the SHA-256 of its content, its path, and for a target
+/// in a mergeable format whether the deploy merged into content that was not its own.
 struct CacheEntry {
   std::string hash{};
   std::string target{};
+  /// The format name ("json", "jsonc", "toml", "yaml") when the file held more than the
+  /// deploy's rendering, `MERGE_NONE` when it was the deploy's own; absent for other targets
+  /// and in records written before this was kept.
+  std::optional<std::string> merge{};
 
   friend bool operator==(const CacheEntry&, const CacheEntry&) = default;
 };

@@ -1,15 +1,20 @@
 #include "utils/gitignore.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <system_error>
 
+#include <fmt/format.h>
+
 #include "utils/fs.hpp"
+#include "utils/logs.hpp"
 #include "utils/path.hpp"
 
 namespace fennowick::utils::gitignore {
 namespace {
 
 constexpr std::string_view FILE_NAME = ".gitignore";
+constexpr std::string_view LOG_TARGET = "fennowick::utils::gitignore";
 
 bool has_prefix(const path& p, const path& prefix) {
   auto it = p.begin();
@@ -70,11 +75,25 @@ std::set<path> collapsed_dirs(const std::set<path>& directories, const path& roo
   return collected;
 }
 
+// `entry` as a pattern that matches only the path it names: glob characters, a leading "#" or
+// "!" and trailing blanks are escaped, as git reads them as pattern syntax.
+std::string literal_pattern(std::string_view entry) {
+  std::string out;
+  if (entry.starts_with('#') || entry.starts_with('!')) out.push_back('\\');
+  const auto kept = entry.find_last_not_of(' ') + 1;
+  for (std::size_t i = 0; i < entry.size(); ++i) {
+    const char c = entry[i];
+    if (c == '*' || c == '?' || c == '[' || (c == ' ' && i >= kept)) out.push_back('\\');
+    out.push_back(c);
+  }
+  return out;
+}
+
 std::string block_of(const std::vector<std::string>& entries) {
   std::string block(START_MARKER);
   block.push_back('\n');
   for (const auto& entry : entries) {
-    block.append(entry);
+    block.append(literal_pattern(entry));
     block.push_back('\n');
   }
   block.append(END_MARKER);
@@ -85,23 +104,31 @@ bool ends_with(std::string_view text, std::string_view tail) {
   return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
 }
 
-// `text` without its start markers, for a text where no end marker follows the first one. Left
-// in place, such a marker would pair with the end of the block appended after it, and the next
-// rewrite would drop the user's lines in between. A line that held only the marker goes whole.
+// The offset of the first line at or after the line start `from` that is `marker` as a whole
+// (a carriage return before its line feed aside), or npos. Marker text inside a user's line
+// is the user's.
+std::size_t find_marker_line(std::string_view text, std::string_view marker, std::size_t from = 0) {
+  while (from <= text.size()) {
+    const auto end = text.find('\n', from);
+    std::string_view line = text.substr(from, end == std::string_view::npos ? end : end - from);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (line == marker) return from;
+    if (end == std::string_view::npos) break;
+    from = end + 1;
+  }
+  return std::string_view::npos;
+}
+
+// `text` without its start-marker lines, for a text where no end marker follows the first one.
+// Left in place, such a marker would pair with the end of the block appended after it, and the
+// next rewrite would drop the user's lines in between.
 std::string without_orphan_starts(std::string_view text) {
   std::string out;
-  for (auto at = text.find(START_MARKER); at != std::string_view::npos;
-       at = text.find(START_MARKER)) {
-    std::string_view before = text.substr(0, at);
-    text.remove_prefix(at + START_MARKER.size());
-    if (before.empty() || ends_with(before, "\n")) {
-      if (text.starts_with("\r\n")) {
-        text.remove_prefix(2);
-      } else if (text.starts_with('\n')) {
-        text.remove_prefix(1);
-      }
-    }
-    out.append(before);
+  for (auto at = find_marker_line(text, START_MARKER); at != std::string_view::npos;
+       at = find_marker_line(text, START_MARKER)) {
+    out.append(text.substr(0, at));
+    const auto end = text.find('\n', at);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
   }
   out.append(text);
   return out;
@@ -109,10 +136,11 @@ std::string without_orphan_starts(std::string_view text) {
 
 // `text` with the block put in place of the old one, or appended after an empty line.
 std::string with_block(std::string_view text, std::string_view block) {
-  const auto start = text.find(START_MARKER);
-  const auto end = start == std::string_view::npos
+  const auto start = find_marker_line(text, START_MARKER);
+  const auto start_end = start == std::string_view::npos ? start : text.find('\n', start);
+  const auto end = start_end == std::string_view::npos
                        ? std::string_view::npos
-                       : text.find(END_MARKER, start + START_MARKER.size());
+                       : find_marker_line(text, END_MARKER, start_end + 1);
   std::string out;
   if (end != std::string_view::npos) {
     std::string_view before = text.substr(0, start);
@@ -160,6 +188,25 @@ std::vector<std::string_view> lines_outside_block(const std::vector<std::string_
     }
   }
   return kept;
+}
+
+// The entry text of a deployed path given relative to the root, or absent when it has none: a
+// path that climbs out of the root ("../outside/x.md") names nothing git could match, and a
+// line break would end the entry and start a pattern of its own.
+std::optional<std::string> entry_text(std::string relative) {
+  if (relative.find_first_of("\r\n") != std::string::npos) {
+    logs::warning(
+        LOG_TARGET,
+        fmt::format("Leaving {} out of .gitignore: its path holds a line break", relative));
+    return std::nullopt;
+  }
+  const path p(relative);
+  const bool dotted =
+      std::any_of(p.begin(), p.end(), [](const path& part) { return part == "." || part == ".."; });
+  if (!dotted) return relative;
+  const path normal = p.lexically_normal();
+  if (normal.empty() || normal == "." || *normal.begin() == "..") return std::nullopt;
+  return normal.generic_string();
 }
 
 void write_if_changed(const path& file, std::string_view old_text, std::string_view new_text) {
@@ -214,7 +261,8 @@ void write_region(const std::vector<path>& deployed, const path& root) {
   std::vector<std::string> relative;
   std::set<std::string> seen;
   for (const auto& p : deployed) {
-    auto text = utils::path::relative_path(p, root);
+    auto relative_text = utils::path::relative_path(p, root);
+    auto text = relative_text ? entry_text(std::move(*relative_text)) : std::nullopt;
     if (text && seen.insert(*text).second) relative.push_back(std::move(*text));
   }
   if (relative.empty()) return remove_region(root);
@@ -227,7 +275,7 @@ void write_region(const std::vector<path>& deployed, const path& root) {
 void remove_region(const path& root) {
   const path file = root / FILE_NAME;
   const std::string text = read_if_exists(file);
-  if (text.find(START_MARKER) == std::string::npos) return;
+  if (find_marker_line(text, START_MARKER) == std::string_view::npos) return;
   auto kept = lines_outside_block(split_lines(text));
   while (!kept.empty() && kept.back().empty())
     kept.pop_back();

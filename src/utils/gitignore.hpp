@@ -21,13 +21,16 @@ inline constexpr std::string_view END_MARKER = "#endregion fennowick";
 
 /// Rewrites the block of `root`/.gitignore from the deployed paths (a fully deployed
 /// directory listed once, with a trailing "/"), or removes it when none lies inside `root`.
-/// Start markers with no end marker after them are dropped before a new block is appended.
-/// Throws the file-system error when the file cannot be read or written.
+/// A path that climbs out of `root` is left out, and so is one holding a line break (with a
+/// warning); entries are written so that git matches each as the literal path it is. Only a
+/// whole line equal to a marker is a marker; start markers with no end marker after them are
+/// dropped before a new block is appended. Throws the file-system error when the file cannot be
+/// read or written.
 void write_region(const std::vector<path>& deployed, const path& root);
 
-/// Removes the block from `root`/.gitignore; a start marker without an end marker after it
-/// loses only its own line. Throws the file-system error when the file cannot be read or
-/// written.
+/// Removes the block from `root`/.gitignore (markers are whole lines); a start marker without
+/// an end marker after it loses only its own line. Throws the file-system error when the file
+/// cannot be read or written.
 void remove_region(const path& root);
 
 /// The block's entries for deployed paths given relative to `root`: the paths themselves,

@@ -12,6 +12,7 @@
 #include "platform/platform.hpp"
 #include "utils/fs.hpp"
 #include "utils/set_once.hpp"
+#include "utils/text.hpp"
 
 namespace fennowick::utils::logs {
 namespace {
@@ -134,6 +135,15 @@ Level record_level(MessageKind kind) {
   return Level::info;
 }
 
+void dispatch(MessageKind kind, std::string_view target, std::string_view text,
+              const std::source_location& location) {
+  if (interactive_run()) {
+    show_interactive(kind, text);
+  } else {
+    log(record_level(kind), target, text, location);
+  }
+}
+
 }  // namespace
 
 bool init(LogSettings settings) {
@@ -174,12 +184,13 @@ void log(Level level, std::string_view target, std::string_view text,
 
 void fatal(std::string_view report) {
   try {
+    const std::string shown = text::visible_lines(report);
     if (interactive_run()) {
-      prompt::log::error(report);
+      prompt::log::error(shown);
       prompt::outro_cancel("Fatal error");
       std::fflush(stdout);
     } else {
-      log(Level::error, FATAL_TARGET, report);
+      log(Level::error, FATAL_TARGET, shown);
     }
   } catch (...) {
     // A report that cannot be written still ends the run as a failure.
@@ -190,18 +201,33 @@ void print(Stream stream, std::string_view text) {
   std::FILE* file = stream == Stream::out ? stdout : stderr;
   errno = 0;
   const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  if (!written || std::fflush(file) != 0) {
-    throw fs::system_error({errno != 0 ? errno : EIO, std::generic_category()});
+  if (written && std::fflush(file) == 0) return;
+  const int code = errno != 0 ? errno : EIO;
+  std::clearerr(file);
+  if (code == EPIPE) throw OutputClosed();
+  throw_with_cause(stream == Stream::out ? "failed to write to standard output"
+                                         : "failed to write to standard error",
+                   fs::system_error({code, std::generic_category()}));
+}
+
+bool output_closed(const std::exception& error) {
+  if (dynamic_cast<const OutputClosed*>(&error) != nullptr) return true;
+  try {
+    std::rethrow_if_nested(error);
+  } catch (const std::exception& cause) {
+    return output_closed(cause);
+  } catch (...) {
   }
+  return false;
 }
 
 void message(MessageKind kind, std::string_view target, std::string_view text,
              std::source_location location) {
-  if (interactive_run()) {
-    show_interactive(kind, text);
-  } else {
-    log(record_level(kind), target, text, location);
-  }
+  dispatch(kind, target, text::visible(text), location);
+}
+
+void styled_info(std::string_view target, std::string_view text, std::source_location location) {
+  dispatch(MessageKind::info, target, text, location);
 }
 
 }  // namespace fennowick::utils::logs

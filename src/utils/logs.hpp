@@ -5,9 +5,12 @@
 // error. Targets name the emitting module ("fennowick::cli::deploy").
 #pragma once
 
+#include <exception>
 #include <optional>
 #include <source_location>
 #include <string_view>
+
+#include "utils/error.hpp"
 
 namespace fennowick::utils::logs {
 
@@ -41,24 +44,48 @@ Level max_level();
 void log(Level level, std::string_view target, std::string_view text,
          std::source_location location = std::source_location::current());
 
-/// Shows the fatal report `report`: in an interactive run as a prompt-kit
-/// error line and the closing line "Fatal error", otherwise as an error
-/// record of `fennowick::utils::error`. A failure to write it is ignored.
+/// Shows the fatal report `report`, its control characters made visible (but for the line
+/// feeds between its lines): in an interactive run as a prompt-kit error line and the closing
+/// line "Fatal error", otherwise as an error record of `fennowick::utils::error`. A failure to
+/// write it is ignored.
 void fatal(std::string_view report);
 
 /// The two output streams of the process.
 enum class Stream { out, err };
 
-/// Writes `text` as it stands to `stream` and flushes it; throws the
-/// operating system's error when the write or the flush fails.
+/// Thrown by `print` when the reader of the stream has closed it (a pipe
+/// into `head`): the run ends quietly, not as a failure.
+class OutputClosed : public Error {
+ public:
+  OutputClosed() : Error("the reader closed the output") {}
+};
+
+/// The one writer of the program's standard streams: writes `text` as it
+/// stands to `stream` and flushes it. Throws `OutputClosed` when the reader
+/// has gone, else "failed to write to standard output" (or "... error")
+/// over the operating system's error when the write or the flush fails.
 void print(Stream stream, std::string_view text);
+
+/// `print` to standard output: listings, plans, JSON and summaries.
+inline void print_out(std::string_view text) {
+  print(Stream::out, text);
+}
+
+/// Whether `error` or one of its causes is an `OutputClosed`.
+bool output_closed(const std::exception& error);
 
 /// The kinds of message of the message rule.
 enum class MessageKind { debug, info, success, warning, error };
 
-/// Reports `text` by the message rule.
+/// Reports `text` by the message rule, as one line with its control characters shown visibly:
+/// messages name items and paths that come from files and the network.
 void message(MessageKind kind, std::string_view target, std::string_view text,
              std::source_location location = std::source_location::current());
+
+/// Reports `text` by the message rule as an info message, as it stands: for a view that made
+/// its outside text visible itself and styled the result.
+void styled_info(std::string_view target, std::string_view text,
+                 std::source_location location = std::source_location::current());
 
 inline void debug(std::string_view target, std::string_view text,
                   std::source_location location = std::source_location::current()) {

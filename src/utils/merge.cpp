@@ -35,6 +35,28 @@ std::optional<MergeFormat> merge_format(const std::filesystem::path& path) {
   return std::nullopt;
 }
 
+std::string_view format_name(MergeFormat format) {
+  switch (format) {
+    case MergeFormat::Json:
+      return "json";
+    case MergeFormat::Jsonc:
+      return "jsonc";
+    case MergeFormat::Toml:
+      return "toml";
+    case MergeFormat::Yaml:
+      return "yaml";
+  }
+  return "json";
+}
+
+std::optional<MergeFormat> format_named(std::string_view name) {
+  for (const MergeFormat format :
+       {MergeFormat::Json, MergeFormat::Jsonc, MergeFormat::Toml, MergeFormat::Yaml}) {
+    if (format_name(format) == name) return format;
+  }
+  return std::nullopt;
+}
+
 std::string merge_content(const std::filesystem::path& path, std::string_view existing,
                           std::string_view rendered) {
   const std::optional<MergeFormat> format = merge_format(path);

@@ -46,6 +46,12 @@ struct JsoncValue {
 /// without a file name. Never fails.
 std::optional<MergeFormat> merge_format(const std::filesystem::path& path);
 
+/// Returns the lower-case name of `format`: "json", "jsonc", "toml" or "yaml".
+std::string_view format_name(MergeFormat format);
+
+/// Returns the format `format_name` calls `name`, or nothing for any other text.
+std::optional<MergeFormat> format_named(std::string_view name);
+
 /// Returns `existing` with the top-level entries of `rendered` set in it, in
 /// the format `merge_format(path)` names; the path is shown only in the
 /// unsupported-format message. Throws Error (with the reader's error as cause

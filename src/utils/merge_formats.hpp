@@ -2,10 +2,13 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include <jsonc/document.hpp>
 #include <nlohmann/json_fwd.hpp>
 
 namespace fennowick::utils::merge {
@@ -41,6 +44,16 @@ extern const TreeFormat yaml_format;
 /// Returns the strict JSON value of `text`; throws json5::ParseError.
 nlohmann::ordered_json read_strict_json(std::string_view text);
 
+/// Returns the values of `existing` and `rendered`; throws Error with the
+/// format's messages when either does not read or is not an object.
+std::pair<nlohmann::ordered_json, nlohmann::ordered_json> read_objects(const TreeFormat& format,
+                                                                       std::string_view existing,
+                                                                       std::string_view rendered);
+
+/// Returns the JSONC tree of `existing`; throws `jsonc_parse_error` when it does
+/// not read.
+jsonc::Document parse_existing_jsonc(std::string_view existing);
+
 /// Returns `existing` with every rendered top-level key whose value differs
 /// set in it; `existing` unchanged when none differs. Throws Error with the
 /// format's messages.
@@ -50,6 +63,21 @@ std::string merge_tree(const TreeFormat& format, std::string_view existing,
 /// Returns `merged` written in `format`; throws Error(format.unwritable).
 std::string write_tree(const TreeFormat& format, std::string_view existing,
                        const nlohmann::ordered_json& merged, const SetMembers& set);
+
+/// One entry of a top-level YAML block mapping: from the start of its key's line
+/// to the end of its last line that is neither blank nor a comment at column 0,
+/// so the comments above the next key stay with that key.
+struct YamlEntry {
+  std::size_t begin;
+  std::size_t end;
+  std::string key;
+};
+
+/// Returns the top-level entries of `text`, each read on its own to learn its
+/// key; nothing when the text is not a plain block mapping whose entries stand
+/// alone (flow style, several documents, anchors used across entries). Never
+/// fails.
+std::optional<std::vector<YamlEntry>> yaml_entries(std::string_view text);
 
 /// Returns `existing` with every top-level property of `rendered` set in it,
 /// comments and untouched text kept. Throws Error.

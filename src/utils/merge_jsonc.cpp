@@ -34,15 +34,15 @@ Json to_editor_value(const JsoncValue& value) {
   return std::visit(Visitor{}, value.value);
 }
 
-jsonc::Document parse_existing(std::string_view existing) {
+}  // namespace
+
+jsonc::Document parse_existing_jsonc(std::string_view existing) {
   try {
     return jsonc::Document::parse(existing);
   } catch (const jsonc::Error& e) {
     throw jsonc_parse_error(e);
   }
 }
-
-}  // namespace
 
 JsoncValue json_to_jsonc_value(const Json& value) {
   switch (value.type()) {
@@ -83,7 +83,7 @@ std::string merge_jsonc(std::string_view existing, std::string_view rendered) {
       with_context("failed to parse rendered JSON", [&] { return read_strict_json(rendered); });
   constexpr const char* not_objects = "top-level JSONC merge requires objects";
   if (!overlay.is_object()) throw Error(not_objects);
-  jsonc::Document document = parse_existing(existing);
+  jsonc::Document document = parse_existing_jsonc(existing);
   if (document.root() == nullptr || document.root()->kind != jsonc::Kind::object) {
     throw Error(not_objects);
   }

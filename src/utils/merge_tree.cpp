@@ -38,12 +38,17 @@ SetMembers set_differing_keys(Json& existing, const Json& rendered) {
 
 }  // namespace
 
+std::pair<Json, Json> read_objects(const TreeFormat& format, std::string_view existing,
+                                   std::string_view rendered) {
+  Json document = with_context(format.existing_unreadable, [&] { return format.read(existing); });
+  Json overlay = with_context(format.rendered_unreadable, [&] { return format.read(rendered); });
+  if (!document.is_object() || !overlay.is_object()) throw Error(format.not_objects);
+  return {std::move(document), std::move(overlay)};
+}
+
 std::string merge_tree(const TreeFormat& format, std::string_view existing,
                        std::string_view rendered) {
-  Json merged = with_context(format.existing_unreadable, [&] { return format.read(existing); });
-  const Json overlay =
-      with_context(format.rendered_unreadable, [&] { return format.read(rendered); });
-  if (!merged.is_object() || !overlay.is_object()) throw Error(format.not_objects);
+  auto [merged, overlay] = read_objects(format, existing, rendered);
   const SetMembers set = set_differing_keys(merged, overlay);
   if (set.empty()) return std::string(existing);
   return write_tree(format, existing, merged, set);

@@ -15,15 +15,6 @@ namespace {
 
 using Members = Json::object_t::Container;
 
-// One entry of a top-level block mapping: from the start of its key's line to
-// the end of its last line that is neither blank nor a comment at column 0,
-// so the comments above the next key stay with that key.
-struct Entry {
-  std::size_t begin;
-  std::size_t end;
-  std::string key;
-};
-
 enum class LineKind { trivia, marker, start, continuation };
 
 // `line` is without its line feed.
@@ -43,10 +34,10 @@ LineKind classify(std::string_view line) {
   return LineKind::start;
 }
 
-// The top-level entries of `text`, each read on its own to learn its key; none
-// when the text is not a plain block mapping whose entries stand alone (flow
-// style, several documents, anchors used across entries).
-std::optional<std::vector<Entry>> top_level_entries(std::string_view text) {
+}  // namespace
+
+std::optional<std::vector<YamlEntry>> yaml_entries(std::string_view text) {
+  using Entry = YamlEntry;
   std::vector<Entry> entries;
   for (std::size_t pos = 0; pos < text.size();) {
     const std::size_t line_feed = text.find('\n', pos);
@@ -80,6 +71,8 @@ std::optional<std::vector<Entry>> top_level_entries(std::string_view text) {
   return entries;
 }
 
+namespace {
+
 void append_entry(std::string& out, const Members::value_type& member, std::string_view newline) {
   Json entry = Json::object();
   entry[member.first] = member.second;
@@ -97,7 +90,7 @@ void append_entry(std::string& out, const Members::value_type& member, std::stri
 // result would not read back as `merged`.
 std::optional<std::string> splice_entries(std::string_view existing, const Json& merged,
                                           const SetMembers& set) {
-  const std::optional<std::vector<Entry>> entries = top_level_entries(existing);
+  const std::optional<std::vector<YamlEntry>> entries = yaml_entries(existing);
   if (!entries) return std::nullopt;
   const auto& members = static_cast<const Members&>(merged.get_ref<const Json::object_t&>());
   std::unordered_map<std::string_view, std::size_t> entry_of;
@@ -124,7 +117,7 @@ std::optional<std::string> splice_entries(std::string_view existing, const Json&
   out.reserve(existing.size());
   std::size_t copied = 0;
   for (std::size_t i = 0; i < entries->size(); ++i) {
-    const Entry& entry = (*entries)[i];
+    const YamlEntry& entry = (*entries)[i];
     out.append(existing.substr(copied, entry.begin - copied));
     if (replacement[i]) {
       append_entry(out, members[*replacement[i]], newline);

@@ -1,6 +1,7 @@
-// Runs one function over every element of a list on the shared worker pool
-// and gives the results in the list's order, so that a caller that goes on in
-// that order (warnings, the first failure) sees what a plain loop would.
+// The shared worker pool, the one file that compiles oneTBB: runs one function
+// over every element of a list and gives the results in the list's order, so
+// that a caller that goes on in that order (warnings, the first failure) sees
+// what a plain loop would; or runs two halves of a split at once.
 #pragma once
 
 #include <cstddef>
@@ -42,6 +43,14 @@ class Attempt {
 /// `run(i)` for every index below `count` on the worker pool, by any number of threads at once;
 /// `run` must not throw. Kept out of the templates so that only one file compiles the pool.
 void for_each_index(std::size_t count, const std::function<void(std::size_t)>& run);
+
+/// Runs `left` and `right`, possibly at once on two threads of the pool, and returns when both
+/// have; neither may throw.
+void invoke_both(const std::function<void()>& left, const std::function<void()>& right);
+
+/// How many threads may run the pool's work for the calling thread at once: the worker count
+/// of its task arena.
+std::size_t max_concurrency();
 
 /// `fn(items[i])` for every element, by any number of threads at once, each result at the
 /// element's position; what one call throws stays in its own result. Never fails itself.

@@ -110,17 +110,32 @@ path application_dir() {
   return require_dir(workspace_dir() / APPLICATION_DIR_NAME);
 }
 
+Workspace current_workspace() {
+  path root = workspace_dir();
+  return Workspace{root, application_dir()};
+}
+
 path skills_dir() {
-  return require_dir(application_dir() / "skills");
+  return require_dir(application_dir() / SKILLS_DIR_NAME);
 }
 
 path commands_dir() {
-  return require_dir(application_dir() / "commands");
+  return require_dir(application_dir() / COMMANDS_DIR_NAME);
+}
+
+std::optional<std::string_view> component_problem(std::string_view name) {
+  if (name.empty()) return "it is empty";
+  if (name == ".") return "it is \".\"";
+  if (name == "..") return "it is \"..\"";
+  if (name.find('/') != std::string_view::npos) return "it holds \"/\"";
+  if (name.find('\\') != std::string_view::npos) return "it holds \"\\\"";
+  if (name.find('\0') != std::string_view::npos) return "it holds NUL";
+  if (text::has_control(name)) return "it holds a control character";
+  return std::nullopt;
 }
 
 bool is_plain_component(std::string_view name) {
-  return !name.empty() && name != "." && name != ".." &&
-         name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+  return !component_problem(name);
 }
 
 std::optional<std::string> relative_path(const path& p, const path& base) {
@@ -136,6 +151,19 @@ std::optional<std::string> relative_path(const path& p, const path& base) {
                                                       : std::string_view());
   if (!text::is_valid_utf8(rest)) return std::nullopt;
   return rest;
+}
+
+bool lies_inside(const path& p, const path& root) {
+  std::error_code ec;
+  const path absolute = std::filesystem::absolute(p, ec);
+  if (ec) return false;
+  const path folder = std::filesystem::weakly_canonical(absolute.parent_path(), ec);
+  if (ec) return false;
+  const path base = std::filesystem::weakly_canonical(root, ec);
+  if (ec) return false;
+  const path resolved = (folder / absolute.filename()).lexically_normal();
+  const std::optional<std::string> rest = relative_path(resolved, base);
+  return rest && !rest->empty() && resolved.filename() != "..";
 }
 
 }  // namespace fennowick::utils::path

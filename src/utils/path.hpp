@@ -20,6 +20,22 @@ using std::filesystem::path;
 /// Name of the application directory inside the workspace root.
 inline constexpr const char* APPLICATION_DIR_NAME = ".fennowick";
 
+// The entries of the application directory.
+/// The folder of the skills, one folder per skill.
+inline constexpr const char* SKILLS_DIR_NAME = "skills";
+/// The folder of the commands, one Markdown file per command.
+inline constexpr const char* COMMANDS_DIR_NAME = "commands";
+/// The shared configuration.
+inline constexpr const char* CONFIG_FILE_NAME = "config.toml";
+/// The configuration of this checkout only, laid over the shared one.
+inline constexpr const char* LOCAL_CONFIG_FILE_NAME = "local.config.toml";
+/// The ignore patterns given to the agent tools.
+inline constexpr const char* AGENT_IGNORE_FILE_NAME = ".agentignore";
+/// The MCP server configuration.
+inline constexpr const char* MCP_FILE_NAME = "mcp.jsonc";
+/// The deploy cache.
+inline constexpr const char* CACHE_FILE_NAME = "cache.toml";
+
 /// Stores `root` as the workspace root. Throws when root holds no
 /// `.fennowick` directory, or when the root was already set or discovered.
 void set_workspace_dir(const path& root);
@@ -34,6 +50,17 @@ path workspace_dir();
 
 /// The root joined with `.fennowick`; throws when it is not a directory.
 path application_dir();
+
+/// The workspace a command works on, passed down from its runner.
+struct Workspace {
+  path root;
+  /// `root` joined with `.fennowick`.
+  path application_dir;
+};
+
+/// The process-wide workspace: `workspace_dir()` and `application_dir()`, failing as they do.
+/// Only command runners call it.
+Workspace current_workspace();
 
 /// The application directory joined with `skills`, required to be a directory.
 path skills_dir();
@@ -52,8 +79,18 @@ bool is_dir(const path& p);
 /// absent when `p` is not under `base` or the rest is not valid UTF-8.
 std::optional<std::string> relative_path(const path& p, const path& base);
 
-/// Whether `name` is one plain path component: not empty, not "." or "..", and without "/",
-/// "\" or NUL, so that joining it to a directory stays inside that directory.
+/// Whether the file `p` lies below the directory `root` once both are made absolute and the
+/// links of `p`'s folders and of `root` are followed (a link at `p` itself is not: removing
+/// `p` removes the link). Errors count as no.
+bool lies_inside(const path& p, const path& root);
+
+/// Why `name` is not one plain path component ("it is empty", "it is \"..\"", "it holds
+/// \"/\"", ...), or absent when it is one: not empty, not "." or "..", and without "/", "\\",
+/// NUL or any other control character. Joining a plain component to a directory stays inside
+/// that directory and gives a name that fits on one line (of a listing or a `.gitignore`).
+std::optional<std::string_view> component_problem(std::string_view name);
+
+/// Whether `name` is one plain path component (`component_problem` finds nothing).
 bool is_plain_component(std::string_view name);
 
 /// The discovery: the nearest ancestor of the current directory holding

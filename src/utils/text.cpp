@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include <fmt/format.h>
 #include <utf8proc.h>
 
 namespace fennowick::utils::text {
@@ -24,6 +25,36 @@ Char char_at(std::string_view text, std::size_t pos) {
 
 bool is_space_char(const Char& c) {
   return c.code >= 0 && is_white_space(static_cast<char32_t>(c.code));
+}
+
+bool is_c1(const Char& c) {
+  return c.code >= 0x80 && c.code <= 0x9F;
+}
+
+bool is_control_byte(unsigned char byte) {
+  return byte < 0x20 || byte == 0x7F;
+}
+
+void append_control(std::string& out, unsigned char byte) {
+  switch (byte) {
+    case '\0':
+      out += "\\0";
+      return;
+    case '\t':
+      out += "\\t";
+      return;
+    case '\n':
+      out += "\\n";
+      return;
+    case '\r':
+      out += "\\r";
+      return;
+    case 0x1B:
+      out += "\\e";
+      return;
+    default:
+      out += fmt::format("\\x{:02x}", byte);
+  }
 }
 
 }  // namespace
@@ -125,6 +156,48 @@ std::string_view first_chars(std::string_view text, std::size_t count) {
   for (; pos < text.size() && count > 0; --count)
     pos += char_at(text, pos).length;
   return text.substr(0, pos);
+}
+
+bool has_control(std::string_view text) {
+  for (std::size_t pos = 0; pos < text.size();) {
+    const Char c = char_at(text, pos);
+    if (is_c1(c) || (c.length == 1 && is_control_byte(static_cast<unsigned char>(text[pos]))))
+      return true;
+    pos += c.length;
+  }
+  return false;
+}
+
+std::string visible(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t pos = 0; pos < text.size();) {
+    const Char c = char_at(text, pos);
+    const auto byte = static_cast<unsigned char>(text[pos]);
+    if (c.code < 0) {
+      out += fmt::format("\\x{:02x}", byte);
+    } else if (is_c1(c)) {
+      out += fmt::format("\\u{{{:02x}}}", c.code);
+    } else if (c.length == 1 && is_control_byte(byte)) {
+      append_control(out, byte);
+    } else {
+      out.append(text.substr(pos, c.length));
+    }
+    pos += c.length;
+  }
+  return out;
+}
+
+std::string visible_lines(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (;;) {
+    const auto end = text.find_first_of("\n\t");
+    out += visible(text.substr(0, end));
+    if (end == std::string_view::npos) return out;
+    out += text[end];
+    text.remove_prefix(end + 1);
+  }
 }
 
 }  // namespace fennowick::utils::text

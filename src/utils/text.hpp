@@ -49,4 +49,18 @@ std::size_t char_count(std::string_view text);
 /// The first `count` characters of `text` (all of it when it is shorter).
 std::string_view first_chars(std::string_view text, std::size_t count);
 
+/// Whether `text` holds a control character: a byte below 0x20, DEL, or one of U+0080 to U+009F.
+bool has_control(std::string_view text);
+
+/// `text` as it may be shown on a terminal: every control character written out visibly, so
+/// that text from files or the network cannot move the cursor, retitle the window or clear the
+/// screen. ESC reads `\e`; NUL, tab, line feed and carriage return read `\0`, `\t`, `\n`, `\r`;
+/// any other control byte, and any byte that is not UTF-8, reads `\xNN`; U+0080 to U+009F read
+/// `\u{NN}`. Everything else stays as it is.
+std::string visible(std::string_view text);
+
+/// `visible` of `text` but for its line feeds and tabs, which stay the layout they are: for
+/// texts of more than one line (a report, a note's body, a file shown whole).
+std::string visible_lines(std::string_view text);
+
 }  // namespace fennowick::utils::text

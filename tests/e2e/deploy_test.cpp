@@ -310,6 +310,24 @@ TEST_F(Deploy, InteractiveRunAsksAboutGitignoreAndEndsWithTheSummary) {
   EXPECT_EQ(read(".gitignore"), before);
 }
 
+TEST_F(Deploy, AnInteractiveRunThatWroteNothingDoesNotAskAboutGitignore) {
+  // Only template-mode files, so a second run has nothing to write (links always count).
+  dir.write(".fennowick/config.toml",
+            "features = ['command']\ntargets = ['alpha']\n[providers.alpha.commands]\n"
+            "template = '" +
+                (root / "tpl/command.hbs").string() +
+                "'\ntarget = '{{dir.workspace}}/.alpha/commands/{{command.name}}.md'\n");
+  ASSERT_EQ(deploy({"--no-gitignore"}).status, 0);
+  RunOptions options{.cwd = root, .env = {{"XDG_CONFIG_HOME", (root / "user-config").string()}}};
+  // Enter would answer the question, were it asked.
+  const RunResult result =
+      run_in_pty({fennowick_binary().string(), "deploy", "--offline"}, options, "\r");
+  EXPECT_EQ(result.status, 0) << result.out;
+  EXPECT_THAT(result.out, HasSubstr("0 written, 1 skipped"));
+  EXPECT_THAT(result.out, Not(HasSubstr(".gitignore?")));
+  EXPECT_FALSE(fs::exists(root / ".gitignore"));
+}
+
 TEST_F(Deploy, UnreachableRegistryAtATerminalFailsTheSpinnerAndGoesOn) {
   // A proxy on a closed local port makes the registry unreachable at once.
   RunOptions options{.cwd = root,

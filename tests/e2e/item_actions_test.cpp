@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "support/project_test.hpp"
+#include "utils/hash.hpp"
 
 namespace fennowick::test {
 namespace {
@@ -105,10 +106,11 @@ TEST_F(ItemActions, RmDeletesEveryDeployedCopyAndItsRecords) {
   const auto other = dir.write("project/.beta/other.md", "o");
   dir.write(".fennowick/placeholder", "");
   dir.write("project/.fennowick/cache.toml",
-            "[providers.alpha.command.review]\nhash = \"1\"\ntarget = \"" + alpha.string() +
+            "[providers.alpha.command.review]\nhash = \"" + utils::hash::sha256_hex("a") +
+                "\"\ntarget = \"" + alpha.string() +
                 "\"\n\n[providers.beta.command.other]\nhash = \"2\"\ntarget = \"" + other.string() +
-                "\"\n\n[providers.beta.command.review]\nhash = \"3\"\ntarget = \"" + beta.string() +
-                "\"\n");
+                "\"\n\n[providers.beta.command.review]\nhash = \"" + utils::hash::sha256_hex("b") +
+                "\"\ntarget = \"" + beta.string() + "\"\n");
   dir.write("project/.gitignore",
             "mine\n#region fennowick\n.alpha/\n.beta/\n#endregion fennowick\n");
   const auto result = ci({"commands", "rm", "review", "--no-deploy"});
@@ -122,6 +124,52 @@ TEST_F(ItemActions, RmDeletesEveryDeployedCopyAndItsRecords) {
           other.string() + "\"\n");
   EXPECT_EQ(read_file(root / ".gitignore"),
             "mine\n#region fennowick\n.beta/\n#endregion fennowick\n");
+}
+
+// The copies go as undeploy lets them go: an edited one stays with its warning, and a record
+// that names a file outside the workspace touches it only while it holds the recorded content.
+TEST_F(ItemActions, RmKeepsAnEditedCopyAndAFileOutsideTheWorkspace) {
+  dir.write("project/.fennowick/commands/review.md", "---\nname: review\n---\nbody\n");
+  const auto edited = dir.write("project/.alpha/commands/review.md", "edited since");
+  const auto outside = dir.write("outside/notes.md", "the user's notes");
+  std::string records;
+  for (const auto& [provider, target] :
+       {std::pair{"alpha", edited}, std::pair{"beta", root / ".." / "outside" / "notes.md"}}) {
+    records += std::string("[providers.") + provider + ".command.review]\nhash = \"" +
+               utils::hash::sha256_hex("deployed") + "\"\ntarget = \"" + target.string() + "\"\n\n";
+  }
+  dir.write("project/.fennowick/cache.toml", records);
+  for (const std::vector<std::string>& extra : {std::vector<std::string>{}, {"--force"}}) {
+    std::vector<std::string> args{"commands", "rm", "review", "--no-deploy"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const auto result = ci(args);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_THAT(result.err, HasSubstr("skipping user-edited file: " + edited.string()));
+    EXPECT_EQ(read_file(edited), "edited since");
+    EXPECT_EQ(read_file(outside), "the user's notes");
+    dir.write("project/.fennowick/commands/review.md", "---\nname: review\n---\nbody\n");
+    dir.write("project/.fennowick/cache.toml", records);
+  }
+}
+
+// A command the deploy merged into the user's own settings file: only its entry goes.
+TEST_F(ItemActions, RmTakesAMergedCopyOutOfTheUsersFile) {
+  dir.write("tpl/command.hbs", "{\"{{command.name}}\": {\"run\": true}}");
+  dir.write("project/.fennowick/config.toml",
+            "features = ['command']\ntargets = ['alpha']\n[providers.alpha.commands]\n"
+            "template = '" +
+                (dir.path() / "tpl/command.hbs").string() +
+                "'\ntarget = '{{dir.workspace}}/settings.json'\n");
+  dir.write("project/.fennowick/commands/review.md",
+            "---\nname: review\ndescription: d\n---\nbody\n");
+  const std::string users = "{\n  \"theme\": \"dark\"\n}";
+  const auto settings = dir.write("project/settings.json", users);
+  const RunOptions env{.env = {{"XDG_CONFIG_HOME", (dir.path() / "user").string()}}};
+  ASSERT_EQ(run({"--ci", "deploy", "--offline"}, env).status, 0);
+  ASSERT_THAT(read_file(settings), HasSubstr("review"));
+  const auto result = run({"--ci", "commands", "rm", "review", "--no-deploy"}, env);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(read_file(settings), users);
 }
 
 TEST_F(ItemActions, WithoutNoDeployTheChangeIsDeployedAndItsFailureFailsTheAction) {

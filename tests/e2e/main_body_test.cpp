@@ -9,6 +9,7 @@ namespace fennowick::test {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::StartsWith;
 
 TEST(MainBody, VersionAndHelpGoToStandardOutput) {
@@ -26,6 +27,7 @@ TEST(MainBody, VersionAndHelpGoToStandardOutput) {
 TEST(MainBody, ArgumentErrorsEndWithStatusTwo) {
   for (const std::vector<std::string>& args : {std::vector<std::string>{"--bogus"},
                                                {"deploy", "--version"},
+                                               {"--ci=true"},
                                                {"deploy", "-f", "-f"},
                                                {"deploy", "--gitignore", "--no-gitignore"},
                                                {"skills"},
@@ -50,13 +52,81 @@ TEST(MainBody, FatalReportInAPipe) {
   EXPECT_THAT(result.err, HasSubstr("No such file or directory"));
 }
 
-TEST(MainBody, CompletionScriptThatCannotBeWrittenIsAFailure) {
-  const auto result = run_process(
-      {"/bin/sh", "-c", "exec \"$0\" gen-completions -s bash > /dev/full", fennowick_binary()});
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err,
-            "[ERROR] Failed to write completion to standard output\nCaused by:\n    No space left "
-            "on device\n");
+// Runs fennowick with `args` in `cwd`, its standard output redirected as `redirect` (shell
+// text, run by /bin/sh) says.
+RunResult run_redirected(const std::vector<std::string>& args, const std::string& redirect,
+                         const std::filesystem::path& cwd) {
+  std::vector<std::string> argv{"/bin/sh", "-c", "exec \"$0\" --ci \"$@\" " + redirect,
+                                fennowick_binary()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return run_process(argv, {.cwd = cwd});
+}
+
+// Every command that prints, in a workspace that has something to print.
+const std::vector<std::vector<std::string>> PRINTING_COMMANDS{{"config", "--json"},
+                                                              {"config"},
+                                                              {"config", "global"},
+                                                              {"config", "global", "--json"},
+                                                              {"skills", "ls"},
+                                                              {"skills", "ls", "--json"},
+                                                              {"commands", "ls"},
+                                                              {"commands", "ls", "--content"},
+                                                              {"undeploy", "--dry-run"},
+                                                              {"deploy", "--dry-run", "--offline"},
+                                                              {"gen-completions", "-s", "fish"}};
+
+struct PrintingWorkspace : TempDir {
+  PrintingWorkspace() {
+    write(".fennowick/config.toml", "features = [\"skill\", \"command\"]\ntargets = []\n");
+    write(".fennowick/skills/demo/SKILL.md", "---\nname: demo\ndescription: A demo.\n---\nBody\n");
+    write(".fennowick/commands/go.md", "---\nname: go\ndescription: Go.\n---\nGo now.\n");
+  }
+};
+
+TEST(MainBody, OutputThatCannotBeWrittenIsAFailure) {
+  PrintingWorkspace dir;
+  for (const auto& args : PRINTING_COMMANDS) {
+    const auto result = run_redirected(args, "> /dev/full", dir.path());
+    EXPECT_EQ(result.status, 1) << args.front() << ": " << result.err;
+    EXPECT_THAT(result.err, HasSubstr("Caused by:\n    failed to write to standard output\n    No "
+                                      "space left on device\n"))
+        << args.front();
+  }
+  struct Help {
+    std::vector<std::string> args;
+    std::string what;
+  };
+  for (const Help& help : {Help{{}, "print help"}, Help{{"--help"}, "print help or version"},
+                           Help{{"--version"}, "print help or version"},
+                           Help{{"help", "deploy"}, "print help or version"}}) {
+    const auto result = run_redirected(help.args, "> /dev/full", dir.path());
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_EQ(result.err, "[ERROR] Failed to " + help.what +
+                              "\nCaused by:\n    failed to write to standard output\n    No "
+                              "space left on device\n");
+  }
+  const auto completion = run_redirected({"gen-completions", "-s", "bash"}, "> /dev/full", {});
+  EXPECT_EQ(completion.status, 1);
+  EXPECT_EQ(completion.err,
+            "[ERROR] Failed to write completion to standard output\nCaused by:\n    failed to "
+            "write to standard output\n    No space left on device\n");
+}
+
+TEST(MainBody, AReaderThatClosedThePipeEndsTheRunQuietly) {
+  PrintingWorkspace dir;
+  // A pipe whose only reader is gone before the program writes: the fifo is opened at both
+  // ends, standard output goes to it, then the reading end is closed.
+  ASSERT_EQ(run_process({"/bin/sh", "-c", "mkfifo fifo"}, {.cwd = dir.path()}).status, 0);
+  for (const auto& args : PRINTING_COMMANDS) {
+    const auto result = run_redirected(args, "3<>fifo >fifo 3<&-", dir.path());
+    EXPECT_EQ(result.status, 0) << args.front() << ": " << result.err;
+    EXPECT_THAT(result.err, Not(HasSubstr("[ERROR]"))) << args.front();
+  }
+  for (const std::vector<std::string>& help : {std::vector<std::string>{}, {"--help"}}) {
+    const auto result = run_redirected(help, "3<>fifo >fifo 3<&-", dir.path());
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+  }
 }
 
 TEST(MainBody, CompletionScriptToStandardOutput) {

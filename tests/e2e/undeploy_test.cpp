@@ -1,5 +1,6 @@
 // `undeploy` through the built binary, in pipes and at a terminal.
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -151,6 +152,18 @@ TEST_F(Undeploy, AtATerminalEachEditedFileIsAskedAbout) {
   EXPECT_EQ(cache_text(), "");
 }
 
+TEST_F(Undeploy, AtATerminalAFileDeletedByHandIsSkipped) {
+  const auto same = record("same", "out/same.md", "x", "x");
+  const auto gone = record("gone", "out/gone.md", "x", "");
+  const auto result = at_terminal({}, "j\r");
+  EXPECT_EQ(result.status, 0) << result.out;
+  EXPECT_THAT(result.out, HasSubstr("Remove 2 deployed file(s)?"));
+  EXPECT_THAT(result.out, HasSubstr("✓ 1 file(s) removed (1 skipped)"));
+  EXPECT_FALSE(exists(same));
+  EXPECT_FALSE(exists(gone));
+  EXPECT_EQ(cache_text(), "");
+}
+
 TEST_F(Undeploy, TheWorkspaceArgumentNamesTheProject) {
   const auto same = record("same", "out/same.md", "x", "x");
   const auto elsewhere = dir.mkdir("elsewhere");
@@ -160,6 +173,125 @@ TEST_F(Undeploy, TheWorkspaceArgumentNamesTheProject) {
   const auto wrong = run_fennowick({"--ci", "undeploy", "."}, {.cwd = elsewhere});
   EXPECT_EQ(wrong.status, 1);
   EXPECT_THAT(wrong.err, HasSubstr("Caused by:\n    unable to set workspace directory\n"));
+}
+
+// A record names a file outside the workspace: it goes only while it holds the recorded
+// content, with --force too.
+TEST_F(Undeploy, AFileOutsideTheWorkspaceGoesOnlyAsRecorded) {
+  const auto beside = dir.write("beside.md", "the user's own");
+  const auto dotted = root / ".." / "beside.md";
+  const auto as_recorded = dir.write("recorded.md", "x");
+  for (const char* force : {"", "--force"}) {
+    records.clear();
+    record("edited", "../beside.md", "x", "");
+    record("dotted", "out/../../beside.md", "x", "");
+    record("same", "../recorded.md", "x", "");
+    const auto result = ci(force[0] ? std::vector<std::string>{force} : std::vector<std::string>{});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(read_file(beside), "the user's own") << force;
+    EXPECT_THAT(result.err, HasSubstr("skipping user-edited file: " + dotted.string()));
+    EXPECT_FALSE(exists(as_recorded)) << force;
+    dir.write("recorded.md", "x");
+  }
+}
+
+// A deploy into the user's own settings files of each mergeable format, and into a file of its
+// own; the templates are local files.
+class UndeployMerged : public ::testing::Test {
+ protected:
+  TempDir dir;
+  std::filesystem::path root = dir.mkdir("project");
+  std::filesystem::path beside = dir.write("beside.json", R"({"theme": "light"})");
+
+  void SetUp() override {
+    dir.write("tpl/json.hbs", "{\"mcpServers\": {{{json mcp.servers}}}}");
+    dir.write("tpl/toml.hbs", "[mcp_servers.fs]\ncommand = \"{{mcp.servers.fs.command}}\"\n");
+    dir.write("tpl/yaml.hbs", "mcp:\n  command: {{mcp.servers.fs.command}}\n");
+    std::string config = "features = ['mcp']\ntargets = ['j', 'o', 't', 'y']\n";
+    for (const auto& [provider, format, target] :
+         {std::tuple{"j", "json", "settings.json"}, std::tuple{"o", "json", ".own/mcp.json"},
+          std::tuple{"t", "toml", "config.toml"}, std::tuple{"y", "yaml", "settings.yaml"}}) {
+      config += std::string("[providers.") + provider + ".mcp]\ntemplate = '" +
+                (dir.path() / "tpl" / format).string() + ".hbs'\ntarget = '{{dir.workspace}}/" +
+                target + "'\n";
+    }
+    dir.write("project/.fennowick/config.toml", config);
+    dir.write("project/.fennowick/mcp.jsonc",
+              "{$schema: 's', servers: {fs: {type: 'stdio', command: 'npx', args: []}}}");
+    dir.write("project/settings.json", USERS_JSON);
+    dir.write("project/config.toml", USERS_TOML);
+    dir.write("project/settings.yaml", USERS_YAML);
+  }
+
+  static constexpr const char* USERS_JSON = "{\n  \"theme\": \"dark\"\n}";
+  static constexpr const char* USERS_TOML = "# mine\nmodel = \"x\"\n";
+  static constexpr const char* USERS_YAML = "# mine\neditor: vim\n";
+
+  RunResult run(std::vector<std::string> args) const {
+    args.insert(args.begin(), "--ci");
+    return run_fennowick(
+        args, {.cwd = root, .env = {{"XDG_CONFIG_HOME", (dir.path() / "user").string()}}});
+  }
+  std::string read(const char* relative) const { return read_file(root / relative); }
+};
+
+TEST_F(UndeployMerged, OnlyWhatTheDeployMergedInGoes) {
+  // As deployed; as a cache written before merges were recorded has it; and with --force.
+  for (const std::string variant : {"recorded", "older cache", "--force"}) {
+    SetUp();
+    const auto deployed = run({"deploy", "--offline"});
+    ASSERT_EQ(deployed.status, 0) << deployed.err;
+    ASSERT_THAT(read("settings.json"), HasSubstr("mcpServers"));
+    ASSERT_THAT(read("config.toml"), HasSubstr("mcp_servers"));
+    ASSERT_THAT(read("settings.yaml"), HasSubstr("npx"));
+    const std::string cache = read(".fennowick/cache.toml");
+    EXPECT_THAT(cache, HasSubstr("merge = \"json\""));
+    EXPECT_THAT(cache, HasSubstr("merge = \"none\""));
+    if (variant == "older cache") {
+      std::string older;
+      for (std::size_t at = 0, next; at < cache.size(); at = next) {
+        next = cache.find('\n', at) + 1;
+        if (cache.compare(at, 5, "merge") != 0) older += cache.substr(at, next - at);
+      }
+      dir.write("project/.fennowick/cache.toml", older);
+    }
+    const auto result = run(variant == "--force" ? std::vector<std::string>{"undeploy", "--force"}
+                                                 : std::vector<std::string>{"undeploy"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(read("settings.json"), USERS_JSON) << variant;
+    EXPECT_EQ(read("config.toml"), USERS_TOML) << variant;
+    EXPECT_EQ(read("settings.yaml"), USERS_YAML) << variant;
+    EXPECT_FALSE(std::filesystem::exists(root / ".own")) << variant;
+    EXPECT_EQ(read_file(beside), R"({"theme": "light"})");
+    EXPECT_EQ(read(".fennowick/cache.toml"), "");
+  }
+}
+
+TEST_F(UndeployMerged, AFileThatWasAllTheDeploysGoesWhole) {
+  std::filesystem::remove(root / "settings.json");
+  ASSERT_EQ(run({"deploy", "--offline"}).status, 0);
+  // The second deploy merges into the first one's file, which is still all its own.
+  dir.write("project/.fennowick/mcp.jsonc",
+            "{$schema: 's', servers: {fs: {type: 'stdio', command: 'node', args: []}}}");
+  ASSERT_EQ(run({"deploy", "--offline"}).status, 0);
+  std::filesystem::remove_all(dir.path() / "tpl");
+  const auto result = run({"undeploy"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_FALSE(std::filesystem::exists(root / "settings.json"));
+}
+
+// Without the template nothing tells what was merged in: the user's files stay whole.
+TEST_F(UndeployMerged, WhatCannotBeToldStaysWithAWarning) {
+  ASSERT_EQ(run({"deploy", "--offline"}).status, 0);
+  const std::string merged = read("settings.json");
+  std::filesystem::remove_all(dir.path() / "tpl");
+  const auto result = run({"undeploy", "--force"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(read("settings.json"), merged);
+  EXPECT_THAT(result.err, HasSubstr("Keeping " + (root / "settings.json").string() +
+                                    ": cannot tell what the deploy merged into it"));
+  EXPECT_THAT(read("config.toml"), HasSubstr("model"));
+  EXPECT_FALSE(std::filesystem::exists(root / ".own"));
 }
 
 // Both commands that take a workspace path report a current directory that is gone the same

@@ -34,8 +34,9 @@ bool is_literal_end(char c) {
 // How a mustache is written: `{{x}}` (escaped), `{{&x}}` or `{{{x}}}` (both raw).
 enum class Stash { Double, Ampersand, Triple };
 
-// How a tag ends: `}}`, or `}}}` for a triple-stash.
-enum class Closer { Double, Triple };
+// How a tag ends: `}}`, or `}}}` for a triple-stash. `{{else}}` and `{{^}}` are read as one
+// token, so a brace after their `}}` is text; after any other `}}` it is a stray third brace.
+enum class Closer { Double, Triple, Inverse };
 
 // Whether a block opens with `{{#` or `{{^`.
 enum class Opening { Normal, Inverted };
@@ -129,6 +130,8 @@ class Parser {
       ++pos_;
     }
     if (!starts("}}")) unexpected(triple ? "\"}}}\"" : "\"}}\"");
+    if (closer == Closer::Double && !strip && starts("}}}"))
+      fail(pos_, "expected \"}}\" but found \"}}}\"");
     pos_ += 2;
     return strip;
   }
@@ -227,7 +230,8 @@ class Parser {
         return parse_close(start, strip_open);
       case '^':
         ++pos_;
-        if (at_close()) return End{EndKind::Inverse, start, {strip_open, consume_close()}, {}};
+        if (at_close())
+          return End{EndKind::Inverse, start, {strip_open, consume_close(Closer::Inverse)}, {}};
         parse_block(program, Block::Kind::Section, start, strip_open, Opening::Inverted);
         return {};
       case '{':
@@ -257,7 +261,8 @@ class Parser {
     char after = at(p + 4);
     if (!(is_space(after) || after == '~' || after == '}')) return std::nullopt;
     pos_ = p + 4;
-    if (at_close()) return End{EndKind::Inverse, start, {strip_open, consume_close()}, {}};
+    if (at_close())
+      return End{EndKind::Inverse, start, {strip_open, consume_close(Closer::Inverse)}, {}};
     if (!is_space(after)) return std::nullopt;
     return End{EndKind::Chain, start, {.open = strip_open}, {}};
   }

@@ -1,4 +1,7 @@
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <handlebars/handlebars.hpp>
@@ -100,6 +103,12 @@ const Case kCases[] = {
      "{{#if @partial-block}}yes{{else}}no{{/if}}"},
     {"partial block still rendered as a partial", "{{#> p}}x{{/p}}", "{}", "(x)",
      "({{> @partial-block}})"},
+    // A brace after these closers is text: they end with their own token or strip marker.
+    {"brace after a triple stash", "{{{a}}}}", R"({"a": "A"})", "A}"},
+    {"brace after a strip marker", "{{a~}}}", R"({"a": "A"})", "A}"},
+    {"brace after a comment", "{{! c }}}", "{}", "}"},
+    {"brace after else", "{{#if f}}x{{else}}}y{{/if}}", R"({"f": false})", "}y"},
+    {"brace after a bare inverse", "{{#if f}}x{{^}}}y{{/if}}", R"({"f": false})", "}y"},
 };
 
 void PrintTo(const Case& c, std::ostream* os) {
@@ -208,6 +217,20 @@ TEST(Errors, NameTemplatePositionAndCause) {
       engine, "{{a",
       "Parse error in inline template at line 1, column 4: expected \"}}\" but found end of "
       "input");
+  // A third closing brace after a tag that opened with two.
+  for (const auto& [text, column] :
+       std::vector<std::pair<std::string, int>>{{"{{a}}}", 4},
+                                                {"x\n {{a }}}", 6},
+                                                {"{{#if a}}}{{/if}}", 8},
+                                                {"{{#if a}}{{/if}}}", 15},
+                                                {"{{&a}}}", 5},
+                                                {"{{> p}}}", 6},
+                                                {"{{#if a}}{{else if b}}}{{/if}}", 21}}) {
+    const int line = text.starts_with("x\n") ? 2 : 1;
+    expect_error(engine, text,
+                 "Parse error in inline template at line " + std::to_string(line) + ", column " +
+                     std::to_string(column) + ": expected \"}}\" but found \"}}}\"");
+  }
   expect_error(engine, "x {{nope 1}}",
                "Render error in inline template at line 1, column 3: Missing helper: \"nope\"");
   expect_error(engine, "{{json}}",

@@ -67,6 +67,23 @@ void check_writable(const nlohmann::ordered_json& value, std::size_t depth, std:
 // A root property's value stands at level 2, inside the root object.
 constexpr std::size_t property_level = 2;
 
+// Returns the part of `trivia` that ends the line it begins on, when it holds a comment (that
+// comment belongs to whatever precedes the trivia), else nothing.
+std::string line_head(std::string_view trivia) {
+  const std::string_view head = trivia.substr(0, detail::line_break_outside_comments(trivia));
+  return detail::is_blank(head) ? std::string() : std::string(head);
+}
+
+// Returns `trivia` from its first line break outside comments: what precedes that break ends the
+// line of a removed property. Trivia without a line break is kept only when blank.
+std::string from_line_break(std::string_view trivia) {
+  const std::size_t line_break = detail::line_break_outside_comments(trivia);
+  if (line_break == std::string_view::npos) {
+    return detail::is_blank(trivia) ? std::string(trivia) : std::string();
+  }
+  return std::string(trivia.substr(line_break));
+}
+
 }  // namespace
 
 Document Document::parse(std::string_view text) {
@@ -102,6 +119,37 @@ void Document::set_property(std::string_view name, const nlohmann::ordered_json&
   check_writable(value, property_level, name);
   Element& property = place_property(name);
   property.value = parse_value(render_pretty(value, property_indent(property), newline_));
+}
+
+bool Document::remove_property(std::string_view name) {
+  Node& object = root_object();
+  auto& elements = object.elements;
+  const auto last_named =
+      std::find_if(elements.rbegin(), elements.rend(),
+                   [&](const Element& element) { return element.name == name; });
+  if (last_named == elements.rend()) return false;
+  const auto removed = std::prev(last_named.base());
+  if (std::next(removed) != elements.end()) {
+    // The next property takes the place: the removed one's line start, its own line's rest.
+    Element& next = *std::next(removed);
+    const std::size_t line_break = detail::line_break_outside_comments(next.before);
+    next.before = line_break == std::string::npos
+                      ? removed->before
+                      : line_head(removed->before) + next.before.substr(line_break);
+  } else {
+    // The last one goes: the previous property (if any) ends the list as the removed one did.
+    std::string head = line_head(removed->before);
+    std::string rest =
+        removed->comma ? object.before_close : removed->after_value + object.before_close;
+    if (removed != elements.begin()) {
+      Element& previous = *std::prev(removed);
+      previous.comma = removed->comma;
+      if (!previous.comma) previous.after_value += std::exchange(head, std::string());
+    }
+    object.before_close = head + from_line_break(rest);
+  }
+  elements.erase(removed);
+  return true;
 }
 
 std::string Document::print() const {

@@ -156,6 +156,49 @@ TEST(Document, SetsJsonValuesAsPrettyTextAtThePropertyIndentation) {
             "      \"y\"\r\n    ]\r\n  },\r\n  \"t\": {}\r\n}");
 }
 
+class RemoveProperty : public testing::TestWithParam<EditCase> {};
+
+// `value_text` is unused: the case names the property to remove.
+TEST_P(RemoveProperty, TakesOnlyThePropertysOwnText) {
+  const EditCase& c = GetParam();
+  Document doc = Document::parse(c.text);
+  EXPECT_TRUE(doc.remove_property(c.name));
+  const std::string printed = doc.print();
+  EXPECT_EQ(printed, c.expected);
+  EXPECT_EQ(Document::parse(printed).print(), printed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RemoveProperty,
+    testing::Values(EditCase{"{\"a\": 1, \"b\": 2}", "a", "", "{\"b\": 2}"},
+                    EditCase{"{\"a\": 1, \"b\": 2, \"c\": 3}", "b", "", "{\"a\": 1, \"c\": 3}"},
+                    EditCase{"{\"a\": 1, \"b\": 2}", "b", "", "{\"a\": 1}"},
+                    EditCase{"{\"a\": 1, \"b\": 2, }", "b", "", "{\"a\": 1, }"},
+                    EditCase{"{\"a\": 1}", "a", "", "{}"},
+                    EditCase{"{\n  \"a\": 1\n}\n", "a", "", "{\n}\n"},
+                    // a comment after the previous comma is the previous property's; one after the
+                    // removed property's comma goes with it
+                    EditCase{"{\n  \"a\": 1, // note a\n  \"b\": 2, // note b\n  \"c\": 3\n}", "b",
+                             "", "{\n  \"a\": 1, // note a\n  \"c\": 3\n}"},
+                    EditCase{"{\n  \"a\": 1, // note a\n  \"b\": 2 // note b\n}", "b", "",
+                             "{\n  \"a\": 1 // note a\n}"},
+                    EditCase{"{\n  \"a\": 1, // note a\n  \"b\": 2, // note b\n}", "b", "",
+                             "{\n  \"a\": 1, // note a\n}"},
+                    EditCase{"{ // header\n  // about a\n  \"a\": 1,\n  \"b\": 2\n}", "a", "",
+                             "{ // header\n  \"b\": 2\n}"},
+                    EditCase{"{\r\n  \"a\": 1,\r\n  \"b\": 2\r\n}\r\n", "b", "",
+                             "{\r\n  \"a\": 1\r\n}\r\n"},
+                    // of a repeated name the last goes, as the last is the one set
+                    EditCase{"{\"a\": 1, \"a\": 2}", "a", "", "{\"a\": 1}"}));
+
+TEST(Document, RemovesNothingWhereThereIsNoSuchProperty) {
+  Document doc = Document::parse("{\"a\": 1}");
+  EXPECT_FALSE(doc.remove_property("b"));
+  EXPECT_EQ(doc.print(), "{\"a\": 1}");
+  Document list = Document::parse("[1]");
+  EXPECT_THROW(list.remove_property("a"), jsonc::Error);
+}
+
 TEST(Document, RefusesEditsWithoutRootObject) {
   for (const std::string text : {"", "// only\n", "[1]", "\"s\""}) {
     Document doc = Document::parse(text);

@@ -3,6 +3,7 @@
 #include <prompt/text.hpp>
 
 #include "block.hpp"
+#include "list.hpp"
 #include "session.hpp"
 
 namespace prompt {
@@ -104,38 +105,56 @@ class TextInput {
   std::size_t previous(std::size_t at) const { return previous_grapheme(value_, at); }
   std::size_t next(std::size_t at) const { return next_grapheme(value_, at); }
 
-  // The value broken between characters into rows of `width` columns, the cursor on its cell.
-  void add_value_rows(Frame& frame, std::size_t width, const Style& style) const {
-    std::string row;
+  // The value broken between characters into rows of `width` columns, and the cursor's cell
+  // (row, column behind the margin).
+  std::vector<std::string> value_rows(std::size_t width, Position& cursor) const {
+    std::vector<std::string> rows(1);
     std::size_t used = 0;
     for (std::size_t at = 0; at <= value_.size();) {
-      if (at == cursor_) frame.cursor = Position{frame.lines.size(), block::margin + used};
+      if (at == cursor_) cursor = Position{rows.size() - 1, used};
       if (at == value_.size()) break;
       const std::size_t end = next(at);
       const std::string_view ch(value_.data() + at, end - at);
       const std::size_t w = display_width(ch);
       if (used + w > width) {
-        add_row(frame, row, style);
-        row.clear();
+        rows.emplace_back();
         used = 0;
         continue;  // the character opens the next row
       }
-      row.append(ch);
+      rows.back().append(ch);
       used += w;
       at = end;
     }
-    if (frame.cursor && frame.cursor->column >= block::margin + width) {
-      add_row(frame, row, style);
-      row.clear();
-      frame.cursor = Position{frame.lines.size(), block::margin};
+    if (cursor.column >= width) {
+      rows.emplace_back();
+      cursor = Position{rows.size() - 1, 0};
     }
-    add_row(frame, row, style);
+    return rows;
+  }
+
+  // The rows of the value that fit on the screen below the lines above them, those around
+  // the cursor, with "..." for the rows above and below; a frame taller than the screen
+  // could not be drawn again in place.
+  void add_value_rows(Frame& frame, std::size_t width, const Style& style) const {
+    Position cursor;
+    const std::vector<std::string> rows = value_rows(width, cursor);
+    const std::size_t shown =
+        list::rows_shown(rows.size(), 0, frame.lines.size(), Session::screen_height());
+    const std::size_t first = window_.follow(cursor.row, rows.size(), shown);
+    if (first > 0) list::add_more_row(frame, style);
+    for (std::size_t row = first; row < first + shown; ++row) {
+      if (row == cursor.row)
+        frame.cursor = Position{frame.lines.size(), block::margin + cursor.column};
+      add_row(frame, rows[row], style);
+    }
+    if (first + shown < rows.size()) list::add_more_row(frame, style);
   }
 
   std::string message_;
   std::string placeholder_;
   std::string value_;
   std::size_t cursor_ = 0;
+  mutable list::Window window_;  // where the rows scrolled to, kept between draws
 };
 
 }  // namespace

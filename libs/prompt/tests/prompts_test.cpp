@@ -408,6 +408,40 @@ TEST(Select, ListTallerThanTheTerminalScrollsInAWindow) {
   EXPECT_EQ(child.finish(), "i20");
 }
 
+TEST(Input, ValueTallerThanTheTerminalShowsTheRowsAroundTheCursor) {
+  PtyChild child([] { return prompt::input("Note?"); });
+  child.wait_for("└");
+  child.resize(40, 10);
+  child.wait_for("└");
+  // 39 usable columns: 36 behind the margin, so 480 characters take 14 rows; 10 rows leave
+  // room for 5 of them between the message, the end line and the two "..." rows.
+  std::string value;
+  for (int i = 0; i < 480; ++i)
+    value.push_back(static_cast<char>('a' + i / 36));
+  child.type("\x1b[200~" + value + "\x1b[201~");
+  const std::string tail = value.substr(13 * 36);
+  child.wait_for(tail);
+  child.wait_for("└");
+  auto row = [&](int i) {
+    return "│  " + value.substr(static_cast<std::size_t>(i) * 36, 36) + "\n";
+  };
+  EXPECT_EQ(child.screen(), "│\n◆  Note?\n│  ...\n" + row(9) + row(10) + row(11) + row(12) + "│  " +
+                                tail + "\n└\n");
+  expect_fits(child, 10);
+  child.type("x");
+  child.wait_for("x");
+  child.wait_for("└");
+  expect_fits(child, 10);
+  child.type(home);
+  child.wait_for(std::string(36, 'a'));
+  child.wait_for("└");
+  EXPECT_EQ(child.screen(),
+            "│\n◆  Note?\n" + row(0) + row(1) + row(2) + row(3) + row(4) + "│  ...\n└\n");
+  expect_fits(child, 10);
+  child.type("\r");
+  EXPECT_EQ(child.finish(), value + "x");
+}
+
 TEST(MultiSelect, RowLimitIsCappedToTheTerminal) {
   PtyChild child(
       [] { return join(prompt::multiselect("Tools?", numbered(30), {}, {.max_rows = 50})); }, 12);

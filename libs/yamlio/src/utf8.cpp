@@ -1,5 +1,7 @@
 #include "utf8.hpp"
 
+#include <utf8proc.h>
+
 namespace yamlio::detail {
 namespace {
 
@@ -33,21 +35,13 @@ Core non_space_core(std::string_view text) {
 }  // namespace
 
 std::optional<char32_t> decode_utf8(std::string_view text, std::size_t& pos) {
-  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  unsigned char lead = byte(pos);
-  if (lead < 0x80) return text[pos++];
-  int length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-  if (length == 0 || lead > 0xF4 || pos + length > text.size()) return std::nullopt;
-  char32_t c = lead & (0x7F >> length);
-  for (int i = 1; i < length; ++i) {
-    unsigned char next = byte(pos + i);
-    if ((next & 0xC0) != 0x80) return std::nullopt;
-    c = (c << 6) | (next & 0x3F);
-  }
-  static constexpr char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (c < smallest[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
-  pos += length;
-  return c;
+  utf8proc_int32_t c = 0;
+  const utf8proc_ssize_t length =
+      utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text.data() + pos),
+                       static_cast<utf8proc_ssize_t>(text.size() - pos), &c);
+  if (length <= 0) return std::nullopt;
+  pos += static_cast<std::size_t>(length);
+  return static_cast<char32_t>(c);
 }
 
 std::string_view trim_end_space(std::string_view text) {

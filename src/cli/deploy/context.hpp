@@ -14,7 +14,7 @@
 #include "core/config/documents.hpp"
 #include "templates/remote.hpp"
 #include "templates/template_store.hpp"
-#include "templates/variables.hpp"
+#include "templates/templater_fwd.hpp"
 #include "utils/fs.hpp"
 
 namespace fennowick::cli::deploy {
@@ -48,6 +48,10 @@ struct DeployContext {
   /// may take it at once, and are flushed before the cache is saved.
   utils::fs::StagedWrites& staged;
 };
+
+/// The configuration's `variables` as the JSON object of `DeployContext::variables`; absent
+/// without `variables`. Throws "unable to extract variables" over the cause.
+std::optional<Json> variables_json(const core::config::AppConfig& config);
 
 /// One unit of work: one provider's deploy of one source item.
 template <class Item>

@@ -15,6 +15,7 @@
 #include "core/config/loading.hpp"
 #include "core/config/queries.hpp"
 #include "platform/platform.hpp"
+#include "templates/cache.hpp"
 #include "templates/provider_defaults.hpp"
 #include "templates/registry.hpp"
 #include "templates/variables.hpp"
@@ -23,6 +24,7 @@
 #include "utils/logs.hpp"
 #include "utils/path.hpp"
 #include "utils/term.hpp"
+#include "utils/text.hpp"
 
 namespace fennowick::cli::deploy {
 namespace {
@@ -52,10 +54,9 @@ fs::path template_cache_dir() {
   return with_context("unable to initialise template cache", [] {
     const std::optional<fs::path> base = platform::user_config_dir();
     if (!base) throw Error("failed to locate user config directory");
-    const fs::path app =
-        create_dir(*base / "fennowick", "failed to create config directory {}: {}");
-    return create_dir(app / "cache" / "templates",
-                      "failed to create template cache directory {}: {}");
+    const fs::path dir = templates::cache::templates_dir(*base);
+    create_dir(dir.parent_path().parent_path(), "failed to create config directory {}: {}");
+    return create_dir(dir, "failed to create template cache directory {}: {}");
   });
 }
 
@@ -74,22 +75,15 @@ std::optional<remote::Registry> fetch_registry(const remote::FetchPolicy& policy
     if (interactive) spinner.stop("");
     return registry;
   } catch (const std::exception& error) {
-    if (interactive) spinner.error(fmt::format("Could not reach registry: {}", outermost(error)));
+    if (interactive) {
+      spinner.error(
+          fmt::format("Could not reach registry: {}", utils::text::visible(outermost(error))));
+    }
     utils::logs::warning(UI_TARGET, fmt::format("Failed to fetch provider registry: {} — "
                                                 "falling back to local cache",
                                                 outermost(error)));
     return std::nullopt;
   }
-}
-
-std::optional<Json> variables_json(const AppConfig& config) {
-  if (!config.variables) return std::nullopt;
-  return with_context("unable to extract variables", [&] {
-    Json object = Json::object();
-    for (const auto& [key, value] : *config.variables)
-      object[key] = value;
-    return object;
-  });
 }
 
 void warn_without_providers(const AppConfig& config) {
@@ -160,6 +154,16 @@ platform::FileLock lock_for(const DeployOptions& options) {
 
 }  // namespace
 
+std::optional<Json> variables_json(const AppConfig& config) {
+  if (!config.variables) return std::nullopt;
+  return with_context("unable to extract variables", [&] {
+    Json object = Json::object();
+    for (const auto& [key, value] : *config.variables)
+      object[key] = value;
+    return object;
+  });
+}
+
 void run_deploy(DeployOptions options) {
   run_deploy(std::move(options), remote::registry_policy());
 }
@@ -171,8 +175,11 @@ void run_deploy(DeployOptions options, const remote::FetchPolicy& policy) {
   const platform::FileLock lock = lock_for(options);
   const auto& templater = with_context("unable to initialise templater",
                                        [] { return &templates::variables::init_templater(); });
-  AppConfig config = with_context("unable to load application config",
-                                  [&] { return core::config::load_app_config(*templater); });
+  // The templater found the workspace; the rest of the run works on the same one.
+  const utils::path::Workspace workspace = utils::path::current_workspace();
+  AppConfig config = with_context("unable to load application config", [&] {
+    return core::config::load_app_config(*templater, workspace.application_dir);
+  });
   const fs::path cache_dir = template_cache_dir();
   std::optional<remote::Registry> registry;
   if (!options.offline) registry = fetch_registry(policy, interactive);
@@ -185,16 +192,24 @@ void run_deploy(DeployOptions options, const remote::FetchPolicy& policy) {
   std::optional<Json> variables = variables_json(config);
   warn_without_providers(config);
   auto cache = std::make_shared<SharedCache>();
-  cache->cache = core::config::cache::load_cache();
+  cache->cache = core::config::cache::load_cache(workspace.application_dir);
   templates::template_store::TemplateStore templates;
-  const fs::path app = utils::path::application_dir();
+  const fs::path& app = workspace.application_dir;
   // Whatever lands before the cache is saved is on record as the program's own.
   utils::fs::StagedWrites staged([&](const std::vector<utils::fs::Landing>& landings) {
     return core::config::cache::record_landings(app, landings);
   });
-  const DeployContext ctx{
-      std::move(variables), config, *templater, cache,  options.force, options.no_cache,
-      options.dry_run,      app,    templates,  policy, staged};
+  const DeployContext ctx{std::move(variables),
+                          config,
+                          *templater,
+                          cache,
+                          options.force,
+                          options.no_cache,
+                          options.dry_run,
+                          workspace.application_dir,
+                          templates,
+                          policy,
+                          staged};
   const DeployReport report = deploy_features(ctx);
   if (options.dry_run) {
     ui::deploy::print_deploy_plan(report);
@@ -204,7 +219,7 @@ void run_deploy(DeployOptions options, const remote::FetchPolicy& policy) {
   // one's place, and its own bytes with them, in the same flush.
   with_context("unable to save cache", [&] {
     std::lock_guard lock(cache->mutex);
-    core::config::cache::save_cache(cache->cache, staged);
+    core::config::cache::save_cache(cache->cache, workspace.application_dir, staged);
   });
   with_context("unable to flush deployed files to disk", [&] { staged.flush(); });
   with_context("unable to save cache", [&] { staged.commit(); });

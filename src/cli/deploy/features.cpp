@@ -6,33 +6,19 @@
 
 #include <fmt/format.h>
 
-#include "cli/deploy/jobs.hpp"
 #include "cli/deploy/kinds.hpp"
 #include "core/config/queries.hpp"
 #include "templates/renderer.hpp"
 #include "utils/dedup.hpp"
-#include "utils/fs.hpp"
+#include "utils/dedup_resolve.hpp"
 #include "utils/json.hpp"
 #include "utils/logs.hpp"
 #include "utils/parallel.hpp"
-#include "utils/path.hpp"
 
 namespace fennowick::cli::deploy {
 namespace {
 
-namespace fs = std::filesystem;
 namespace features = core::features;
-using features::FeatureKind;
-
-/// One kind's loader and job.
-template <class Kind>
-struct KindRun {
-  FeatureKind kind;
-  std::vector<typename Kind::Item> (*load)(const DeployContext&);
-  DeployReport (*job)(const std::vector<DeployItem<typename Kind::Item>>&, const DeployContext&,
-                      std::string_view, LinkCapable);
-  LinkCapable link_capable;
-};
 
 // The work units of one item: per target path, the winner first, then the losers.
 template <class Kind>
@@ -45,8 +31,8 @@ std::vector<DeployItem<typename Kind::Item>> item_units(
       ctx.templater, utils::json::merge_optional(ctx.variables, Kind::name_context(item)));
   std::vector<utils::dedup::DedupCandidate> candidates;
   for (const auto& [provider, settings] : providers) {
-    candidates.push_back({provider, utils::dedup::resolve_target_path_in_context(
-                                        ctx.templater, provider, settings, context)});
+    candidates.push_back(
+        {provider, utils::dedup::resolve_target_path(ctx.templater, provider, settings, context)});
   }
   // Paths of one group are the same target but may be spelt differently: each unit keeps its
   // own provider's.
@@ -109,73 +95,31 @@ DeployReport land_files(const DeployContext& ctx, const std::function<DeployRepo
   return report;
 }
 
+// The kind's report, empty when it is off or no provider takes it; throws "unable to load
+// {kind} feature" over the loader's error, or the job's error.
 template <class Kind>
-DeployReport run_kind(const KindRun<Kind>& run, const DeployContext& ctx) {
-  if (!core::config::is_feature_enabled(ctx.config, run.kind)) return {};
-  const std::string_view kind = features::display_feature_kind(run.kind);
+DeployReport run_kind(const DeployContext& ctx) {
+  if (!core::config::is_feature_enabled(ctx.config, Kind::KIND)) return {};
+  const std::string_view kind = features::display_feature_kind(Kind::KIND);
   const auto items = with_context([&] { return fmt::format("unable to load {} feature", kind); },
-                                  [&] { return run.load(ctx); });
+                                  [&] { return Kind::load(ctx); });
   const core::config::ProviderSettings providers =
-      core::config::provider_targets(ctx.config, run.kind);
+      core::config::provider_targets(ctx.config, Kind::KIND);
   if (providers.empty()) return {};
   const auto units = all_units<Kind>(items, providers, ctx);
-  return land_files(ctx, [&] { return run.job(units, ctx, kind, run.link_capable); });
-}
-
-std::vector<features::command::SlashCommand> load_commands(const DeployContext& ctx) {
-  return features::command::load_commands(
-      utils::path::require_dir(ctx.application_dir / "commands"));
-}
-
-std::vector<features::skill::Skill> load_skills(const DeployContext& ctx) {
-  return features::skill::load_skills(utils::path::require_dir(ctx.application_dir / "skills"));
-}
-
-std::vector<features::mcp::McpFeature> load_mcp(const DeployContext& ctx) {
-  return load_mcp_source(ctx.application_dir);
-}
-
-std::vector<std::string> load_instruction(const DeployContext& ctx) {
-  return features::instruction::load_instruction(ctx.application_dir);
-}
-
-std::vector<features::ignore::Patterns> load_ignore(const DeployContext& ctx) {
-  return features::ignore::load_ignore_patterns(ctx.application_dir);
+  return land_files(ctx, [&] { return Kind::job(units, ctx); });
 }
 
 }  // namespace
 
 DeployReport deploy_features(const DeployContext& ctx) {
   DeployReport report;
-  report = merge_reports(
-      std::move(report),
-      run_kind<kinds::Command>(
-          {FeatureKind::command, load_commands, deploy_command_job, LinkCapable::no}, ctx));
-  report = merge_reports(
-      std::move(report),
-      run_kind<kinds::Skill>({FeatureKind::skill, load_skills, deploy_skill_job, LinkCapable::yes},
-                             ctx));
-  report = merge_reports(
-      std::move(report),
-      run_kind<kinds::Mcp>({FeatureKind::mcp, load_mcp, deploy_mcp_job, LinkCapable::no}, ctx));
-  report = merge_reports(std::move(report),
-                         run_kind<kinds::Instruction>({FeatureKind::instruction, load_instruction,
-                                                       deploy_instruction_job, LinkCapable::no},
-                                                      ctx));
-  report = merge_reports(std::move(report),
-                         run_kind<kinds::AgentIgnore>({FeatureKind::agent_ignore, load_ignore,
-                                                       deploy_agent_ignore_job, LinkCapable::yes},
-                                                      ctx));
+  report = merge_reports(std::move(report), run_kind<kinds::Command>(ctx));
+  report = merge_reports(std::move(report), run_kind<kinds::Skill>(ctx));
+  report = merge_reports(std::move(report), run_kind<kinds::Mcp>(ctx));
+  report = merge_reports(std::move(report), run_kind<kinds::Instruction>(ctx));
+  report = merge_reports(std::move(report), run_kind<kinds::AgentIgnore>(ctx));
   return report;
-}
-
-std::vector<features::mcp::McpFeature> load_mcp_source(const fs::path& application_dir) {
-  const std::string text = with_context("failed to read MCP config file", [&] {
-    return utils::fs::read_to_string(application_dir / "mcp.jsonc");
-  });
-  std::vector<features::mcp::McpFeature> items;
-  items.push_back(features::mcp::parse_mcp_feature(text));
-  return items;
 }
 
 }  // namespace fennowick::cli::deploy

@@ -3,12 +3,8 @@
 // win each shared path, and run the kind's job on the work units.
 #pragma once
 
-#include <filesystem>
-#include <vector>
-
 #include "cli/deploy/context.hpp"
 #include "cli/deploy/outcome.hpp"
-#include "core/features/mcp.hpp"
 
 namespace fennowick::cli::deploy {
 
@@ -16,10 +12,5 @@ namespace fennowick::cli::deploy {
 /// {kind} feature" over a loader's error, "Target config not found for provider {p}", the
 /// target path's rendering error, or a job's error.
 DeployReport deploy_features(const DeployContext& ctx);
-
-/// One item: the document of `mcp.jsonc` in `application_dir`. Throws "failed to read MCP
-/// config file" over the file-system error, or the parser's error.
-std::vector<core::features::mcp::McpFeature> load_mcp_source(
-    const std::filesystem::path& application_dir);
 
 }  // namespace fennowick::cli::deploy

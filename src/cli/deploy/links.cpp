@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include "core/features/traits.hpp"
-#include "utils/dedup.hpp"
 #include "utils/fs.hpp"
 #include "utils/json.hpp"
 #include "utils/path.hpp"
@@ -18,8 +17,7 @@ constexpr const char* SOURCE_CONTEXT = "unable to resolve source path for symlin
 
 // The name becomes a path component under the skills directory.
 void check_skill_name(const std::string& name) {
-  if (name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||
-      name.find("..") != std::string::npos) {
+  if (!utils::path::is_plain_component(name)) {
     throw_with_cause(SOURCE_CONTEXT, Error("invalid skill name for source path"));
   }
 }
@@ -43,7 +41,7 @@ void link_extra_files(const Skill& skill, const fs::path& link, const fs::path& 
                       const DeployContext& ctx, DeployReport& report) {
   std::optional<fs::path> skills_dir;
   try {
-    skills_dir = utils::path::require_dir(ctx.application_dir / "skills");
+    skills_dir = utils::path::require_dir(ctx.application_dir / utils::path::SKILLS_DIR_NAME);
   } catch (const std::exception&) {
     return;
   }
@@ -62,7 +60,7 @@ void link_extra_files(const Skill& skill, const fs::path& link, const fs::path& 
 
 void link_agent_ignore(const DeployItem<core::features::ignore::Patterns>& unit,
                        const DeployContext& ctx, DeployReport& report) {
-  const fs::path source = ctx.application_dir / ".agentignore";
+  const fs::path source = ctx.application_dir / utils::path::AGENT_IGNORE_FILE_NAME;
   const fs::path& link = unit.target;
   make_link(source, link, ctx);
   record_outcome(unit.provider, "agent-ignore", "_", FileOutcome{FileOutcome::Symlinked{link}},
@@ -73,7 +71,8 @@ void link_skill(const DeployItem<Skill>& unit, const DeployContext& ctx, DeployR
   const std::string& name = unit.item.metadata.name;
   check_skill_name(name);
   const fs::path source = with_context(SOURCE_CONTEXT, [&] {
-    return utils::path::require_dir(ctx.application_dir / "skills") / name / "SKILL.md";
+    return utils::path::require_dir(ctx.application_dir / utils::path::SKILLS_DIR_NAME) / name /
+           "SKILL.md";
   });
   const fs::path& link = unit.target;
   make_link(source, link, ctx);

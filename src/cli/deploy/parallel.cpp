@@ -4,8 +4,7 @@
 #include <exception>
 #include <utility>
 
-#include <tbb/parallel_invoke.h>
-#include <tbb/task_arena.h>
+#include "utils/parallel.hpp"
 
 namespace fennowick::cli::deploy {
 namespace {
@@ -35,8 +34,9 @@ PieceResult run_piece(std::size_t begin, std::size_t end, const RunAt& run, std:
   }
   const std::size_t half = begin + (end - begin) / 2;
   PieceResult right;
-  tbb::parallel_invoke([&] { result = run_piece(begin, half, run, budget / 2, stop); },
-                       [&] { right = run_piece(half, end, run, budget - budget / 2, stop); });
+  utils::parallel::invoke_both(
+      [&] { result = run_piece(begin, half, run, budget / 2, stop); },
+      [&] { right = run_piece(half, end, run, budget - budget / 2, stop); });
   if (!result.failure) result.failure = right.failure;
   result.report = merge_reports(std::move(result.report), std::move(right.report));
   return result;
@@ -46,7 +46,7 @@ PieceResult run_piece(std::size_t begin, std::size_t end, const RunAt& run, std:
 
 DeployReport run_indexed(std::size_t count, const RunAt& run) {
   std::atomic<bool> stop{false};
-  const auto budget = static_cast<std::size_t>(tbb::this_task_arena::max_concurrency());
+  const std::size_t budget = utils::parallel::max_concurrency();
   PieceResult result = run_piece(0, count, run, budget, stop);
   if (result.failure) std::rethrow_exception(result.failure);
   return std::move(result.report);

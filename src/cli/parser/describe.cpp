@@ -37,17 +37,27 @@ std::vector<ArgNode> describe_args(const CLI::App& app) {
   return args;
 }
 
-// The positional of `help` takes the names of the commands beside it.
-void name_help_targets(CommandNode& command) {
-  std::vector<std::string> names;
+// `command` as the word after `help` names it: its name, its subcommands named the same way
+// (a `help` among them has nothing below it) and the options of `help` itself.
+CommandNode help_target(const CommandNode& command, const std::vector<ArgNode>& options) {
+  CommandNode target{command.name, command.about, options, {}, false};
+  if (command.name == HELP_COMMAND) return target;
   for (const CommandNode& sub : command.subcommands)
-    names.push_back(sub.name);
-  for (CommandNode& sub : command.subcommands) {
-    if (sub.name != HELP_COMMAND) continue;
-    for (ArgNode& arg : sub.args) {
-      if (arg.positional) arg.command_names = names;
-    }
-  }
+    target.subcommands.push_back(help_target(sub, options));
+  return target;
+}
+
+// For completion, `help [COMMAND]...` is a tree of its own: its words name the commands beside
+// it, then theirs, so each word is completed as the command path it continues.
+void name_help_targets(CommandNode& command) {
+  const auto help = std::find_if(command.subcommands.begin(), command.subcommands.end(),
+                                 [](const CommandNode& sub) { return sub.name == HELP_COMMAND; });
+  if (help == command.subcommands.end()) return;
+  std::erase_if(help->args, [](const ArgNode& arg) { return arg.positional; });
+  std::vector<CommandNode> targets;
+  for (const CommandNode& sub : command.subcommands)
+    targets.push_back(help_target(sub, help->args));
+  help->subcommands = std::move(targets);
 }
 
 }  // namespace

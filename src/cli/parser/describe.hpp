@@ -10,7 +10,8 @@
 
 namespace fennowick::cli {
 
-/// How deep `describe` goes: subcommands with name and about only, or whole.
+/// How deep `describe` goes: subcommands with name and about only, or whole (where `help`
+/// holds the commands it can name as its subcommands, for completion).
 enum class Depth { this_level, whole_tree };
 
 /// The description of `app`. Throws `Error` for a tree without notes.

@@ -1,7 +1,9 @@
 #include "cli/parser/parse.hpp"
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <CLI/App.hpp>
 
@@ -37,6 +39,29 @@ bool takes_value(const CLI::Option* option) {
   return option != nullptr && !option->get_positional() && option->get_expected_max() > 0;
 }
 
+// The short options that the word `word` ("-fq", "-fd", "-q=x") names, read letter by letter
+// up to the first that takes a value (the rest of the word is its value) or names none; `end`
+// is where the reading stopped. Empty for a word that is not a short-option word.
+struct ShortOptions {
+  std::vector<const CLI::Option*> options;
+  std::size_t end = 1;
+};
+
+ShortOptions short_options(const CLI::App& context, std::string_view word) {
+  ShortOptions read;
+  if (word.size() < 2 || word[0] != '-' || word[1] == '-') return read;
+  for (; read.end < word.size(); ++read.end) {
+    const CLI::Option* option = find_option(context, std::string("-") + word[read.end]);
+    if (option == nullptr) break;
+    read.options.push_back(option);
+    if (takes_value(option)) {
+      ++read.end;
+      break;
+    }
+  }
+  return read;
+}
+
 // The option whose value would be the word after `word`, when `word` names
 // one without an attached value ("--env", "-d", "-fd"); else null.
 const CLI::Option* option_awaiting_value(const CLI::App& context, std::string_view word) {
@@ -45,14 +70,37 @@ const CLI::Option* option_awaiting_value(const CLI::App& context, std::string_vi
     const CLI::Option* option = find_option(context, std::string(word));
     return takes_value(option) ? option : nullptr;
   }
-  if (word.size() < 2 || word[0] != '-') return nullptr;
-  for (std::size_t at = 1; at < word.size(); ++at) {
-    const CLI::Option* option = find_option(context, std::string("-") + word[at]);
-    if (option == nullptr) return nullptr;
-    // The rest of the word, when there is any, is the value.
-    if (takes_value(option)) return at + 1 == word.size() ? option : nullptr;
+  const ShortOptions read = short_options(context, word);
+  if (read.options.empty() || read.end != word.size()) return nullptr;
+  return takes_value(read.options.back()) ? read.options.back() : nullptr;
+}
+
+// The flag that `word` gives a value ("--ci=true", "--json=", "-q=true"); else null. CLI11
+// takes a value equal to the flag's own, but a flag takes none.
+const CLI::Option* flag_with_value(const CLI::App& context, std::string_view word) {
+  const auto equals = word.find('=');
+  if (equals == std::string_view::npos) return nullptr;
+  const CLI::Option* option = nullptr;
+  if (word.starts_with("--")) {
+    option = find_option(context, std::string(word.substr(0, equals)));
+  } else if (const ShortOptions read = short_options(context, word);
+             !read.options.empty() && read.end == equals) {
+    option = read.options.back();
   }
-  return nullptr;
+  if (option == nullptr || option->get_positional() || takes_value(option)) return nullptr;
+  return option;
+}
+
+// The version flag in `word` as typed ("--version", or "-V" among short flags), else
+// empty. CLI11 hands the top command's flags down to every command, where it has no place.
+std::optional<std::string> version_word(const CLI::App& top, const CLI::App& context,
+                                        std::string_view word) {
+  const CLI::Option* version = top.get_option_no_throw("--version");
+  if (word == "--version") return std::string(word);
+  for (const CLI::Option* option : short_options(context, word).options) {
+    if (option == version) return std::string("-V");
+  }
+  return std::nullopt;
 }
 
 bool is_option_word(std::string_view word) {
@@ -68,7 +116,8 @@ bool has_positionals(const CLI::App& app) {
 // What CLI11 gets wrong about the shape of a command line: it takes the word
 // after an option as the option's value even when that word is an option
 // itself (a value that begins with '-' is given attached: "--description=-x"),
-// and it drops the words after "--" where no positional can take them.
+// it drops the words after "--" where no positional can take them, it takes
+// "--flag=true", and it names `-V` after a command by its long name.
 std::optional<ParseReport> shape_report(const CLI::App& top, int argc, const char* const* argv) {
   const CLI::App* context = &top;
   for (int i = 1; i < argc; ++i) {
@@ -79,6 +128,14 @@ std::optional<ParseReport> shape_report(const CLI::App& top, int argc, const cha
                               "unexpected argument '" + std::string(argv[i + 1]) + "' found");
       }
       return std::nullopt;
+    }
+    if (const CLI::Option* flag = flag_with_value(*context, word)) {
+      return argument_error(*context, flag_value_message(*context, *flag));
+    }
+    if (context != &top) {
+      if (auto version = version_word(top, *context, word)) {
+        return unexpected_argument(*context, *version);
+      }
     }
     if (const CLI::Option* option = option_awaiting_value(*context, word)) {
       if (i + 1 < argc && is_option_word(argv[i + 1])) {

@@ -29,26 +29,6 @@ std::string joined_names(const std::vector<std::string>& names) {
   return utils::text::join(names, ", ");
 }
 
-ParseReport unexpected_argument(const CLI::App& context, const std::string& word) {
-  if (word.rfind("--", 0) == 0) {
-    const std::string name = word.substr(2, word.find('=') - 2);
-    std::vector<std::string> long_names;
-    for (const ArgNode& arg : describe(context, Depth::this_level).args) {
-      if (!arg.long_name.empty()) long_names.push_back(arg.long_name);
-    }
-    std::string tip;
-    if (auto match = closest_match(name, long_names)) {
-      tip = "a similar argument exists: '--" + *match + "'";
-    }
-    return argument_error(context, "unexpected argument '" + word + "' found", tip);
-  }
-  const bool positional = word.size() < 2 || word[0] != '-';
-  if (positional && !subcommand_names(context).empty()) {
-    return unrecognized_subcommand(context, word);
-  }
-  return argument_error(context, "unexpected argument '" + word + "' found");
-}
-
 std::optional<ParseReport> leftover_report(const CLI::App& top) {
   for (const std::string& word : top.remaining(true)) {
     if (word != "--") return unexpected_argument(selected_command(top), word);
@@ -114,7 +94,7 @@ std::optional<std::string> mismatch_message(const CLI::App& context, const std::
     const CLI::Option* option =
         find_option(context, what.substr(0, what.size() - FLAG_VALUE.size()));
     if (option == nullptr) return std::nullopt;
-    return "unexpected value for '" + arg_display(context, *option) + "': it takes no value";
+    return flag_value_message(context, *option);
   }
   if (ends_with(what, " missing")) {
     const CLI::Option* option = find_option(context, what.substr(0, what.find(':')));
@@ -146,6 +126,26 @@ ParseReport argument_error(const CLI::App& context, const std::string& message,
   return {PARSE_ERROR_STATUS, Stream::err, std::move(text)};
 }
 
+ParseReport unexpected_argument(const CLI::App& context, const std::string& word) {
+  if (word.rfind("--", 0) == 0) {
+    const std::string name = word.substr(2, word.find('=') - 2);
+    std::vector<std::string> long_names;
+    for (const ArgNode& arg : describe(context, Depth::this_level).args) {
+      if (!arg.long_name.empty()) long_names.push_back(arg.long_name);
+    }
+    std::string tip;
+    if (auto match = closest_match(name, long_names)) {
+      tip = "a similar argument exists: '--" + *match + "'";
+    }
+    return argument_error(context, "unexpected argument '" + word + "' found", tip);
+  }
+  const bool positional = word.size() < 2 || word[0] != '-';
+  if (positional && !subcommand_names(context).empty()) {
+    return unrecognized_subcommand(context, word);
+  }
+  return argument_error(context, "unexpected argument '" + word + "' found");
+}
+
 ParseReport unrecognized_subcommand(const CLI::App& context, const std::string& word) {
   std::string tip;
   if (auto match = closest_match(word, subcommand_names(context))) {
@@ -170,6 +170,10 @@ const CLI::Option* find_option(const CLI::App& context, const std::string& name)
     }
   }
   return nullptr;
+}
+
+std::string flag_value_message(const CLI::App& context, const CLI::Option& option) {
+  return "unexpected value for '" + arg_display(context, option) + "': it takes no value";
 }
 
 std::string missing_value_message(const CLI::App& context, const CLI::Option& option) {

@@ -28,6 +28,10 @@ struct ParseReport {
 ParseReport argument_error(const CLI::App& context, const std::string& message,
                            const std::string& tip = {});
 
+/// The report of the word `word`, as typed, that `context` does not accept, with the most
+/// similar option or subcommand as tip.
+ParseReport unexpected_argument(const CLI::App& context, const std::string& word);
+
 /// The report of `word` where `context` expects one of its subcommands, with
 /// the most similar subcommand as tip.
 ParseReport unrecognized_subcommand(const CLI::App& context, const std::string& word);
@@ -42,6 +46,9 @@ bool missing_action(const CLI::App& app);
 /// The option named `name` (as CLI11 names it in its messages, with or
 /// without dashes) on the path from the top down to `context`, or null.
 const CLI::Option* find_option(const CLI::App& context, const std::string& name);
+
+/// "unexpected value for '--name': it takes no value".
+std::string flag_value_message(const CLI::App& context, const CLI::Option& option);
 
 /// "a value is required for '--name <NAME>' but none was supplied".
 std::string missing_value_message(const CLI::App& context, const CLI::Option& option);

@@ -31,9 +31,6 @@ struct ArgNode {
   std::optional<std::string> default_value;
   std::vector<PossibleValue> values;
   ValueKind kind = ValueKind::text;
-  /// For completion only: command names the argument takes (those of the
-  /// command above `help`).
-  std::vector<std::string> command_names;
 
   /// Whether the argument takes a value (options with a value, positionals).
   bool takes_value() const { return !value_name.empty(); }

@@ -1,11 +1,11 @@
 #include "cli/ui/config.hpp"
 
-#include <iostream>
-
 #include <prompt/frame.hpp>
 
 #include "cli/config.hpp"
 #include "core/config/toml_reader.hpp"
+#include "utils/logs.hpp"
+#include "utils/text.hpp"
 
 namespace fennowick::cli::ui::config {
 namespace {
@@ -16,7 +16,7 @@ std::string lines(const StringSet& names) {
   std::string body;
   for (const std::string& name : names) {
     if (!body.empty()) body += '\n';
-    body += name;
+    body += utils::text::visible(name);
   }
   return body;
 }
@@ -48,7 +48,7 @@ std::vector<Section> config_sections(const SectionTitles& titles, const StringSe
     std::string body;
     for (const auto& [name, value] : *variables) {
       if (!body.empty()) body += '\n';
-      body += name + " = " + value;
+      body += utils::text::visible(name) + " = " + utils::text::visible(value);
     }
     sections.push_back({titles.variables, body});
   }
@@ -73,7 +73,7 @@ void show_global_config(const std::filesystem::path& file) {
 void show_local_config(const std::filesystem::path& file) {
   const auto text = cli::config::read_config_file(file, cli::config::ConfigFile::local);
   if (!text) {
-    std::cout << cli::config::missing_local_message(file) << "\n" << std::flush;
+    utils::logs::print_out(cli::config::missing_local_message(file) + "\n");
     return;
   }
   const auto config = core::config::parse_local_config(*text);

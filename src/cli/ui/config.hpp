@@ -28,7 +28,8 @@ struct SectionTitles {
 /// The notes of a view, in order: the features (only when there are any),
 /// the targets (or "(none configured)"), the provider names (only when there
 /// are any) and the variable lines "{name} = {value}" (only when there are
-/// any); lists sorted. Never fails.
+/// any); lists sorted, one line per entry with its control characters shown
+/// visibly. Never fails.
 std::vector<Section> config_sections(const SectionTitles& titles,
                                      const core::config::StringSet* features,
                                      const std::optional<core::config::StringSet>& targets,

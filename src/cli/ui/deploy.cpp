@@ -7,6 +7,8 @@
 #include <prompt/frame.hpp>
 
 #include "utils/dedup.hpp"
+#include "utils/logs.hpp"
+#include "utils/text.hpp"
 
 namespace fennowick::cli::ui::deploy {
 namespace {
@@ -20,11 +22,6 @@ std::size_t distinct_paths(const Entries& entries) {
   for (const auto& entry : entries)
     paths.insert(utils::dedup::target_key(entry.path));
   return paths.size();
-}
-
-void print_out(const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
 }
 
 struct PlanLine {
@@ -46,7 +43,8 @@ struct PlanLine {
 }  // namespace
 
 std::string plan_line(const PlanEntry& entry) {
-  return std::visit(PlanLine{entry.path.string()}, entry.action.value);
+  // Paths and provider names come from the users' files: control characters shown visibly.
+  return utils::text::visible(std::visit(PlanLine{entry.path.string()}, entry.action.value));
 }
 
 std::string deploy_plan_text(const DeployReport& report) {
@@ -64,19 +62,20 @@ std::string deploy_summary_text(const DeployReport& report) {
 std::string undeploy_plan_text(const std::vector<UndeployEntry>& entries) {
   std::string text = "Dry run — no files will be deleted\n\n";
   for (const UndeployEntry& entry : entries) {
-    text += entry.edited ? fmt::format("  [x] {}  (edited)\n", entry.path.string())
-                         : fmt::format("  [-] {}\n", entry.path.string());
+    const std::string path = utils::text::visible(entry.path.string());
+    text +=
+        entry.edited ? fmt::format("  [x] {}  (edited)\n", path) : fmt::format("  [-] {}\n", path);
   }
   return text + fmt::format("\n{} files would be affected\n", distinct_paths(entries));
 }
 
 void print_deploy_plan(const DeployReport& report) {
-  print_out(deploy_plan_text(report));
+  utils::logs::print_out(deploy_plan_text(report));
 }
 
 void print_deploy_summary(const DeployReport& report, Interactive interactive) {
   if (interactive == Interactive::no) {
-    print_out(deploy_summary_text(report) + "\n");
+    utils::logs::print_out(deploy_summary_text(report) + "\n");
     return;
   }
   try {
@@ -88,13 +87,14 @@ void print_deploy_summary(const DeployReport& report, Interactive interactive) {
 }
 
 void print_undeploy_plan(const std::vector<UndeployEntry>& entries) {
-  print_out(undeploy_plan_text(entries));
+  utils::logs::print_out(undeploy_plan_text(entries));
 }
 
 void print_undeploy_summary(std::size_t removed, std::size_t skipped, Interactive interactive) {
   if (interactive == Interactive::no) return;
-  print_out(skipped == 0 ? fmt::format("✓ {} file(s) removed\n", removed)
-                         : fmt::format("✓ {} file(s) removed ({} skipped)\n", removed, skipped));
+  utils::logs::print_out(
+      skipped == 0 ? fmt::format("✓ {} file(s) removed\n", removed)
+                   : fmt::format("✓ {} file(s) removed ({} skipped)\n", removed, skipped));
 }
 
 }  // namespace fennowick::cli::ui::deploy

@@ -25,7 +25,7 @@ struct UndeployEntry {
 enum class Interactive { no, yes };
 
 /// "  [+] {path}", "  [~] {path}", "  [x] {path} (skipped: {winner} wins)" or
-/// "  [@] {path} (symlink)"; never fails.
+/// "  [@] {path} (symlink)", control characters shown visibly; never fails.
 std::string plan_line(const PlanEntry& entry);
 
 /// The dry-run plan of a deploy: the header, one line per entry and the count of distinct
@@ -35,7 +35,7 @@ std::string deploy_plan_text(const DeployReport& report);
 /// "{written} written, {skipped} skipped", or "Nothing deployed" when both are 0.
 std::string deploy_summary_text(const DeployReport& report);
 
-/// The dry-run plan of an undeploy; never fails.
+/// The dry-run plan of an undeploy, control characters of the paths shown visibly; never fails.
 std::string undeploy_plan_text(const std::vector<UndeployEntry>& entries);
 
 /// Prints `deploy_plan_text` to standard output.

@@ -14,6 +14,8 @@
 #include "cli/init.hpp"
 #include "utils/error.hpp"
 #include "utils/logs.hpp"
+#include "utils/path.hpp"
+#include "utils/text.hpp"
 
 namespace fennowick::cli::ui::init {
 namespace {
@@ -37,7 +39,7 @@ std::vector<core::features::FeatureKind> ask_features() {
       {"instruction", "INSTRUCTIONS.md", "Sync a global INSTRUCTIONS.md"},
       {"mcp", "MCP Configuration", "Sync MCP server configuration"},
       {"skill", "Skills", "Sync skills"},
-      {"agent-ignore", ".agentignore", "Sync ignore patterns to AI tools"},
+      {"agent-ignore", utils::path::AGENT_IGNORE_FILE_NAME, "Sync ignore patterns to AI tools"},
   };
   std::vector<std::string> all;
   for (const prompt::Item& item : items)
@@ -75,7 +77,7 @@ std::optional<templates::remote::Registry> fetch_for_picker(const RegistrySource
     spinner.stop("");
     return registry;
   } catch (const std::exception& error) {
-    spinner.error(std::string("Could not reach registry: ") + error.what());
+    spinner.error("Could not reach registry: " + utils::text::visible(error.what()));
     prompt::log::warning(
         "Skipping provider selection \u2014 retry with a network connection to set targets.");
     return std::nullopt;
@@ -108,8 +110,10 @@ bool prompt_init_options(InitOptions& options, Exists exists) {
 std::vector<prompt::Item> provider_items(const templates::remote::Registry& registry) {
   std::vector<prompt::Item> items;
   items.reserve(registry.providers.size());
+  // The labels are the registry's texts, from the network.
   for (const auto& [slug, entry] : registry.providers) {
-    items.push_back({slug, entry.name ? *entry.name + " [" + slug + "]" : slug, ""});
+    items.push_back(
+        {slug, utils::text::visible(entry.name ? *entry.name + " [" + slug + "]" : slug), ""});
   }
   std::sort(items.begin(), items.end(),
             [](const prompt::Item& a, const prompt::Item& b) { return a.value < b.value; });

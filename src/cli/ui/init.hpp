@@ -28,7 +28,8 @@ bool prompt_init_options(InitOptions& options, Exists exists, const RegistrySour
 bool prompt_init_options(InitOptions& options, Exists exists);
 
 /// One picker item per provider of `registry`, sorted by slug byte by byte:
-/// the slug as value, "{name} [{slug}]" (or the slug) as label. Never fails.
+/// the slug as value, "{name} [{slug}]" (or the slug) as label, its control
+/// characters shown visibly. Never fails.
 std::vector<prompt::Item> provider_items(const templates::remote::Registry& registry);
 
 /// The names of `current`, in their order, that are the value of an item.

@@ -56,19 +56,21 @@ void print_content(std::ostream& out, std::string_view content, std::size_t text
     const std::string wrapped = wrap_text(line, text_width, " ");
     if (wrapped.empty()) continue;
     for (const auto part : lines_of(wrapped))
-      out << margin << part << '\n';
+      out << margin << utils::text::visible(part) << '\n';
   }
 }
 
 void show_interactive_content(const ListItem& item, const std::string& name) {
   const std::string_view body = utils::text::trim(item.content);
+  const std::string description = utils::text::visible(item.description);
   if (body.empty()) {
-    utils::logs::info(LOG_TARGET,
-                      style_if_terminal(name) + std::string(SEPARATOR) + item.description);
+    utils::logs::styled_info(LOG_TARGET,
+                             style_if_terminal(name) + std::string(SEPARATOR) + description);
     return;
   }
-  prompt::note(styled(item.name, prompt::Color::green) + std::string(SEPARATOR) + item.description,
-               body);
+  prompt::note(styled(utils::text::visible(item.name), prompt::Color::green) +
+                   std::string(SEPARATOR) + description,
+               utils::text::visible_lines(body));
 }
 
 }  // namespace
@@ -112,17 +114,20 @@ void print_items(std::ostream& out, const std::vector<ListItem>& items, ShowCont
   const std::string margin(column, ' ');
   const bool interactive = utils::term::is_interactive();
   for (const auto& item : items) {
-    const std::string name = padded(item.name, name_width);
+    // Names and descriptions come from the users' files: shown with their control characters
+    // made visible, before the styling adds its own.
+    const std::string name = padded(utils::text::visible(item.name), name_width);
     if (content == ShowContent::yes && interactive) {
       show_interactive_content(item, name);
       continue;
     }
-    const std::string description = content == ShowContent::yes
-                                        ? wrap_text(item.description, text_width, margin)
-                                        : cut(item.description, text_width);
+    const std::string description =
+        content == ShowContent::yes
+            ? utils::text::visible_lines(wrap_text(item.description, text_width, margin))
+            : cut(utils::text::visible(item.description), text_width);
     const std::string row = style_if_terminal(name) + std::string(SEPARATOR) + description;
     if (interactive) {
-      utils::logs::info(LOG_TARGET, row);
+      utils::logs::styled_info(LOG_TARGET, row);
       continue;
     }
     out << row << '\n';

@@ -40,7 +40,8 @@ std::string wrap_text(std::string_view text, std::size_t width, std::string_view
 std::string style_if_terminal(std::string_view text);
 
 /// Prints one row per item, the names padded to `name_width`: to `out` in a run that is not
-/// interactive, as info messages (and notes for the content) in an interactive one.
+/// interactive, as info messages (and notes for the content) in an interactive one. Control
+/// characters of names, descriptions and content are shown visibly.
 void print_items(std::ostream& out, const std::vector<ListItem>& items, ShowContent content,
                  std::size_t name_width, std::size_t terminal_width);
 

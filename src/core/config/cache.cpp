@@ -16,7 +16,6 @@ namespace fennowick::core::config::cache {
 namespace {
 
 constexpr std::string_view LOG_TARGET = "fennowick::core::config::cache";
-constexpr std::string_view CACHE_FILE = "cache.toml";
 
 const toml::node& required(const toml::table& table, std::string_view key) {
   const toml::node* node = table.get(key);
@@ -24,19 +23,29 @@ const toml::node& required(const toml::table& table, std::string_view key) {
   return *node;
 }
 
+// `merge` came later than `hash` and `target`: a value it cannot use is left out, as any
+// other key it does not know.
 CacheEntry read_entry(const toml::node& node) {
   const toml::table& table = expect_table(node, "struct CacheEntry");
-  return CacheEntry{read_string(required(table, "hash")), read_string(required(table, "target"))};
+  CacheEntry entry{read_string(required(table, "hash")), read_string(required(table, "target"))};
+  if (const auto* merge = table.get_as<std::string>("merge")) entry.merge = merge->get();
+  return entry;
+}
+
+template <class Visit>
+void for_each_record(const DeployCache& cache, Visit&& visit) {
+  for (const auto& [provider, features] : cache.providers) {
+    for (const auto& [feature, items] : features) {
+      for (const auto& [item, entry] : items)
+        visit(provider, feature, item, entry);
+    }
+  }
 }
 
 template <class Visit>
 void for_each_entry(const DeployCache& cache, Visit&& visit) {
-  for (const auto& [provider, features] : cache.providers) {
-    for (const auto& [feature, items] : features) {
-      for (const auto& [item, entry] : items)
-        visit(entry);
-    }
-  }
+  for_each_record(
+      cache, [&](const auto&, const auto&, const auto&, const CacheEntry& entry) { visit(entry); });
 }
 
 template <class Map>
@@ -93,18 +102,10 @@ void fold_journal_in(DeployCache& cache, const std::filesystem::path& dir) {
 
 }  // namespace
 
-DeployCache load_cache() {
-  std::filesystem::path dir;
-  try {
-    dir = utils::path::application_dir();
-  } catch (const std::exception& e) {
-    utils::logs::debug(LOG_TARGET,
-                       fmt::format("cache: failed to locate application dir: {}", e.what()));
-    return {};
-  }
+DeployCache load_cache(const std::filesystem::path& application_dir) {
   std::string text;
   try {
-    text = utils::fs::read_to_string(dir / CACHE_FILE);
+    text = utils::fs::read_to_string(application_dir / utils::path::CACHE_FILE_NAME);
   } catch (const std::exception&) {
     utils::logs::debug(LOG_TARGET, "cache: cache.toml not found or unreadable, treating as miss");
     return {};
@@ -118,29 +119,28 @@ DeployCache load_cache() {
         fmt::format("cache: failed to parse cache.toml, treating as miss: {}", e.what()));
     return {};
   }
-  fold_journal_in(cache, dir);
+  fold_journal_in(cache, application_dir);
   return cache;
 }
 
 namespace {
 
 // The text of `cache` and where it goes, to `write`.
-void save_with(const DeployCache& cache,
+void save_with(const DeployCache& cache, const std::filesystem::path& application_dir,
                const std::function<void(const std::filesystem::path&, const std::string&)>& write) {
-  const auto dir = with_context("failed to locate application dir for cache save",
-                                [] { return utils::path::application_dir(); });
   const std::string text =
       with_context("failed to serialize cache to TOML", [&] { return cache_to_toml(cache); });
-  with_context("failed to write cache.toml", [&] { write(dir / CACHE_FILE, text); });
+  with_context("failed to write cache.toml",
+               [&] { write(application_dir / utils::path::CACHE_FILE_NAME, text); });
 }
 
 }  // namespace
 
-void save_cache(const DeployCache& cache) {
-  save_with(cache, [](const auto& file, const auto& text) {
+void save_cache(const DeployCache& cache, const std::filesystem::path& application_dir) {
+  save_with(cache, application_dir, [&](const auto& file, const auto& text) {
     utils::fs::write_file(file, text);
     // The saved records stand for what the journal said.
-    remove_journal_or_report(file.parent_path());
+    remove_journal_or_report(application_dir);
   });
 }
 
@@ -154,8 +154,9 @@ void remove_journal_or_report(const std::filesystem::path& dir) {
   }
 }
 
-void save_cache(const DeployCache& cache, utils::fs::StagedWrites& staged) {
-  save_with(cache, [&](const auto& file, const auto& text) {
+void save_cache(const DeployCache& cache, const std::filesystem::path& application_dir,
+                utils::fs::StagedWrites& staged) {
+  save_with(cache, application_dir, [&](const auto& file, const auto& text) {
     staged.write(file, text, utils::fs::NewFileLands::at_commit);
   });
 }
@@ -186,6 +187,15 @@ bool remove_entry(DeployCache& cache, std::string_view provider, std::string_vie
   if (entry == items->second.end()) return false;
   items->second.erase(entry);
   return true;
+}
+
+std::vector<Record> records(const DeployCache& cache) {
+  std::vector<Record> out;
+  for_each_record(cache, [&](const std::string& provider, const std::string& feature,
+                             const std::string& item, const CacheEntry& entry) {
+    out.push_back({provider, feature, item, entry});
+  });
+  return out;
 }
 
 std::vector<std::pair<std::filesystem::path, std::string>> entries(const DeployCache& cache) {

@@ -31,22 +31,22 @@ struct DeployCache {
   friend bool operator==(const DeployCache&, const DeployCache&) = default;
 };
 
-/// The cache from `cache.toml` in the application directory, with the journal beside it folded
-/// in. Never fails: a missing application directory, an unreadable file or a file that is not
-/// of the cache's shape gives an empty cache and a debug message; an unreadable journal, or
-/// what follows a malformed line in it, is left out with a debug message.
-DeployCache load_cache();
+/// The cache from `cache.toml` in `application_dir`, with the journal beside it folded in.
+/// Never fails: a missing or unreadable file or a file that is not of the cache's shape gives
+/// an empty cache and a debug message; an unreadable journal, or what follows a malformed line
+/// in it, is left out with a debug message.
+DeployCache load_cache(const std::filesystem::path& application_dir);
 
-/// Replaces `cache.toml` with `cache`, then removes the journal beside it. The new text goes to
-/// a temporary file that is renamed over the old one, so a failed save leaves the old file
-/// whole. Throws "failed to locate application dir for cache save",
-/// "failed to serialize cache to TOML" or "failed to write cache.toml"
-/// over the cause.
-void save_cache(const DeployCache& cache);
+/// Replaces `cache.toml` in `application_dir` with `cache`, then removes the journal beside it.
+/// The new text goes to a temporary file that is renamed over the old one, so a failed save
+/// leaves the old file whole. Throws "failed to serialize cache to TOML" or
+/// "failed to write cache.toml" over the cause.
+void save_cache(const DeployCache& cache, const std::filesystem::path& application_dir);
 
 /// As `save_cache`, except that the new text is a write of `staged`: the old file stays until
 /// its commit, after which the caller removes the journal (`remove_journal_or_report`).
-void save_cache(const DeployCache& cache, utils::fs::StagedWrites& staged);
+void save_cache(const DeployCache& cache, const std::filesystem::path& application_dir,
+                utils::fs::StagedWrites& staged);
 
 /// Removes the journal in the application directory `dir`, which a saved cache makes unneeded;
 /// a failure is only a debug message.
@@ -72,6 +72,17 @@ void insert_entry(DeployCache& cache, std::string_view provider, std::string_vie
 /// empty. Returns whether there was an entry.
 bool remove_entry(DeployCache& cache, std::string_view provider, std::string_view feature,
                   std::string_view item);
+
+/// One record with its keys.
+struct Record {
+  std::string provider;
+  std::string feature;
+  std::string item;
+  CacheEntry entry;
+};
+
+/// Every record with its keys, in the maps' order.
+std::vector<Record> records(const DeployCache& cache);
 
 /// (target path, hash) of every record, in the maps' order.
 std::vector<std::pair<std::filesystem::path, std::string>> entries(const DeployCache& cache);

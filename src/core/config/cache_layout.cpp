@@ -19,6 +19,7 @@ constexpr std::string_view HEADER_START = "[providers";
 constexpr std::string_view HEADER_END = "]\n";
 constexpr std::string_view HASH_START = "hash = ";
 constexpr std::string_view TARGET_START = "target = ";
+constexpr std::string_view MERGE_START = "merge = ";
 
 // Provider, kind and item: the keys a header may name below `providers`.
 using HeaderKeys = std::array<std::string, 3>;
@@ -109,7 +110,12 @@ class Reader {
     auto* items = open_map(*features, keys_[1]);
     if (items == nullptr) return false;
     CacheEntry entry;
-    if (!read_line(HASH_START, entry.hash) || !read_line(TARGET_START, entry.target)) return false;
+    if (!read_line(HASH_START, entry.hash)) return false;
+    if (text_.substr(pos_).starts_with(MERGE_START)) {
+      entry.merge.emplace();
+      if (!read_line(MERGE_START, *entry.merge)) return false;
+    }
+    if (!read_line(TARGET_START, entry.target)) return false;
     return items->try_emplace(keys_[2], std::move(entry)).second;
   }
 
@@ -233,6 +239,8 @@ std::string format(const DeployCache& cache) {
       for (const auto& [item, entry] : items) {
         append_header(out, {provider, feature, item});
         append_line(out, HASH_START, entry.hash);
+        // Keys in the TOML writer's order, so both writers give one text.
+        if (entry.merge) append_line(out, MERGE_START, *entry.merge);
         append_line(out, TARGET_START, entry.target);
       }
     }

@@ -88,15 +88,16 @@ AppConfig merge_app_config(GlobalConfig global, LocalConfig local) {
   return app;
 }
 
-AppConfig load_app_config(const templates::variables::Templater& templater) {
+AppConfig load_app_config(const templates::variables::Templater& templater,
+                          const std::filesystem::path& application_dir) {
   const std::string global_text =
-      render_config(templater, "config.toml", "unable to render global config");
-  const auto local_path = utils::path::application_dir() / "local.config.toml";
+      render_config(templater, utils::path::CONFIG_FILE_NAME, "unable to render global config");
+  const auto local_path = application_dir / utils::path::LOCAL_CONFIG_FILE_NAME;
   LocalConfig local = default_local_config();
   // Whatever keeps the metadata from being read counts as no file.
   if (utils::fs::exists(local_path)) {
-    local = parse_local_config(
-        render_config(templater, "local.config.toml", "unable to render local config"));
+    local = parse_local_config(render_config(templater, utils::path::LOCAL_CONFIG_FILE_NAME,
+                                             "unable to render local config"));
     if (local.features) {
       with_context("invalid local config", [&] { check_feature_names(*local.features); });
     }

@@ -2,10 +2,11 @@
 // rendered through the templater, read, checked and merged.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 #include "core/config/documents.hpp"
-#include "templates/variables.hpp"
+#include "templates/templater_fwd.hpp"
 
 namespace fennowick::core::config {
 
@@ -27,11 +28,12 @@ void check_feature_names(const StringSet& features);
 /// Never fails.
 AppConfig merge_app_config(GlobalConfig global, LocalConfig local);
 
-/// Renders "config.toml" and, when the file exists, "local.config.toml",
+/// Renders "config.toml" and, when `application_dir` holds it, "local.config.toml",
 /// reads and checks both (local first) and merges them. Throws "unable to
 /// render global config" / "unable to render local config" over the
 /// renderer's error, the reader's error unchanged, or "invalid local config"
 /// / "invalid global config" over the feature check.
-AppConfig load_app_config(const templates::variables::Templater& templater);
+AppConfig load_app_config(const templates::variables::Templater& templater,
+                          const std::filesystem::path& application_dir);
 
 }  // namespace fennowick::core::config

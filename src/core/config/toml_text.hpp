@@ -1,19 +1,11 @@
-// TOML text of a table: keys bare where TOML allows and quoted otherwise,
-// strings as basic strings with escapes, nested tables under dotted headers.
+// The pieces of TOML text the writers share: keys bare where TOML allows and
+// quoted otherwise, strings as basic strings with escapes.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-#include <toml++/toml.h>
-
 namespace fennowick::core::config {
-
-/// `table` as TOML text: its plain values first, then one header per
-/// sub-table that holds plain values or nothing (a table holding only tables
-/// gets no header of its own), tables separated by an empty line; ends with
-/// a line break unless empty. Never fails.
-std::string format_toml(const toml::table& table);
 
 /// Whether `c` may stand in a TOML key without quotes: an ASCII letter or
 /// digit, `_` or `-`.

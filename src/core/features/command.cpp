@@ -49,8 +49,12 @@ std::vector<SlashCommand> load_commands(const std::filesystem::path& commands_di
             return parse_command_markdown(text);
           });
   std::vector<SlashCommand> commands;
-  for (std::optional<SlashCommand>& command : loaded) {
-    if (command) commands.push_back(std::move(*command));
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    std::optional<SlashCommand>& command = loaded[i];
+    if (command &&
+        markdown_item::usable_name(LOG_TARGET, entries[i], "command", command->metadata.name)) {
+      commands.push_back(std::move(*command));
+    }
   }
   return commands;
 }

@@ -33,7 +33,11 @@ struct SlashCommand {
   friend bool operator==(const SlashCommand&, const SlashCommand&) = default;
 };
 
-/// Every regular file directly under `commands_dir`, in listing order. Throws
+/// The log target of the loader's warnings.
+inline constexpr const char* LOG_TARGET = "fennowick::core::features::command";
+
+/// Every regular file directly under `commands_dir`, in listing order, but for the files whose
+/// command name is not one plain path component (skipped with a warning). Throws
 /// the file-system error of the listing, "failed to read file" over a read
 /// error, or the parse error of a file.
 std::vector<SlashCommand> load_commands(const std::filesystem::path& commands_dir);

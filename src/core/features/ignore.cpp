@@ -6,6 +6,7 @@
 
 #include "core/features/traits.hpp"
 #include "utils/fs.hpp"
+#include "utils/path.hpp"
 #include "utils/text.hpp"
 
 namespace fennowick::core::features::ignore {
@@ -38,7 +39,7 @@ Patterns split_patterns(std::string_view text) {
 }
 
 std::vector<Patterns> load_ignore_patterns(const std::filesystem::path& application_dir) {
-  const auto file = application_dir / ".agentignore";
+  const auto file = application_dir / utils::path::AGENT_IGNORE_FILE_NAME;
   Patterns patterns;
   // A missing (or unreachable) file means there is nothing to ignore.
   if (utils::fs::exists(file)) patterns = split_patterns(utils::fs::read_to_string(file));

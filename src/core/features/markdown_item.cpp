@@ -1,9 +1,12 @@
 #include "core/features/markdown_item.hpp"
 
+#include <fmt/format.h>
 #include <yamlio/front_matter.hpp>
 #include <yamlio/write.hpp>
 
 #include "core/features/traits.hpp"
+#include "utils/logs.hpp"
+#include "utils/path.hpp"
 
 namespace fennowick::core::features::markdown_item {
 
@@ -29,6 +32,16 @@ std::string write(const Json& metadata, std::string_view content, const Messages
 Json item_context(FeatureKind kind, Json metadata, std::string_view content) {
   metadata["content"] = content;
   return traits::feature_context(kind, std::move(metadata));
+}
+
+bool usable_name(std::string_view log_target, const std::filesystem::path& file,
+                 std::string_view what, std::string_view name) {
+  const auto problem = utils::path::component_problem(name);
+  if (!problem) return true;
+  utils::logs::warning(log_target,
+                       fmt::format("Skipping {}: the {} name '{}' cannot be used in a path ({})",
+                                   file.string(), what, name, *problem));
+  return false;
 }
 
 }  // namespace fennowick::core::features::markdown_item

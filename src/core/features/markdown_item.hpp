@@ -2,6 +2,7 @@
 // kept in: the split into metadata and body, and the writer.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -51,5 +52,12 @@ Json item_context(FeatureKind kind, Json metadata, std::string_view content);
 /// "---\n", `metadata` as block YAML, "---\n\n", then `content` unchanged;
 /// throws `messages.serialize` over the YAML writer's error.
 std::string write(const Json& metadata, std::string_view content, const Messages& messages);
+
+/// Whether `name`, the name of a `what` ("command", "skill", "skill directory") read from
+/// `file`, can stand as one path component of a target. When it cannot, warns under
+/// `log_target` "Skipping {file}: the {what} name '{name}' cannot be used in a path ({reason})",
+/// so that the item is left out and every other item goes on.
+bool usable_name(std::string_view log_target, const std::filesystem::path& file,
+                 std::string_view what, std::string_view name);
 
 }  // namespace fennowick::core::features::markdown_item

@@ -5,14 +5,12 @@
 #include "core/features/mcp.hpp"
 #include "core/features/traits.hpp"
 #include "utils/error.hpp"
+#include "utils/overloaded.hpp"
 
 namespace fennowick::core::features::mcp {
 namespace {
 
-template <class... Visitors>
-struct Overloaded : Visitors... {
-  using Visitors::operator()...;
-};
+using utils::Overloaded;
 
 // The server object form, shared by the template context and the pretty JSON.
 

@@ -86,6 +86,12 @@ std::vector<Skill> load_skills(const std::filesystem::path& skills_dir) {
       }
       continue;
     }
+    if (!markdown_item::usable_name(LOG_TARGET, entry, "skill directory",
+                                    entry.filename().string()) ||
+        !markdown_item::usable_name(LOG_TARGET, entry / SKILL_FILE, "skill",
+                                    skill->metadata.name)) {
+      continue;
+    }
     warn_on_name_mismatch(entry, entry / SKILL_FILE, skill->metadata.name);
     skills.push_back(std::move(*skill));
   }

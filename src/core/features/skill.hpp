@@ -44,8 +44,9 @@ struct Skill {
 inline constexpr const char* LOG_TARGET = "fennowick::core::features::skill";
 
 /// Every directory under `skills_dir` that holds a `SKILL.md`, in listing
-/// order; warns about directories without one (skipped) and about a directory
-/// named unlike its skill (loaded). Throws the file-system error of the
+/// order; warns about directories without one (skipped), about a directory or
+/// skill name that is not one plain path component (skipped) and about a
+/// directory named unlike its skill (loaded). Throws the file-system error of the
 /// listing, "failed to read skill SKILL.md" over a read error, or the parse
 /// error of a `SKILL.md`.
 std::vector<Skill> load_skills(const std::filesystem::path& skills_dir);

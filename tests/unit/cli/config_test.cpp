@@ -46,6 +46,12 @@ TEST(ConfigSections, OmitEmptySectionsButAlwaysShowTargets) {
                                         core::config::StringMap{{"k2", "v2"}, {"k1", "v1"}}),
             (std::vector<ui::config::Section>{
                 {"F", "command\nskill"}, {"T", "a\nb"}, {"P", "x\ny"}, {"V", "k1 = v1\nk2 = v2"}}));
+  // Names and values from the files, one line each, control characters shown.
+  EXPECT_EQ(ui::config::config_sections(titles, &none, core::config::StringSet{"a\x1b[2J"},
+                                        core::config::Providers{{"p\n", {}}},
+                                        core::config::StringMap{{"k", "v\x1b]0;PWNED\x07\nx"}}),
+            (std::vector<ui::config::Section>{
+                {"T", "a\\e[2J"}, {"P", "p\\n"}, {"V", "k = v\\e]0;PWNED\\x07\\nx"}}));
 }
 
 }  // namespace

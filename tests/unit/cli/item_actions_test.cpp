@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "support/errors.hpp"
+#include "utils/text.hpp"
 
 namespace fennowick::cli {
 namespace {
@@ -15,12 +16,12 @@ TEST(RequirePlainName, AcceptsOneComponentOnly) {
   }
   for (const std::string& name :
        {std::string(), std::string("."), std::string(".."), std::string("a/b"), std::string("a\\b"),
-        std::string("/"), std::string("a\0b", 3)}) {
-    const std::string shown = name.find('\0') == std::string::npos ? name : "a\\0b";
+        std::string("/"), std::string("a\0b", 3), std::string("a\x1b[2J"), std::string("a\nb"),
+        std::string("a\x7f"), std::string("a\xc2\x9b")}) {
     EXPECT_EQ(test::error_message_of([&] { require_plain_name("command", name); }),
-              "Invalid command name '" + shown +
+              "Invalid command name '" + utils::text::visible(name) +
                   "': it must be one plain path component (not empty, not \".\" or \"..\", and "
-                  "without \"/\", \"\\\" or NUL)");
+                  "without \"/\", \"\\\", NUL or control characters)");
   }
 }
 

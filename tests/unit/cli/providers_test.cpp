@@ -1,6 +1,7 @@
 #include "cli/providers.hpp"
 
 #include <algorithm>
+#include <cstdio>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -40,6 +41,22 @@ TEST(ProviderRows, LinesLeaveOutMissingAndEmptyTexts) {
   };
   for (const auto& [r, line] : cases)
     EXPECT_EQ(provider_line(r), line);
+}
+
+// A title change, a bell and a screen clear, as a registry could send them.
+const std::string RAW = "\x1b]0;PWNED\x07\x1b[2J";
+const std::string SHOWN = "\\e]0;PWNED\\x07\\e[2J";
+
+TEST(ProviderRows, ControlCharactersFromTheRegistryAreShownVisibly) {
+  EXPECT_EQ(provider_line(row("s" + RAW, "N" + RAW, "https://u" + RAW)),
+            "N" + SHOWN + " [s" + SHOWN + "] (https://u" + SHOWN + ")");
+  const std::vector<ProviderRow> rows = {row("both", "N" + RAW, "U" + RAW),
+                                         row("url", std::nullopt, "U" + RAW)};
+  EXPECT_EQ(picked_provider_message(rows, "both"), "N" + SHOWN + " (U" + SHOWN + ")");
+  EXPECT_EQ(picked_provider_message(rows, "url"), "U" + SHOWN);
+  // JSON keeps the exact text, escaped as JSON escapes it.
+  EXPECT_THAT(providers_json({row("s", "N" + RAW, std::nullopt)}),
+              HasSubstr("\"name\": \"N\\u001b]0;PWNED\\u0007\\u001b[2J\""));
 }
 
 TEST(ProviderRows, JsonWritesNullForMissingAndKeepsEmptyTexts) {
@@ -150,6 +167,19 @@ TEST(ProvidersCommand, InteractiveListShowsThePickInTheClosingLine) {
   EXPECT_EQ(run.session.finish().status, 0);
 }
 
+TEST(ProvidersCommand, InteractiveListShowsRegistryTextsVisibly) {
+  const std::string hostile = R"({"providers": {"a\u001b]0;PWNED\u0007": {"path": "a", )"
+                              R"("name": "N\u001b[2J", "url": "https://u\u0007"}}})";
+  ProvidersRun run(hostile, {}, true, Run::interactive);
+  run.session.wait_for("a\\e]0;PWNED\\x07");
+  run.session.type(test::KEY_ENTER);
+  run.session.wait_for("N\\e[2J (https://u\\x07)");
+  const auto result = run.session.finish();
+  EXPECT_EQ(result.status, 0);
+  EXPECT_THAT(result.out, Not(HasSubstr("PWNED\x07")));
+  EXPECT_THAT(result.out, Not(HasSubstr("https://u\x07")));
+}
+
 TEST(ProvidersCommand, InteractiveFailureEndsTheSpinnerWithTheError) {
   ProvidersRun run("", {}, false, Run::interactive);
   run.session.wait_for("Could not reach registry: Failed to fetch registry from " +
@@ -167,6 +197,32 @@ TEST(ProvidersCommand, JsonAtATerminalHasNoSpinner) {
   EXPECT_EQ(result.status, 0);
   EXPECT_THAT(result.out, Not(HasSubstr("Fetching providers")));
   EXPECT_THAT(without_cr(result.out), HasSubstr("\"slug\": \"a\""));
+}
+
+TEST(ProvidersCommand, OutputThatCannotBeWrittenIsAFailure) {
+  for (const ProvidersLsOptions options :
+       {ProvidersLsOptions{}, ProvidersLsOptions{.json = true}}) {
+    // The child's standard output is a full disk; its error chain goes to standard error.
+    test::RegistrySession run([options](const RegistrySource& source) {
+      utils::term::set_ci_mode(true);
+      utils::logs::init({false, utils::logs::Level::error});
+      if (std::freopen("/dev/full", "w", stdout) == nullptr) return 2;
+      try {
+        list_providers(options, false, source);
+      } catch (const std::exception& error) {
+        for (const std::string& message : utils::error::error_chain(error))
+          std::fprintf(stderr, "%s;", message.c_str());
+        return 1;
+      }
+      return 0;
+    });
+    run.registry.server.serve("/v1/templates/registry.json", TWO_PROVIDERS);
+    run.publish();
+    const auto result = run.session.finish();
+    EXPECT_EQ(result.status, 1) << result.out;
+    EXPECT_THAT(result.out,
+                HasSubstr("failed to write to standard output;No space left on device;"));
+  }
 }
 
 }  // namespace

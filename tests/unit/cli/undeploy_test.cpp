@@ -5,12 +5,17 @@
 #include "support/captured_warnings.hpp"
 #include "support/fresh_process.hpp"
 #include "support/temp_dir.hpp"
+#include "utils/hash.hpp"
 
 namespace fennowick::cli::undeploy {
 namespace {
 
 using core::config::cache::DeployCache;
 using core::config::cache::insert_entry;
+
+std::string hash_of(std::string_view text) {
+  return utils::hash::sha256_hex(text);
+}
 
 // A workspace where the skill "review" went to two providers and the command "review" to one.
 class RemoveDeployedItem : public ::testing::Test {
@@ -21,11 +26,12 @@ class RemoveDeployedItem : public ::testing::Test {
   std::filesystem::path beta = dir.write("project/.beta/review.md", "b");
   std::filesystem::path command = dir.write("project/.alpha/commands/review.md", "c");
   DeployCache cache;
+  RemovalRules rules{root};
 
   void SetUp() override {
-    insert_entry(cache, "alpha", "skill", "review", {"h1", alpha.string()});
-    insert_entry(cache, "beta", "skill", "review", {"h2", beta.string()});
-    insert_entry(cache, "alpha", "command", "review", {"h3", command.string()});
+    insert_entry(cache, "alpha", "skill", "review", {hash_of("a"), alpha.string()});
+    insert_entry(cache, "beta", "skill", "review", {hash_of("b"), beta.string()});
+    insert_entry(cache, "alpha", "command", "review", {hash_of("c"), command.string()});
     dir.write("project/.gitignore", "mine\n");
   }
 
@@ -37,7 +43,7 @@ TEST_F(RemoveDeployedItem, DeletesEveryProvidersCopyAndRewritesTheBlock) {
     EXPECT_EQ(item_entries(cache, "skill", "review"),
               (std::vector<ItemEntry>{{"alpha", alpha.string()}, {"beta", beta.string()}}));
     EXPECT_TRUE(test::warnings_of(dir, [&] {
-                  remove_deployed_item("skill", "review", cache, root);
+                  remove_deployed_item("skill", "review", cache, rules);
                 }).empty());
     EXPECT_FALSE(std::filesystem::exists(alpha));
     EXPECT_FALSE(std::filesystem::exists(beta));
@@ -48,7 +54,7 @@ TEST_F(RemoveDeployedItem, DeletesEveryProvidersCopyAndRewritesTheBlock) {
     EXPECT_EQ(gitignore(), "mine\n\n#region fennowick\n.alpha/commands/\n#endregion fennowick\n");
 
     EXPECT_TRUE(test::warnings_of(dir, [&] {
-                  remove_deployed_item("command", "review", cache, root);
+                  remove_deployed_item("command", "review", cache, rules);
                 }).empty());
     EXPECT_FALSE(std::filesystem::exists(command));
     EXPECT_EQ(gitignore(), "mine\n");
@@ -60,10 +66,11 @@ TEST_F(RemoveDeployedItem, AFileAlreadyGoneIsNoProblemAndADirectoryIsNeverDelete
   const auto body = [&] {
     std::filesystem::remove(alpha);
     const auto folder = dir.mkdir("project/.beta/folder");
-    insert_entry(cache, "beta", "skill", "review", {"h2", folder.string()});
-    EXPECT_EQ(test::warnings_of(dir, [&] { remove_deployed_item("skill", "review", cache, root); }),
-              std::vector<std::string>{"Failed to delete deployed file " + folder.string() +
-                                       ": Is a directory"});
+    insert_entry(cache, "beta", "skill", "review", {hash_of("b"), folder.string()});
+    EXPECT_EQ(
+        test::warnings_of(dir, [&] { remove_deployed_item("skill", "review", cache, rules); }),
+        std::vector<std::string>{"Failed to delete deployed file " + folder.string() +
+                                 ": Is a directory"});
     EXPECT_TRUE(std::filesystem::is_directory(folder));
     EXPECT_TRUE(item_entries(cache, "skill", "review").empty());
   };
@@ -75,9 +82,64 @@ TEST_F(RemoveDeployedItem, ALinkIsDeletedAsALink) {
     const auto source = dir.write("project/.fennowick/skills/review/SKILL.md", "source");
     std::filesystem::remove(alpha);
     std::filesystem::create_symlink(source, alpha);
-    test::warnings_of(dir, [&] { remove_deployed_item("skill", "review", cache, root); });
+    insert_entry(cache, "alpha", "skill", "review", {hash_of("source"), alpha.string()});
+    test::warnings_of(dir, [&] { remove_deployed_item("skill", "review", cache, rules); });
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(alpha)));
     EXPECT_EQ(test::read_file(source), "source");
+  };
+  FENNOWICK_IN_FRESH_PROCESS(body());
+}
+
+// A copy edited since the deploy stays, as undeploy keeps it; so does a record's target outside
+// the workspace that does not hold the recorded content.
+TEST_F(RemoveDeployedItem, AnEditedCopyAndAnOutsideTargetNotAsRecordedStay) {
+  const auto body = [&] {
+    dir.write("project/.beta/review.md", "edited");
+    const auto outside = dir.write("outside/notes.md", "the user's notes");
+    insert_entry(cache, "gamma", "skill", "review", {hash_of("x"), outside.string()});
+    const auto dotted = root / ".." / "outside" / "notes.md";
+    insert_entry(cache, "delta", "skill", "review", {hash_of("y"), dotted.string()});
+    EXPECT_EQ(
+        test::warnings_of(dir, [&] { remove_deployed_item("skill", "review", cache, rules); }),
+        (std::vector<std::string>{"skipping user-edited file: " + beta.string(),
+                                  "skipping user-edited file: " + dotted.string(),
+                                  "skipping user-edited file: " + outside.string()}));
+    EXPECT_FALSE(std::filesystem::exists(alpha));
+    EXPECT_EQ(test::read_file(beta), "edited");
+    EXPECT_EQ(test::read_file(outside), "the user's notes");
+    EXPECT_TRUE(item_entries(cache, "skill", "review").empty());
+  };
+  FENNOWICK_IN_FRESH_PROCESS(body());
+}
+
+// From a file the deploy merged into, only the rendered entries go.
+TEST_F(RemoveDeployedItem, AMergedTargetKeepsTheUsersEntries) {
+  const auto body = [&] {
+    const std::string merged = "{\n  \"user\": 1,\n  \"review\": {\"on\": true}\n}";
+    const auto settings = dir.write("project/.alpha/settings.json", merged);
+    insert_entry(cache, "alpha", "command", "review", {hash_of(merged), settings.string(), "json"});
+    rules.rendering = [](const core::config::cache::Record& record) {
+      EXPECT_EQ(record.provider, "alpha");
+      EXPECT_EQ(record.item, "review");
+      return deploy::Rendering{R"({"review": {"on": true}})", {}};
+    };
+    EXPECT_TRUE(test::warnings_of(dir, [&] {
+                  remove_deployed_item("command", "review", cache, rules);
+                }).empty());
+    EXPECT_EQ(test::read_file(settings), "{\n  \"user\": 1\n}");
+
+    // Without a rendering nothing tells what was merged in: the file stays whole.
+    dir.write("project/.alpha/settings.json", merged);
+    insert_entry(cache, "alpha", "command", "review", {hash_of(merged), settings.string(), "json"});
+    rules.rendering = [](const core::config::cache::Record&) {
+      return deploy::Rendering{std::nullopt, "its source is gone"};
+    };
+    EXPECT_EQ(
+        test::warnings_of(dir, [&] { remove_deployed_item("command", "review", cache, rules); }),
+        std::vector<std::string>{"Keeping " + settings.string() +
+                                 ": cannot tell what the deploy merged into it (its source is "
+                                 "gone)"});
+    EXPECT_EQ(test::read_file(settings), merged);
   };
   FENNOWICK_IN_FRESH_PROCESS(body());
 }
@@ -86,7 +148,7 @@ TEST_F(RemoveDeployedItem, NoRecordOnlyWarns) {
   const auto body = [&] {
     const DeployCache before = cache;
     EXPECT_EQ(
-        test::warnings_of(dir, [&] { remove_deployed_item("skill", "other", cache, root); }),
+        test::warnings_of(dir, [&] { remove_deployed_item("skill", "other", cache, rules); }),
         std::vector<std::string>{"No deployed files found for 'other' — was it ever deployed?"});
     EXPECT_EQ(cache, before);
     EXPECT_EQ(gitignore(), "mine\n");
@@ -99,7 +161,7 @@ TEST_F(RemoveDeployedItem, AnUnreadableGitignoreIsAWarning) {
   const auto body = [&] {
     dir.write("project/.gitignore", "\xff");
     EXPECT_EQ(
-        test::warnings_of(dir, [&] { remove_deployed_item("command", "review", cache, root); }),
+        test::warnings_of(dir, [&] { remove_deployed_item("command", "review", cache, rules); }),
         std::vector<std::string>{
             "Failed to update .gitignore: stream did not contain valid UTF-8"});
     EXPECT_FALSE(std::filesystem::exists(command));

@@ -318,5 +318,39 @@ TEST_F(ProviderDefaults, ANameThatIsNoPlainFolderIsSkipped) {
   FENNOWICK_IN_FRESH_PROCESS(body());
 }
 
+// What a deploy resolved, told again from the cache alone: nothing is downloaded or reported.
+TEST(CachedProviderSettings, TheUsersSettingsOverTheCachedDefaultsAndTemplate) {
+  test::TempDir dir;
+  const auto cache_dir = dir.path() / "templates";
+  dir.write("templates/alpha/provider.toml",
+            "[providers.alpha.commands]\ntemplate = 'https://registry.example/command.hbs'\n"
+            "target = '.alpha/{{ command.name }}.md'\n"
+            "[providers.alpha.mcp]\ntemplate = 'https://registry.example/mcp.hbs'\n"
+            "target = '.alpha/mcp.json'\n");
+  const auto command_hbs = dir.write("templates/alpha/command.hbs", "cached");
+  AppConfig config;
+  config.targets = {"alpha"};
+  config.providers = core::config::Providers{
+      {"alpha", Features{.commands = FeatureSettings{.target = "mine.md"}}},
+      {"own", Features{.mcp = FeatureSettings{.template_ = "/t.hbs", .target = "x.json"}}}};
+  using core::features::FeatureKind;
+  EXPECT_EQ(cached_provider_settings(config, "alpha", FeatureKind::command, cache_dir),
+            (FeatureSettings{.template_ = command_hbs.string(), .target = "mine.md"}));
+  // A template the pre-warm could not fetch stays the address.
+  EXPECT_EQ(cached_provider_settings(config, "alpha", FeatureKind::mcp, cache_dir),
+            (FeatureSettings{.template_ = "https://registry.example/mcp.hbs",
+                             .target = ".alpha/mcp.json"}));
+  EXPECT_EQ(cached_provider_settings(config, "own", FeatureKind::mcp, {}),
+            (FeatureSettings{.template_ = "/t.hbs", .target = "x.json"}));
+  EXPECT_EQ(cached_provider_settings(config, "alpha", FeatureKind::command, {}),
+            (FeatureSettings{.target = "mine.md"}));
+  EXPECT_EQ(cached_provider_settings(config, "none", FeatureKind::mcp, cache_dir), std::nullopt);
+  dir.write("templates/alpha/provider.toml", "[");
+  EXPECT_EQ(test::error_message_of([&] {
+              cached_provider_settings(config, "alpha", FeatureKind::mcp, cache_dir);
+            }).rfind("Failed to parse provider.toml for 'alpha': ", 0),
+            0u);
+}
+
 }  // namespace
 }  // namespace fennowick::templates::remote

@@ -7,6 +7,7 @@
 #include "support/temp_dir.hpp"
 #include "templates/helpers.hpp"
 #include "templates/renderer.hpp"
+#include "templates/variables.hpp"
 #include "utils/hash.hpp"
 
 namespace fennowick::templates::renderer {
@@ -40,6 +41,8 @@ class RenderToTarget : public testing::Test {
     Force force = Force::no;
     DryRun dry_run = DryRun::no;
     std::optional<std::string> template_setting = std::nullopt;
+    /// Whether the staged write lands before the call returns, as the deploy's commit does.
+    bool commit = true;
   };
 
   FileOutcome run(const fs::path& target, const Run& options) {
@@ -47,17 +50,20 @@ class RenderToTarget : public testing::Test {
     const Json item = Json::object();
     const std::optional<std::string> setting =
         options.template_setting ? options.template_setting : std::optional(template_);
-    return render_to_target(templater_, {.provider = "alpha",
-                                         .template_setting = setting,
-                                         .target = target,
-                                         .var_context = var,
-                                         .item_context = item,
-                                         .cached = options.cached,
-                                         .force = options.force,
-                                         .dry_run = options.dry_run,
-                                         .application_dir = app(),
-                                         .templates = store_,
-                                         .policy = policy_});
+    FileOutcome outcome = render_to_target(templater_, {.provider = "alpha",
+                                                        .template_setting = setting,
+                                                        .target = target,
+                                                        .var_context = var,
+                                                        .item_context = item,
+                                                        .cached = options.cached,
+                                                        .force = options.force,
+                                                        .dry_run = options.dry_run,
+                                                        .application_dir = app(),
+                                                        .templates = store_,
+                                                        .policy = policy_,
+                                                        .staged = staged_});
+    if (options.commit) staged_.commit();
+    return outcome;
   }
 
   static CacheEntry entry_for(std::string_view content, const fs::path& target) {
@@ -69,6 +75,7 @@ class RenderToTarget : public testing::Test {
   std::string template_;
   template_store::TemplateStore store_;
   remote::FetchPolicy policy_{"https://127.0.0.1:1/"};
+  utils::fs::StagedWrites staged_;
 };
 
 // Which outcome each combination of cache record, rendering and file gives.
@@ -112,6 +119,49 @@ TEST_F(RenderToTarget, MergedContentIsWrittenEvenWhenTheFileDiffers) {
       run(target, {.value = R"({"a": 2})", .cached = entry_for(merged, target)});
   ASSERT_TRUE(std::holds_alternative<FileOutcome::Written>(outcome.value));
   EXPECT_EQ(test::read_file(target), merged);
+}
+
+// The record tells undeploy whether the file held anything but the deploy's rendering.
+TEST_F(RenderToTarget, TheRecordSaysWhetherTheMergeWentIntoTheUsersContent) {
+  const fs::path target = path("settings.json");
+  const std::string own = R"({"a": 1})";
+  const std::string users = R"({"a": 1, "user": true})";
+  struct Case {
+    const char* name;
+    std::optional<std::string> on_disk;
+    std::optional<CacheEntry> cached;
+    std::optional<std::string> merge;
+  };
+  const Case cases[] = {
+      {"new file", std::nullopt, std::nullopt, "none"},
+      {"the user's file", users, std::nullopt, "json"},
+      {"the deploy's own earlier file", own, CacheEntry{utils::hash::sha256_hex(own), "", "none"},
+       "none"},
+      {"its own file with the user's key added", users,
+       CacheEntry{utils::hash::sha256_hex(own), "", "none"}, "json"},
+      {"an older record cannot vouch", own, CacheEntry{utils::hash::sha256_hex(own), ""}, "json"},
+      {"once a merge, still a merge", own, CacheEntry{utils::hash::sha256_hex(own), "", "json"},
+       "json"},
+  };
+  for (const Case& c : cases) {
+    fs::remove(target);
+    if (c.on_disk) dir_.write("settings.json", *c.on_disk);
+    const FileOutcome outcome = run(target, {.value = R"({"a": 2})", .cached = c.cached});
+    const auto* written = std::get_if<FileOutcome::Written>(&outcome.value);
+    ASSERT_NE(written, nullptr) << c.name;
+    EXPECT_EQ(written->entry.merge, c.merge) << c.name;
+  }
+  EXPECT_EQ(std::get<FileOutcome::Written>(run(path("a.md"), {}).value).entry.merge, std::nullopt);
+}
+
+// Two units merging into one file before the commit: the second merges over the first's write.
+TEST_F(RenderToTarget, MergeReadsTheWriteWaitingForTheCommit) {
+  const fs::path target = path("settings.json");
+  dir_.write("settings.json", R"({"user": true})");
+  run(target, {.value = R"({"a": 1})", .commit = false});
+  EXPECT_EQ(test::read_file(target), R"({"user": true})");
+  run(target, {.value = R"({"b": 2})"});
+  EXPECT_EQ(test::read_file(target), "{\n  \"user\": true,\n  \"a\": 1,\n  \"b\": 2\n}");
 }
 
 TEST_F(RenderToTarget, UnparsableMergeableFileIsSkippedAndKept) {
@@ -182,7 +232,8 @@ TEST_F(RenderToTarget, TemplateFailures) {
                                     .dry_run = DryRun::no,
                                     .application_dir = app(),
                                     .templates = store_,
-                                    .policy = policy_});
+                                    .policy = policy_,
+                                    .staged = staged_});
     });
     EXPECT_EQ(chain, c.chain);
   }

@@ -11,6 +11,7 @@
 #include "support/fresh_process.hpp"
 #include "support/temp_dir.hpp"
 #include "templates/helpers.hpp"
+#include "templates/variables.hpp"
 #include "utils/error.hpp"
 #include "utils/path.hpp"
 
@@ -104,42 +105,39 @@ TEST(FullContext, RendersAsTheExtraValueDoes) {
     const Json context = full_context(templater(), extra);
     EXPECT_EQ(render_in_context(templater(), TemplateSource::Inline{text}, context),
               render(templater(), TemplateSource::Inline{text}, extra));
-    EXPECT_EQ(render_target_path_in_context(templater(), "out/{{ command.name }}", context),
-              render_target_path(templater(), "out/{{ command.name }}", extra));
   }
-  EXPECT_EQ(test::error_chain_of([] {
-              render_target_path_in_context(templater(), "{{#if x}}", templater().context());
-            }),
-            test::error_chain_of([] { render_target_path(templater(), "{{#if x}}"); }));
+}
+
+// A target path rendered with `extra` merged over the base context, as the deploy renders it.
+std::filesystem::path target_path(std::string_view target,
+                                  std::optional<Json> extra = std::nullopt) {
+  return render_target_path(templater(), target, full_context(templater(), std::move(extra)));
 }
 
 TEST(RenderTargetPath, BlanksStayPartOfThePath) {
-  EXPECT_EQ(render_target_path(templater(), " "), std::filesystem::path(" "));
-  EXPECT_EQ(render_target_path(templater(), " a/../b "), std::filesystem::path(" a/../b "));
+  EXPECT_EQ(target_path(" "), std::filesystem::path(" "));
+  EXPECT_EQ(target_path(" a/../b "), std::filesystem::path(" a/../b "));
 }
 
 TEST(RenderTargetPath, PlaceholderSurvivesWithoutItemName) {
   const std::string target = "{{ dir.workspace }}/out/{{ command.name }}.md";
-  EXPECT_EQ(render_target_path(templater(), target).string(),
-            "/work/it&#x27;s/out/{{ command.name }}.md");
-  EXPECT_EQ(
-      render_target_path(templater(), target, Json::parse(R"({"command": {"name": "review"}})"))
-          .string(),
-      "/work/it&#x27;s/out/review.md");
-  EXPECT_EQ(render_target_path(templater(), "{{{ dir.workspace }}}").string(), "/work/it's");
+  EXPECT_EQ(target_path(target).string(), "/work/it&#x27;s/out/{{ command.name }}.md");
+  EXPECT_EQ(target_path(target, Json::parse(R"({"command": {"name": "review"}})")).string(),
+            "/work/it&#x27;s/out/review.md");
+  EXPECT_EQ(target_path("{{{ dir.workspace }}}").string(), "/work/it's");
 }
 
 TEST(RenderTargetPath, ItemNameIsHtmlEscaped) {
-  EXPECT_EQ(render_target_path(templater(), "skills/{{ skill.name }}/SKILL.md",
-                               Json::parse(R"({"skill": {"name": "a=b"}})"))
-                .string(),
-            "skills/a&#x3D;b/SKILL.md");
+  EXPECT_EQ(
+      target_path("skills/{{ skill.name }}/SKILL.md", Json::parse(R"({"skill": {"name": "a=b"}})"))
+          .string(),
+      "skills/a&#x3D;b/SKILL.md");
 }
 
 TEST(RenderTargetPath, ParseErrorGetsTheContext) {
   const auto direct =
       test::error_chain_of([] { render(templater(), TemplateSource::Inline{"{{#if x}}"}); });
-  const auto target = test::error_chain_of([] { render_target_path(templater(), "{{#if x}}"); });
+  const auto target = test::error_chain_of([] { target_path("{{#if x}}"); });
   ASSERT_EQ(direct.size(), 1u);
   EXPECT_NE(direct[0].find("Parse error"), std::string::npos) << direct[0];
   EXPECT_EQ(target, (std::vector<std::string>{"unable to render target path", direct[0]}));
@@ -161,8 +159,10 @@ TEST(RenderConfiguration, TargetPlaceholderSurvivesIntoTheItemRendering) {
     ASSERT_TRUE(target.has_value());
     const std::string escaped_root = dir.path().string() + "/it&#x27;s";
     EXPECT_EQ(*target, escaped_root + "/out/{{ command.name }}.md");
-    EXPECT_EQ(render_target_path(shared, *target, Json::parse(R"({"command": {"name": "r"}})")),
-              std::filesystem::path(escaped_root + "/out/r.md"));
+    EXPECT_EQ(
+        render_target_path(shared, *target,
+                           full_context(shared, Json::parse(R"({"command": {"name": "r"}})"))),
+        std::filesystem::path(escaped_root + "/out/r.md"));
     EXPECT_EQ(render(shared, TemplateSource::Name{"local.config.toml"}), "");
   });
 }

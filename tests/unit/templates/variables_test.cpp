@@ -6,6 +6,7 @@
 
 #include <dotenv/parse.hpp>
 #include <gtest/gtest.h>
+#include <handlebars/engine.hpp>
 
 #include "support/errors.hpp"
 #include "support/fresh_process.hpp"

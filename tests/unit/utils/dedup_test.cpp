@@ -5,23 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/errors.hpp"
-#include "templates/helpers.hpp"
-
 namespace fennowick::utils::dedup {
 namespace {
-
-using templates::variables::Templater;
-
-const Templater& templater() {
-  static const Templater instance = [] {
-    hbs::Engine engine;
-    templates::helpers::register_helpers(engine);
-    return Templater(templates::variables::base_context("/ws", "/ws/.fennowick", Json::object()),
-                     std::move(engine));
-  }();
-  return instance;
-}
 
 struct SameTargetCase {
   const char* a;
@@ -82,30 +67,6 @@ TEST(DedupTargets, CaseMakesSeparateGroupsAndNoCandidatesNoGroups) {
   ASSERT_EQ(groups.size(), 2u);
   EXPECT_EQ(groups[0].winner, "beta");
   EXPECT_EQ(groups[1].winner, "alpha");
-}
-
-TEST(ResolveTargetPath, RendersTheTargetWithTheContext) {
-  core::config::FeatureSettings settings;
-  settings.target = "{{ dir.workspace }}/{{ root }}/{{ command.name }}.md";
-  EXPECT_EQ(resolve_target_path(templater(), "p", settings,
-                                Json::parse(R"({"root": "out", "command": {"name": "review"}})")),
-            std::filesystem::path("/ws/out/review.md"));
-}
-
-TEST(ResolveTargetPath, MissingTargetAndRenderFailure) {
-  const core::config::FeatureSettings none;
-  EXPECT_EQ(
-      test::error_chain_of([&] { resolve_target_path(templater(), "claude", none, std::nullopt); }),
-      std::vector<std::string>{"Target config not found for provider claude"});
-  EXPECT_EQ(missing_target_config_error("x").what(),
-            std::string("Target config not found for provider x"));
-
-  core::config::FeatureSettings broken;
-  broken.target = "{{#if x}}";
-  const auto chain =
-      test::error_chain_of([&] { resolve_target_path(templater(), "p", broken, std::nullopt); });
-  ASSERT_EQ(chain.size(), 2u);
-  EXPECT_EQ(chain[0], "unable to render target path");
 }
 
 }  // namespace

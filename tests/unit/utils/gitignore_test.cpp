@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "support/captured_warnings.hpp"
 #include "support/errors.hpp"
+#include "support/fresh_process.hpp"
 #include "support/temp_dir.hpp"
 
 namespace fennowick::utils::gitignore {
@@ -93,18 +95,34 @@ INSTANTIATE_TEST_SUITE_P(
                   "#region fennowick\nold\n#endregion fennowick\nafter",
                   {{}, {"x.json"}},
                   std::string("\n") + BLOCK_X + "\nafter"},
-        WriteCase{"MarkersFoundInsideLines",
+        WriteCase{"MarkerTextInsideLinesIsTheUsers",
                   "a #region fennowick\nold\n#endregion fennowick tail\n",
                   {{}, {"x.json"}},
-                  std::string("a \n") + BLOCK_X + " tail\n"},
+                  std::string("a #region fennowick\nold\n#endregion fennowick tail\n\n") + BLOCK_X +
+                      "\n"},
+        WriteCase{"MarkerTextInsideALineBeforeTheBlockKeepsTheLinesAfterIt",
+                  "##region fennowickregion fennowick\nmine\n#region fennowick\nold\n"
+                  "#endregion fennowick\n",
+                  {{}, {"x.json"}},
+                  std::string("##region fennowickregion fennowick\nmine\n") + BLOCK_X + "\n"},
+        WriteCase{"CrlfMarkerLinesAreMarkers",
+                  "a\r\n#region fennowick\r\nold\r\n#endregion fennowick\r\nb\r\n",
+                  {{}, {"x.json"}},
+                  std::string("a\r\n") + BLOCK_X + "\r\nb\r\n"},
+        WriteCase{"EntriesMatchOnlyThemselves",
+                  "",
+                  {{".alpha/mine.md"},
+                   {".alpha/*.md", ".alpha/[ab]?.md", ".alpha/!keep", "#notes", "trailing  "}},
+                  "\n#region fennowick\n\\#notes\n.alpha/!keep\n.alpha/\\*.md\n"
+                  ".alpha/\\[ab]\\?.md\ntrailing\\ \\ \n#endregion fennowick\n"},
         WriteCase{"StartWithoutEndIsDroppedBeforeTheNewBlock",
                   "a\n#region fennowick\nb\n#region fennowick\r\nc",
                   {{}, {"x.json"}},
                   std::string("a\nb\nc\n\n") + BLOCK_X + "\n"},
-        WriteCase{"StartWithoutEndInsideALineLeavesTheRestOfTheLine",
+        WriteCase{"StartMarkerTextInsideALineStays",
                   "a #region fennowick\nb\n",
                   {{}, {"x.json"}},
-                  std::string("a \nb\n\n") + BLOCK_X + "\n"}),
+                  std::string("a #region fennowick\nb\n\n") + BLOCK_X + "\n"}),
     [](const testing::TestParamInfo<WriteCase>& info) { return info.param.name; });
 
 TEST(WriteRegionLinks, LinksCountAsFilesEvenWhenTheyPointAtDirectories) {
@@ -162,6 +180,29 @@ TEST(WriteRegionRuns, AnUnclosedStartNeverTakesTheUsersLinesLater) {
   EXPECT_EQ(test::read_file(file), std::string("a\nmine\n") + BLOCK_X + "\n");
 }
 
+TEST(WriteRegionRuns, PathsOutsideTheRootAndLineBreaksAreLeftOut) {
+  test::TempDir dir;
+  const auto root = dir.mkdir("project");
+  const auto file = dir.write("project/.gitignore", "a\n");
+  dir.write("project/x.json", "{}");
+  dir.write("project/in/b.md", "b");
+  dir.write("project/in/mine.md", "mine");
+  dir.write("outside/x.md", "theirs");
+  FENNOWICK_IN_FRESH_PROCESS({
+    const auto warnings = test::warnings_of(dir, [&] {
+      write_region({root / "../outside/x.md", root / "in/../../outside/x.md", root / "x.json",
+                    root / "in/./b.md", root / "in/..", root / "x\n*\n!keep"},
+                   root);
+    });
+    EXPECT_EQ(test::read_file(file),
+              "a\n\n#region fennowick\nin/b.md\nx.json\n"
+              "#endregion fennowick\n");
+    EXPECT_EQ(warnings,
+              std::vector<std::string>{
+                  "Leaving x\\n*\\n!keep out of .gitignore: its path holds a line break"});
+  });
+}
+
 TEST(WriteRegionRuns, NothingInsideTheRootRemovesTheBlock) {
   test::TempDir dir;
   const auto file = dir.write(".gitignore", std::string("a\n") + BLOCK_X + "\n");
@@ -197,8 +238,8 @@ INSTANTIATE_TEST_SUITE_P(
         RemoveCase{"CrlfLinesComeBackWithLf",
                    "a\r\n#region fennowick\r\nx.json\r\n#endregion fennowick\r\nb\r\n", "a\nb\n"},
         RemoveCase{"NoStartMarkerNeverWrites", "a\n\n\n", "a\n\n\n"},
-        RemoveCase{"MarkerInsideALineIsNotABlock", "a #region fennowick\n",
-                   "a #region fennowick\n"},
+        RemoveCase{"MarkerInsideALineIsNotABlock", "a #region fennowick\n\n",
+                   "a #region fennowick\n\n"},
         RemoveCase{"TwoBlocks", std::string("a\n") + BLOCK_X + "\nb\n" + BLOCK_X + "\nc",
                    "a\nb\nc\n"},
         RemoveCase{"StartWithoutEndDropsOnlyItsLine", "a\n#region fennowick\nb\n\nc\n",

@@ -1,5 +1,10 @@
 #include "utils/path.hpp"
 
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "support/errors.hpp"
@@ -123,6 +128,30 @@ TEST(RelativePath, StripsWholeComponents) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(relative_path(c.path, c.base), c.expected) << c.path << " against " << c.base;
+  }
+}
+
+TEST(PlainComponent, NamesTheProblem) {
+  for (const char* name : {"demo", "a.b", "...", ".hidden", "with space", "\xc3\xa9", "*"}) {
+    EXPECT_EQ(component_problem(name), std::nullopt) << name;
+    EXPECT_TRUE(is_plain_component(name)) << name;
+  }
+  const std::vector<std::pair<std::string, std::string_view>> cases = {
+      {"", "it is empty"},
+      {".", "it is \".\""},
+      {"..", "it is \"..\""},
+      {"../../outside/notes", "it holds \"/\""},
+      {"a\\b", "it holds \"\\\""},
+      {std::string("a\0b", 3), "it holds NUL"},
+      {"x\n*\n!keep", "it holds a control character"},
+      {"a\x1b]0;PWNED\x07", "it holds a control character"},
+      {"tab\t", "it holds a control character"},
+      {"del\x7f", "it holds a control character"},
+      {"csi\xc2\x9b", "it holds a control character"},
+  };
+  for (const auto& [name, problem] : cases) {
+    EXPECT_EQ(component_problem(name), problem) << problem;
+    EXPECT_FALSE(is_plain_component(name)) << problem;
   }
 }
 

@@ -78,5 +78,37 @@ TEST(CharCount, CountsScalarValuesNotBytes) {
   EXPECT_EQ(first_chars("ab", 0), "");
 }
 
+TEST(Visible, ControlCharactersAreWrittenOut) {
+  struct Case {
+    std::string text;
+    std::string shown;
+    bool control;
+  };
+  const std::vector<Case> cases = {
+      {"plain, caf\xc3\xa9 \xf0\x9f\x99\x82 \\e \xc2\xa0",
+       "plain, caf\xc3\xa9 \xf0\x9f\x99\x82 \\e \xc2\xa0", false},
+      {"a\x1b]0;PWNED\x07\x1b[2J", "a\\e]0;PWNED\\x07\\e[2J", true},
+      {std::string("n\0l\tt\nl\rr", 9), "n\\0l\\tt\\nl\\rr", true},
+      {"\x01\x1f\x7f", "\\x01\\x1f\\x7f", true},
+      // C1 controls as characters.
+      {"\xc2\x9b"
+       "2J\xc2\x85",
+       "\\u{9b}2J\\u{85}", true},
+      // Bytes that are not UTF-8 (an 8-bit CSI among them) are shown too.
+      {"\x9b"
+       "2J\xff",
+       "\\x9b2J\\xff", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(visible(c.text), c.shown) << c.shown;
+    EXPECT_EQ(has_control(c.text), c.control) << c.shown;
+  }
+}
+
+TEST(Visible, LinesKeepTheirLineFeedsAndTabs) {
+  EXPECT_EQ(visible_lines("a\x1b[1m\nb\r\n\n\tc\x07"), "a\\e[1m\nb\\r\n\n\tc\\x07");
+  EXPECT_EQ(visible_lines(""), "");
+}
+
 }  // namespace
 }  // namespace fennowick::utils::text

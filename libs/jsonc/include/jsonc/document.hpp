@@ -46,6 +46,13 @@ class Document {
   /// would nest the document deeper than max_depth; the document is then unchanged.
   void set_property(std::string_view name, const nlohmann::ordered_json& value);
 
+  /// Removes the root object's last property whose decoded name is `name`, with the text that is
+  /// its own: from the trivia before its key to its comma, and a comment that follows that comma
+  /// on its line. A comment that follows the previous property's comma on that property's line
+  /// stays, and so do the object's brackets. Returns whether there was such a property. Throws
+  /// Error when the root is not an object.
+  bool remove_property(std::string_view name);
+
   /// Returns the text of the document.
   std::string print() const;
 

@@ -81,16 +81,9 @@ void append_walk(const std::vector<CommandAtPath>& nodes, std::string& out) {
       "            continue\n"
       "        fi\n"
       "        case \"${cmd}:${word}\" in\n";
-  for (const CommandAtPath& node : nodes) {
-    const std::string cmd = join_non_empty(node.path, " ");
-    for (const CommandNode& sub : node.command->subcommands) {
-      out +=
-          "            \"" + cmd + ":" + sub.name + "\") cmd=\"" + cmd + " " + sub.name + "\" ;;\n";
-    }
-    for (const ArgNode& arg : node.command->args) {
-      if (!arg.positional && arg.takes_value())
-        out += "            " + option_label(cmd, arg) + ") skip=1 ;;\n";
-    }
+  for (const WalkStep& step : walk_steps(nodes)) {
+    out += "            \"" + step.from + ":" + step.word + "\") " +
+           (step.to.empty() ? "skip=1" : "cmd=\"" + step.to + "\"") + " ;;\n";
   }
   out +=
       "        esac\n"

@@ -75,19 +75,44 @@ std::string value_options(const ArgNode& arg, const std::string& bin) {
   return " -f";
 }
 
+std::string command_function(const std::string& bin) {
+  return "__" + bin + "_command";
+}
+
+// Prints the command the words before the cursor lead to, as its path ("fennowick skills").
+// It walks them as the parser does, so that a value or a word after a command name that is
+// not one of its subcommands is not taken for a command.
+std::string command_definition(const std::vector<CommandAtPath>& nodes) {
+  const std::string bin = nodes.front().path.front();
+  std::string out = "function " + command_function(bin) +
+                    "\n"
+                    "    set -l words (commandline -opc)\n"
+                    "    set -e words[1]\n"
+                    "    set -l cmd " +
+                    single_quoted(bin) +
+                    "\n"
+                    "    set -l skip 0\n"
+                    "    for word in $words\n"
+                    "        if test $skip = 1\n"
+                    "            set skip 0\n"
+                    "            continue\n"
+                    "        end\n"
+                    "        switch \"$cmd:$word\"\n";
+  for (const WalkStep& step : walk_steps(nodes)) {
+    out += "            case " + single_quoted(step.from + ":" + step.word) + "\n                " +
+           (step.to.empty() ? "set skip 1" : "set cmd " + single_quoted(step.to)) + "\n";
+  }
+  out +=
+      "        end\n"
+      "    end\n"
+      "    echo $cmd\n"
+      "end\n\n";
+  return out;
+}
+
 std::string condition(const CommandAtPath& node) {
-  if (node.path.size() == 1) return "__fish_use_subcommand";
-  std::vector<std::string> tests;
-  for (std::size_t i = 1; i < node.path.size(); ++i) {
-    tests.push_back("__fish_seen_subcommand_from " + node.path[i]);
-  }
-  if (!node.command->subcommands.empty()) {
-    std::vector<std::string> names;
-    for (const CommandNode& sub : node.command->subcommands)
-      names.push_back(sub.name);
-    tests.push_back("not __fish_seen_subcommand_from " + join_non_empty(names, " "));
-  }
-  return join_non_empty(tests, "; and ");
+  return "test (" + command_function(node.path.front()) +
+         ") = " + double_quoted(join_non_empty(node.path, " "));
 }
 
 std::string option_line(const std::string& prefix, const ArgNode& arg, const std::string& bin) {
@@ -118,8 +143,9 @@ void append_node(const CommandAtPath& node, const std::string& bin, std::string&
 }  // namespace
 
 std::string fish_script(const CommandNode& top) {
-  std::string out = comma_list_definition(top.name);
-  for (const CommandAtPath& node : commands_by_path(top))
+  const std::vector<CommandAtPath> nodes = commands_by_path(top);
+  std::string out = comma_list_definition(top.name) + command_definition(nodes);
+  for (const CommandAtPath& node : nodes)
     append_node(node, top.name, out);
   return out;
 }

@@ -1,5 +1,7 @@
 #include "cli/parser/completion/scripts.hpp"
 
+#include "utils/text.hpp"
+
 namespace fennowick::cli::completion {
 namespace {
 
@@ -21,6 +23,21 @@ std::vector<CommandAtPath> commands_by_path(const CommandNode& top) {
   return nodes;
 }
 
+std::vector<WalkStep> walk_steps(const std::vector<CommandAtPath>& nodes) {
+  std::vector<WalkStep> steps;
+  for (const CommandAtPath& node : nodes) {
+    const std::string from = utils::text::join_non_empty(node.path, " ");
+    for (const CommandNode& sub : node.command->subcommands)
+      steps.push_back({from, sub.name, from + " " + sub.name});
+    for (const ArgNode& arg : node.command->args) {
+      if (arg.positional || !arg.takes_value()) continue;
+      for (std::string& word : option_words(arg))
+        steps.push_back({from, std::move(word), ""});
+    }
+  }
+  return steps;
+}
+
 std::vector<std::string> option_words(const ArgNode& arg) {
   std::vector<std::string> words;
   if (!arg.short_name.empty()) words.push_back("-" + arg.short_name);
@@ -38,10 +55,7 @@ std::string single_quoted_doubling(std::string_view text) {
 }
 
 std::vector<PossibleValue> offered_values(const ArgNode& arg) {
-  std::vector<PossibleValue> values = arg.values;
-  for (const std::string& name : arg.command_names)
-    values.push_back({name, ""});
-  return values;
+  return arg.values;
 }
 
 const ArgNode* first_positional(const CommandNode& command) {

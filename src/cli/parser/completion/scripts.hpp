@@ -19,14 +19,25 @@ struct CommandAtPath {
 /// Every command of `top`, depth first, each parent before its children.
 std::vector<CommandAtPath> commands_by_path(const CommandNode& top);
 
+/// One step of the walk a script makes over the words before the cursor: at the command
+/// `from` (its path joined by spaces) the word `word` leads to the command `to`, or, when `to`
+/// is empty, is an option whose value is the next word.
+struct WalkStep {
+  std::string from;
+  std::string word;
+  std::string to;
+};
+
+/// The steps of every command of `nodes`: its subcommands, then its options that take a value.
+std::vector<WalkStep> walk_steps(const std::vector<CommandAtPath>& nodes);
+
 /// The words that name an option: "-f", "--force" (those it has).
 std::vector<std::string> option_words(const ArgNode& arg);
 
 /// `text` in single quotes, a quote inside written twice (elvish, PowerShell).
 std::string single_quoted_doubling(std::string_view text);
 
-/// The values a script offers for `arg`: its value list, then the command
-/// names it takes (without help texts).
+/// The values a script offers for `arg`: its value list.
 std::vector<PossibleValue> offered_values(const ArgNode& arg);
 
 /// The first positional of `command`, or null.

@@ -11,6 +11,7 @@
 #include "support/errors.hpp"
 #include "support/temp_dir.hpp"
 #include "templates/helpers.hpp"
+#include "templates/variables.hpp"
 
 namespace fennowick::cli::deploy {
 namespace {

@@ -14,6 +14,7 @@
 #include "support/errors.hpp"
 #include "templates/helpers.hpp"
 #include "templates/renderer.hpp"
+#include "templates/variables.hpp"
 
 namespace fennowick::cli::deploy {
 namespace {

@@ -1,6 +1,8 @@
 #include "cli/deploy/parallel.hpp"
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <numeric>
 #include <vector>
 
@@ -33,19 +35,30 @@ TEST(RunUnits, MergedReportKeepsListOrder) {
   }
 }
 
-TEST(RunUnits, LeftmostFailureIsReturned) {
-  std::vector<int> units(200);
-  std::iota(units.begin(), units.end(), 0);
-  const auto message = test::error_message_of([&] {
-    run_units(std::span<const int>(units), [](int unit, DeployReport&) {
-      if (unit % 50 == 10) throw Error("unit " + std::to_string(unit));
-    });
+// Two pieces on two threads both fail: each unit throws only once the other has started, so
+// neither is stopped by the other's failure, and the left failure is the one returned
+// whichever lands first.
+TEST(RunUnits, LeftFailureWinsOverAConcurrentRightOne) {
+  const std::vector<int> units = {0, 1};
+  std::promise<void> started[2];
+  const std::shared_future<void> other_started[2] = {started[1].get_future().share(),
+                                                     started[0].get_future().share()};
+  std::atomic<int> ran{0};
+  tbb::task_arena two(2);
+  two.execute([&] {
+    EXPECT_EQ(test::error_message_of([&] {
+                run_units(std::span<const int>(units), [&](int unit, DeployReport&) {
+                  ++ran;
+                  started[unit].set_value();
+                  // Bounded only so that a pool that never lends a second thread fails the
+                  // test below instead of hanging it.
+                  other_started[unit].wait_for(std::chrono::seconds(60));
+                  throw Error(unit == 0 ? "left" : "right");
+                });
+              }),
+              "left");
   });
-  // Several units may fail on different threads; the one furthest left wins, and a failing
-  // unit further left always runs before any on its right within one piece.
-  EXPECT_EQ(message.rfind("unit ", 0), 0U);
-  const int failed = std::stoi(message.substr(5));
-  EXPECT_EQ(failed % 50, 10);
+  EXPECT_EQ(ran.load(), 2);
 }
 
 TEST(RunUnits, NoUnitStartsInAPieceAfterItsFailure) {

@@ -79,6 +79,9 @@ const std::vector<std::string> COMMANDS = {"init",     "gen-completions", "deplo
                                            "undeploy", "config",          "help"};
 const std::vector<std::string> SHELL_NAMES = {"bash", "elvish", "fish", "powershell", "zsh"};
 const std::vector<std::string> TARGETS = {"app", "global", "local"};
+const std::vector<std::string> SKILLS_NEW_LONG_OPTIONS = {
+    "--ci",   "--compatibility", "--cwd",       "--deploy", "--description", "--force",
+    "--help", "--license",       "--no-deploy", "--quiet",  "--verbose"};
 
 std::string bash_words(const std::vector<std::string>& words) {
   std::string text;
@@ -133,6 +136,10 @@ TEST(CompletionShell, BashOffersCommandsActionsOptionsAndValues) {
       {{"fennowick", "init", "--features", "mcp,command,s"}, {"mcp,command,skill"}},
       {{"fennowick", "help", ""}, COMMANDS},
       {{"fennowick", "skills", "help", ""}, {"new", "rm", "ls", "help"}},
+      {{"fennowick", "help", "skills", ""}, {"new", "rm", "ls", "help"}},
+      {{"fennowick", "help", "skills", "new", ""}, {}},
+      {{"fennowick", "skills", "new", "deploy", "--no"}, {"--no-deploy"}},
+      {{"fennowick", "config", "--cwd", "skills", ""}, TARGETS},
       {{"fennowick", "deploy", "w"}, {"ws"}},
       {{"fennowick", "undeploy", "--dry-run", "w"}, {"ws"}},
       {{"fennowick", "init", "w"}, {"ws"}},
@@ -181,6 +188,57 @@ TEST(CompletionShell, ZshScriptLoadsWithCompinit) {
             "_fennowick__skills_commands: function\n");
 }
 
+// Zsh completes only inside its line editor: a second zsh runs at a pseudo-terminal (zpty),
+// types each line and a Tab, and its `compadd` also writes every candidate it is given to a
+// file, each case's list closed by a line "==".
+TEST(CompletionShell, ZshOffersWhatTheWordsBeforeTheCursorLeadTo) {
+  const std::vector<CompletionCase> cases = {
+      {{"fennowick", "skills", ""}, {"new", "rm", "ls", "help"}},
+      {{"fennowick", "help", "skills", ""}, {"new", "rm", "ls", "help"}},
+      {{"fennowick", "help", "commands", ""}, {"new", "rm", "ls", "help"}},
+      {{"fennowick", "skills", "new", "deploy", "--no"}, {"--no-deploy"}},
+      {{"fennowick", "config", "--cwd", "skills", "g"}, {"global"}},
+      {{"fennowick", "gen-completions", "--shell", "f"}, {"fish"}},
+  };
+  TempDir dir;
+  dir.write("functions/_fennowick", script(CompletionShell::zsh));
+  const std::string hits = (dir.path() / "hits").string();
+  std::string program =
+      "zmodload zsh/zpty\n"
+      ": > '" +
+      hits +
+      "'\n"
+      "zpty z 'zsh -f -i'\n"
+      "zpty -w z \"PROMPT=''; RPROMPT=''; unsetopt AUTO_LIST AUTO_MENU BEEP\"\n"
+      "zpty -w z \"fpath=('" +
+      (dir.path() / "functions").string() +
+      "' \\$fpath); autoload -U compinit; compinit -u -D\"\n"
+      "zpty -w z 'compadd () { if [[ ${@[1,(i)(-|--)]} == *-(O|A|D)\\ * ]]; then builtin compadd "
+      "\"$@\"; return $?; fi; typeset -a __hits; builtin compadd -A __hits \"$@\"; local ret=$?; "
+      "(( $#__hits )) && print -lr -- $__hits >> " +
+      hits +
+      "; return ret; }'\n"
+      // The quotes keep the typed line from matching what waits for its output.
+      "zpty -w z 'print __rea\"\"dy__'\n"
+      "zpty -r -m z out '*__ready__*'\n"
+      "offer() {\n"
+      "    zpty -w -n z \"$1\"$'\\t'\n"
+      "    zpty -w z $'\\C-uprint -r -- \\'==\\' >> " +
+      hits +
+      "; print __do\"\"ne__'\n"
+      "    zpty -r -m z out '*__done__*'\n"
+      "}\n";
+  for (const CompletionCase& c : cases) {
+    std::string line;
+    for (const std::string& word : c.words)
+      line += (line.empty() ? "" : " ") + word;
+    program += "offer '" + line + "'\n";
+  }
+  program += "zpty -d z\ncat '" + hits + "'\n";
+  RunResult run = run_shell(dir, {"/bin/zsh", "-f", "-c", program});
+  expect_offers(cases, run, lines_of(run.out));
+}
+
 TEST(CompletionShell, FishOffersCommandsActionsOptionsAndValues) {
   const std::vector<CompletionCase> cases = {
       {{"fennowick", ""},
@@ -198,6 +256,10 @@ TEST(CompletionShell, FishOffersCommandsActionsOptionsAndValues) {
       {{"fennowick", "help", ""},
        {"commands", "config", "deploy", "gen-completions", "help", "init", "providers", "skills",
         "undeploy"}},
+      {{"fennowick", "help", "skills", ""}, {"help", "ls", "new", "rm"}},
+      {{"fennowick", "skills", "new", "deploy", "--"}, SKILLS_NEW_LONG_OPTIONS},
+      {{"fennowick", "skills", "new", "deploy", "--no"}, {"--no-deploy"}},
+      {{"fennowick", "config", "--cwd", "skills", ""}, TARGETS},
       {{"fennowick", "deploy", "w"}, {"ws/"}},
       {{"fennowick", "init", "w"}, {"ws/"}},
       {{"fennowick", "config", "--cwd", "w"}, {"ws/"}},
@@ -254,8 +316,10 @@ TEST(CompletionShell, ElvishOffersCommandsActionsOptionsAndValues) {
       {{"fennowick", "gen-completions", "--to", "w"}, {"ws"}},
       {{"fennowick", "skills", "new", "--cwd", "w"}, {"ws"}},
       {{"fennowick", "help", ""},
-       {"init", "gen-completions", "deploy", "skills", "commands", "providers", "undeploy",
-        "config", "help", "-v", "--verbose", "-q", "--quiet", "--ci", "-h", "--help"}},
+       {"-v", "--verbose", "-q", "--quiet", "--ci", "-h", "--help", "init", "gen-completions",
+        "deploy", "skills", "commands", "providers", "undeploy", "config", "help"}},
+      {{"fennowick", "help", "skills", ""},
+       {"-v", "--verbose", "-q", "--quiet", "--ci", "-h", "--help", "new", "rm", "ls", "help"}},
   };
   TempDir dir;
   dir.mkdir("ws");

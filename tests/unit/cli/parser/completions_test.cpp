@@ -70,7 +70,8 @@ TEST(CompletionScript, CompletesTheCommandNameOfTheTree) {
   const std::vector<Registration> registrations = {
       {CompletionShell::bash, "complete -F _NAME NAME\n"},
       {CompletionShell::elvish, "set edit:completion:arg-completer['NAME'] = "},
-      {CompletionShell::fish, "complete -c NAME -n '__fish_use_subcommand' -f -a 'deploy'"},
+      {CompletionShell::fish,
+       "complete -c NAME -n 'test (__NAME_command) = \"NAME\"' -f -a 'deploy'"},
       {CompletionShell::powershell, "Register-ArgumentCompleter -Native -CommandName 'NAME' "},
       {CompletionShell::zsh, "#compdef NAME\n"},
   };
@@ -92,9 +93,8 @@ TEST(CompletionScript, ZshCompletesCommaListsDirectoriesAndHelpTargets) {
         "'::PATH -- Workspace root directory containing `.fennowick/`:_files -/'",
         ":ENV:_files' \\\n",
         ":FEATURES:_values -s , '\\''FEATURES'\\'' '\\''command[Enable custom slash commands]'\\''",
-        "'*:COMMAND -- Print help for the subcommand(s):(init gen-completions deploy skills "
-        "commands providers undeploy config help)'",
-        "'*:COMMAND -- Print help for the subcommand(s):(new rm ls help)'"}) {
+        "\":: :_fennowick__help_commands\" \\\n",
+        "\":: :_fennowick__help__skills_commands\" \\\n"}) {
     EXPECT_THAT(text, HasSubstr(spec)) << spec;
   }
 }

@@ -46,6 +46,17 @@ TEST(ProviderItems, AreSortedBySlugWithNamesInLabels) {
                 {"Zed", "Zed"}, {"alp", "alp"}, {"alpha", "alpha"}, {"beta", "Beta Tool [beta]"}}));
 }
 
+TEST(ProviderItems, LabelsShowControlCharactersVisibly) {
+  templates::remote::Registry registry;
+  registry.providers["a\x1b[2J"].name = "Tool\x1b]0;PWNED\x07";
+  registry.providers["b\x1b[2J"];
+  const auto items = provider_items(registry);
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0].value, "a\x1b[2J");
+  EXPECT_EQ(items[0].label, "Tool\\e]0;PWNED\\x07 [a\\e[2J]");
+  EXPECT_EQ(items[1].label, "b\\e[2J");
+}
+
 TEST(ProviderItems, KnownNamesKeepTheirOrderAndDropTheRest) {
   const std::vector<prompt::Item> items = {{"alpha", "alpha", ""}, {"beta", "beta", ""}};
   EXPECT_EQ(known_provider_names({"beta", "gone", "alpha"}, items),

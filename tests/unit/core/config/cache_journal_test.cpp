@@ -2,10 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/fresh_process.hpp"
 #include "support/temp_dir.hpp"
 #include "utils/hash.hpp"
-#include "utils/path.hpp"
 
 namespace fennowick::core::config::cache {
 namespace {
@@ -73,20 +71,17 @@ TEST(CacheJournal, AMalformedLineEndsWhatIsRead) {
 
 TEST(CacheJournal, LoadingFoldsItInAndSavingRemovesIt) {
   Deployed deployed;
-  FENNOWICK_IN_FRESH_PROCESS({
-    const auto app = deployed.dir.mkdir(".fennowick");
-    utils::path::set_workspace_dir(deployed.dir.path());
-    save_cache(deployed.cache);
-    EXPECT_EQ(record_landings(app, {{deployed.held, sha256_hex("content")}}),
-              (app / JOURNAL_FILE).string());
-    record_landings(app, {{deployed.other, sha256_hex("other")}});
-    DeployCache loaded = load_cache();
-    EXPECT_EQ(get_entry(loaded, "p", "command", "a")->hash, sha256_hex("content"));
-    EXPECT_EQ(get_entry(loaded, "p", "command", "b")->hash, sha256_hex("other"));
-    save_cache(loaded);
-    EXPECT_FALSE(std::filesystem::exists(app / JOURNAL_FILE));
-    EXPECT_EQ(load_cache(), loaded);
-  });
+  const auto app = deployed.dir.mkdir(".fennowick");
+  save_cache(deployed.cache, app);
+  EXPECT_EQ(record_landings(app, {{deployed.held, sha256_hex("content")}}),
+            (app / JOURNAL_FILE).string());
+  record_landings(app, {{deployed.other, sha256_hex("other")}});
+  DeployCache loaded = load_cache(app);
+  EXPECT_EQ(get_entry(loaded, "p", "command", "a")->hash, sha256_hex("content"));
+  EXPECT_EQ(get_entry(loaded, "p", "command", "b")->hash, sha256_hex("other"));
+  save_cache(loaded, app);
+  EXPECT_FALSE(std::filesystem::exists(app / JOURNAL_FILE));
+  EXPECT_EQ(load_cache(app), loaded);
 }
 
 }  // namespace

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/config/toml_text.hpp"
 #include "core/config/toml_values.hpp"
 #include "support/errors.hpp"
+#include "support/toml_format.hpp"
 
 namespace fennowick::core::config::cache_layout {
 namespace {
@@ -63,6 +63,11 @@ std::vector<DeployCache> varied_caches() {
   cache::insert_entry(two, "mycode", "command", "hello", {"h1", "/w/.mycode/commands/hello.md"});
   cache::insert_entry(two, "mycode", "mcp", "_", {"h2", "/w/.mycode/mcp.json"});
   caches.push_back(two);
+  DeployCache merges = two;
+  cache::insert_entry(merges, "mycode", "mcp", "_", {"h2", "/w/settings.json", "json"});
+  cache::insert_entry(merges, "other", "mcp", "_", {"h3", "/w/.other/mcp.toml", "none"});
+  cache::insert_entry(merges, "third", "mcp", "_", {"h4", "/w/x.yaml", "line\n\"quoted\""});
+  caches.push_back(merges);
   DeployCache empty_maps = two;
   empty_maps.providers["idle"];
   empty_maps.providers["mycode"]["skill"];
@@ -94,7 +99,7 @@ DeployCache read_as_toml(const std::string& text) {
 TEST(CacheLayout, WritesWhatTheTomlWriterWrites) {
   for (const DeployCache& cache : varied_caches()) {
     const std::string text = format(cache);
-    EXPECT_EQ(format_toml(parse_toml(text)), text);
+    EXPECT_EQ(test::format_toml(parse_toml(text)), text);
     EXPECT_EQ(cache::cache_to_toml(cache), text);
   }
 }
@@ -123,6 +128,7 @@ TEST(CacheLayout, ReadsAsTheTomlReaderDoes) {
       "[providers.\"\".\"a.b\".\"x y\"]\n" + entry,
       "[providers.\"plain\".f.i]\n" + entry + "[providers.plain.f.j]\n" + entry,
       "[providers.p.f.i]\nhash = \"\"\ntarget = \"\"\n",
+      "[providers.p.f.i]\nhash = \"h\"\nmerge = \"json\"\ntarget = \"t\"\n",
       "[providers.p.f.i]\nhash = \"\\b\\t\\n\\f\\r\\\"\\\\\"\ntarget = \"\\u0000\\u007F\\u001f\"\n",
       "[providers.\"\\u00e9\\u00E9\".f.i]\nhash = \"\\U0001F600\\U0010FFFF\"\ntarget = "
       "\"\\uFFFF\\uFEFF\\u2028\"\n",
@@ -186,6 +192,9 @@ TEST(CacheLayout, DeclinesEveryOtherText) {
       header + "hash = \"h\"\n",
       header + "target = \"t\"\nhash = \"h\"\n",
       header + entry + "extra = \"x\"\n",
+      header + entry + "merge = \"json\"\n",
+      header + "hash = \"h\"\nmerge = \"json\"\nmerge = \"json\"\ntarget = \"t\"\n",
+      header + "hash = \"h\"\nmerge = true\ntarget = \"t\"\n",
       header + "hash = 1\ntarget = \"t\"\n",
       "[providers.p]\nkey = \"v\"\n",
       "[providers.p.f]\nkey = \"v\"\n",

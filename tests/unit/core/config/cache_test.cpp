@@ -12,17 +12,16 @@
 #include "support/fresh_process.hpp"
 #include "support/temp_dir.hpp"
 #include "utils/logs.hpp"
-#include "utils/path.hpp"
 
 namespace fennowick::core::config::cache {
 namespace {
 
-// A workspace whose root this (fresh) process takes.
+// A workspace with its application directory.
 struct Workspace {
   test::TempDir dir;
   Workspace() { dir.mkdir(".fennowick"); }
-  std::filesystem::path cache_file() const { return dir.path() / ".fennowick" / "cache.toml"; }
-  void enter() const { utils::path::set_workspace_dir(dir.path()); }
+  std::filesystem::path app() const { return dir.path() / ".fennowick"; }
+  std::filesystem::path cache_file() const { return app() / "cache.toml"; }
 };
 
 // What the debug messages of `body` wrote to standard error.
@@ -149,37 +148,48 @@ TEST(CacheFile, ShapeFaults) {
   }
 }
 
+TEST(CacheFile, TheMergeKeyIsOptionalAndAValueOfAnotherTypeIsIgnored) {
+  DeployCache expected;
+  insert_entry(expected, "p", "mcp", "_", {"h", "t", "json"});
+  insert_entry(expected, "p", "command", "c", {"h", "u"});
+  insert_entry(expected, "p", "skill", "s", {"h", "v"});
+  EXPECT_EQ(parse_cache("[providers.p.mcp._]\nhash = 'h'\ntarget = 't'\nmerge = 'json'\n"
+                        "[providers.p.command.c]\nhash = 'h'\ntarget = 'u'\n"
+                        "[providers.p.skill.s]\nhash = 'h'\ntarget = 'v'\nmerge = 1\n"),
+            expected);
+  EXPECT_EQ(parse_cache(cache_to_toml(expected)), expected);
+  EXPECT_EQ(cache_to_toml(expected).find("merge"), cache_to_toml(expected).rfind("merge"));
+}
+
 TEST(CacheFile, MissingFileLoadsEmptyAndSavesAsEmptyFile) {
   Workspace ws;
   FENNOWICK_IN_FRESH_PROCESS({
-    ws.enter();
     DeployCache loaded = two_records();
-    const auto output = debug_output(ws.dir, [&] { loaded = load_cache(); });
+    const auto output = debug_output(ws.dir, [&] { loaded = load_cache(ws.app()); });
     EXPECT_EQ(loaded, DeployCache{});
     EXPECT_TRUE(mentions(output, "cache: cache.toml not found or unreadable, treating as miss"))
         << output;
-    save_cache(loaded);
+    save_cache(loaded, ws.app());
     EXPECT_EQ(test::read_file(ws.cache_file()), "");
-    EXPECT_EQ(load_cache(), DeployCache{});
+    EXPECT_EQ(load_cache(ws.app()), DeployCache{});
   });
 }
 
 TEST(CacheFile, SaveAndLoadOnDisk) {
   Workspace ws;
-  FENNOWICK_IN_FRESH_PROCESS({
-    ws.enter();
+  {
     ws.dir.write(".fennowick/cache.toml",
                  "stale = true\n[providers.old.skill.x]\nhash='1'\ntarget='2'");
     DeployCache cache = two_records();
     insert_entry(cache, "my code", "agent-ignore", "_", {"h3", "/w/with space/.ignore"});
-    save_cache(cache);
-    EXPECT_EQ(load_cache(), cache);
+    save_cache(cache, ws.app());
+    EXPECT_EQ(load_cache(ws.app()), cache);
     const std::string text = test::read_file(ws.cache_file());
     EXPECT_FALSE(mentions(text, "stale")) << text;
     EXPECT_FALSE(mentions(text, "old")) << text;
     // No temporary file is left beside the cache.
     EXPECT_EQ(file_count(ws.dir.path() / ".fennowick"), 1u);
-  });
+  }
 }
 
 // A cache file from before the save under test.
@@ -188,24 +198,22 @@ constexpr std::string_view OLD_CACHE_TEXT = "[providers.p.skill.a]\nhash = \"h\"
 TEST(CacheFile, AStagedSaveKeepsTheOldFileUntilItsCommit) {
   Workspace ws;
   ws.dir.write(".fennowick/cache.toml", OLD_CACHE_TEXT);
-  FENNOWICK_IN_FRESH_PROCESS({
-    ws.enter();
+  {
     utils::fs::StagedWrites staged;
-    save_cache(two_records(), staged);
+    save_cache(two_records(), ws.app(), staged);
     EXPECT_EQ(test::read_file(ws.cache_file()), OLD_CACHE_TEXT);
     staged.commit();
-    EXPECT_EQ(load_cache(), two_records());
+    EXPECT_EQ(load_cache(ws.app()), two_records());
     EXPECT_EQ(file_count(ws.dir.path() / ".fennowick"), 1u);
-  });
+  }
 }
 
 TEST(CacheFile, MalformedFileCountsAsMissing) {
   Workspace ws;
   ws.dir.write(".fennowick/cache.toml", "[providers.p.command.a]\nhash = 'h'\n");
   FENNOWICK_IN_FRESH_PROCESS({
-    ws.enter();
     DeployCache loaded = two_records();
-    const auto output = debug_output(ws.dir, [&] { loaded = load_cache(); });
+    const auto output = debug_output(ws.dir, [&] { loaded = load_cache(ws.app()); });
     EXPECT_EQ(loaded, DeployCache{});
     EXPECT_TRUE(mentions(output,
                          "cache: failed to parse cache.toml, treating as miss: missing field "
@@ -214,33 +222,21 @@ TEST(CacheFile, MalformedFileCountsAsMissing) {
   });
 }
 
-TEST(CacheFile, NoWorkspace) {
+TEST(CacheFile, MissingApplicationDirectoryLoadsEmpty) {
   test::TempDir dir;
-  FENNOWICK_IN_FRESH_PROCESS({
-    std::filesystem::current_path(dir.path());
-    const auto output = debug_output(dir, [] { EXPECT_EQ(load_cache(), DeployCache{}); });
-    EXPECT_TRUE(mentions(output,
-                         "cache: failed to locate application dir: No `.fennowick` directory "
-                         "found in any parent directory"))
-        << output;
-    EXPECT_EQ(
-        test::error_chain_of([] { save_cache(DeployCache{}); }),
-        (std::vector<std::string>{"failed to locate application dir for cache save",
-                                  "No `.fennowick` directory found in any parent directory"}));
-  });
+  EXPECT_EQ(load_cache(dir.path() / ".fennowick"), DeployCache{});
 }
 
 TEST(CacheFile, FailedSaveKeepsTheOldFileWhole) {
   Workspace ws;
   ws.dir.write(".fennowick/cache.toml", OLD_CACHE_TEXT);
   FENNOWICK_IN_FRESH_PROCESS({
-    ws.enter();
     // Files may not grow beyond a few bytes: the write of the new text fails.
     std::signal(SIGXFSZ, SIG_IGN);
     rlimit limit;
     limit.rlim_cur = limit.rlim_max = 16;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-    const auto chain = test::error_chain_of([] { save_cache(two_records()); });
+    const auto chain = test::error_chain_of([&] { save_cache(two_records(), ws.app()); });
     ASSERT_EQ(chain.size(), 2u);
     EXPECT_EQ(chain.front(), "failed to write cache.toml");
     EXPECT_EQ(test::read_file(ws.cache_file()), OLD_CACHE_TEXT);

@@ -4,8 +4,8 @@
 
 #include "core/config/queries.hpp"
 #include "support/errors.hpp"
-#include "support/fresh_process.hpp"
 #include "support/temp_dir.hpp"
+#include "templates/variables.hpp"
 #include "utils/path.hpp"
 
 namespace fennowick::core::config {
@@ -22,10 +22,11 @@ struct Workspace {
   }
 };
 
-// Loads the configuration of `ws` the way a command does; runs in a fresh process.
+// Loads the configuration of `ws` the way a command does.
 AppConfig load(const Workspace& ws) {
-  utils::path::set_workspace_dir(ws.dir.path());
-  return load_app_config(templates::variables::init_templater());
+  const utils::path::Workspace workspace{ws.dir.path(), ws.dir.path() / ".fennowick"};
+  return load_app_config(templates::variables::make_templater(workspace, {}),
+                         workspace.application_dir);
 }
 
 std::vector<std::string> load_fault(const Workspace& ws) {
@@ -42,14 +43,14 @@ targets = ["mycode"]
 target = "{{ dir.workspace }}/out/{{ command.name }}.md"
 )",
                      std::nullopt);
-  FENNOWICK_IN_FRESH_PROCESS({
+  {
     const AppConfig config = load(ws);
     EXPECT_EQ(config.schema, default_schema());
     EXPECT_EQ(config.features, (StringSet{"command", "skill"}));
     EXPECT_EQ(config.targets, StringSet{"mycode"});
     EXPECT_EQ(config.providers->at("mycode").commands->target,
               ws.dir.path().string() + "/out/{{ command.name }}.md");
-  });
+  }
 }
 
 TEST(ConfigLoad, LocalFileOverridesKeyByKey) {
@@ -62,12 +63,12 @@ TEST(ConfigLoad, LocalFileOverridesKeyByKey) {
                         Case{"schema = 'l'\nfeatures = ['{{ env.kind }}']", "l", {"skill"}}}) {
     const Workspace ws("schema = 'g'\nfeatures = ['mcp']", c.local);
     ws.dir.write(".fennowick/.env", "KIND=skill\n");
-    FENNOWICK_IN_FRESH_PROCESS({
+    {
       const AppConfig config = load(ws);
       EXPECT_EQ(config.schema, c.schema) << c.local;
       EXPECT_EQ(config.features, c.features) << c.local;
       EXPECT_EQ(is_feature_enabled(config, FeatureKind::mcp), c.features.contains("mcp"));
-    });
+    }
   }
 }
 
@@ -98,7 +99,7 @@ TEST(ConfigLoad, FaultsInCheckOrder) {
                 {"invalid global config", "Invalid feature: x. " + VALID}},
        }) {
     const Workspace ws(c.global, c.local);
-    FENNOWICK_IN_FRESH_PROCESS({ EXPECT_EQ(load_fault(ws), c.chain) << c.global; });
+    { EXPECT_EQ(load_fault(ws), c.chain) << c.global; }
   }
 }
 
@@ -107,13 +108,13 @@ TEST(ConfigLoad, RenderFaultsNameTheFile) {
     const char* broken = "schema = '{{toml \"x\"}}'";
     const Workspace ws(in_local ? "features = ['bad']" : broken,
                        in_local ? std::optional<std::string_view>(broken) : std::nullopt);
-    FENNOWICK_IN_FRESH_PROCESS({
+    {
       const auto chain = load_fault(ws);
       ASSERT_EQ(chain.size(), 2u);
       EXPECT_EQ(chain[0],
                 in_local ? "unable to render local config" : "unable to render global config");
       EXPECT_NE(chain[1].find("helper only supports objects"), std::string::npos) << chain[1];
-    });
+    }
   }
 }
 

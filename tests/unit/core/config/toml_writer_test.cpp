@@ -1,8 +1,10 @@
 #include "core/config/toml_writer.hpp"
 
 #include <gtest/gtest.h>
+#include <toml++/toml.h>
 
 #include "core/config/toml_reader.hpp"
+#include "support/errors.hpp"
 
 namespace fennowick::core::config {
 namespace {
@@ -61,6 +63,19 @@ TEST(ConfigWrite, LocalDocumentReadsBackEqual) {
   }
 }
 
+TEST(ConfigWrite, TextThatIsNotUtf8IsRefused) {
+  GlobalConfig global;
+  global.variables = StringMap{{"name", "caf\xe9"}};
+  LocalConfig local;
+  local.targets = StringSet{"caf\xe9"};
+  const std::vector<std::string> chain{"unable to serialize configuration to TOML",
+                                       "cannot write text that is not valid UTF-8 as TOML"};
+  EXPECT_EQ(test::error_chain_of([&] { config_to_toml(global); }), chain);
+  EXPECT_EQ(test::error_chain_of([&] { config_to_toml(local); }), chain);
+  global.variables = StringMap{{"caf\xe9", "value"}};
+  EXPECT_EQ(test::error_chain_of([&] { config_to_toml(global); }), chain);
+}
+
 TEST(ConfigWrite, AbsentKeysAreNotWritten) {
   EXPECT_EQ(config_to_toml(LocalConfig{}), "");
   const auto only_schema = toml::parse(config_to_toml(LocalConfig{.schema = "s"}));
@@ -104,23 +119,6 @@ TEST(ConfigWrite, KeysComeInDeclaredOrder) {
             "\n[feature-maps.skill]\n"
             "mode = \"link\"\n"
             "mode-override = { \"x y\" = \"template\" }\n");
-}
-
-TEST(ConfigWrite, SettingsHoldOnlyTheirPresentFields) {
-  toml::table table;
-  write_feature_settings_toml(table, "commands", FeatureSettings{.disabled = false});
-  const toml::table* settings = table["commands"].as_table();
-  ASSERT_NE(settings, nullptr);
-  EXPECT_EQ(settings->size(), 1u);
-  EXPECT_EQ((*settings)["disabled"].value<bool>(), false);
-}
-
-TEST(ConfigWrite, ModesAreStrings) {
-  toml::table table;
-  serialize_feature_mode(FeatureMode::link, table, "a");
-  serialize_feature_mode(FeatureMode::template_, table, "b");
-  EXPECT_EQ(table["a"].value<std::string>(), "link");
-  EXPECT_EQ(table["b"].value<std::string>(), "template");
 }
 
 }  // namespace

@@ -176,6 +176,38 @@ TEST(SkillLoad, SkipsWithWarningsAndLoadsMismatchedNames) {
   });
 }
 
+TEST(SkillLoad, NamesThatAreNoPlainPathComponentAreSkipped) {
+  test::Workspace workspace;
+  workspace.write("skills/good/SKILL.md", skill_file("good"));
+  workspace.write("skills/up/SKILL.md", skill_file("../../outside"));
+  workspace.write("skills/dot/SKILL.md", skill_file("'.'"));
+  workspace.write("skills/lf/SKILL.md", skill_file("\"x\\n*\\n!keep\""));
+  workspace.write("skills/a\x1b[2J/SKILL.md", skill_file("fine"));
+  workspace.write("skills/back\\slash/SKILL.md", skill_file("other"));
+  const std::string skills = (workspace.app() / "skills").string();
+  FENNOWICK_IN_FRESH_PROCESS({
+    const auto loaded = load_with_log(workspace);
+    EXPECT_EQ(loaded.first, Strings{"good"});
+    EXPECT_EQ(loaded.second,
+              (Strings{
+                  "[ WARN] Skipping " + skills +
+                      "/a\\e[2J: the skill directory name 'a\\e[2J' cannot be used in a path (it "
+                      "holds a control character)",
+                  "[ WARN] Skipping " + skills +
+                      "/back\\slash: the skill directory name 'back\\slash' cannot be used in a "
+                      "path (it holds \"\\\")",
+                  "[ WARN] Skipping " + skills +
+                      "/dot/SKILL.md: the skill name '.' cannot be used in a path (it is \".\")",
+                  "[ WARN] Skipping " + skills +
+                      "/lf/SKILL.md: the skill name 'x\\n*\\n!keep' cannot be used in a path (it "
+                      "holds a control character)",
+                  "[ WARN] Skipping " + skills +
+                      "/up/SKILL.md: the skill name '../../outside' cannot be used in a path (it "
+                      "holds \"/\")",
+              }));
+  });
+}
+
 TEST(SkillLoad, OneBadSkillFailsTheWholeLoad) {
   struct Case {
     const char* content;

@@ -1,0 +1,120 @@
+#include "cli/deploy/rerender.hpp"
+
+#include <fmt/format.h>
+
+#include "cli/deploy/context.hpp"
+#include "cli/deploy/jobs.hpp"
+#include "cli/deploy/kinds.hpp"
+#include "core/config/loading.hpp"
+#include "core/features/feature_kind.hpp"
+#include "templates/provider_defaults.hpp"
+#include "templates/remote.hpp"
+#include "templates/template_store.hpp"
+#include "templates/variables.hpp"
+#include "utils/fs.hpp"
+
+namespace fennowick::cli::deploy {
+
+namespace fs = std::filesystem;
+using core::features::FeatureKind;
+
+// What a deploy's jobs would render with, made once.
+struct Rerenderer::State {
+  State(const templates::variables::Templater& templater, core::config::AppConfig config)
+      : templater(templater), config(std::move(config)) {}
+
+  const templates::variables::Templater& templater;
+  core::config::AppConfig config;
+  templates::template_store::TemplateStore templates;
+  utils::fs::StagedWrites staged;
+  std::optional<DeployContext> ctx;
+};
+
+namespace {
+
+// The rendering of the kind's item `key` with `settings`; the reason when it cannot be made.
+template <class Kind>
+Rendering render_item(const DeployContext& ctx, std::string_view provider,
+                      const core::config::FeatureSettings& settings, std::string_view key,
+                      const fs::path& target) {
+  const std::vector<typename Kind::Item> items = Kind::load(ctx);
+  for (const auto& item : items) {
+    if (Kind::name(item).value_or("_") != key) continue;
+    const DeployItem<typename Kind::Item> unit{std::string(provider), std::nullopt, settings, item,
+                                               target};
+    return {render_unit<Kind>(unit, ctx), {}};
+  }
+  return {std::nullopt, "its source is gone"};
+}
+
+Rendering render_kind(const DeployContext& ctx, FeatureKind kind, std::string_view provider,
+                      const core::config::FeatureSettings& settings, std::string_view key,
+                      const fs::path& target) {
+  switch (kind) {
+    case FeatureKind::command:
+      return render_item<kinds::Command>(ctx, provider, settings, key, target);
+    case FeatureKind::skill:
+      return render_item<kinds::Skill>(ctx, provider, settings, key, target);
+    case FeatureKind::mcp:
+      return render_item<kinds::Mcp>(ctx, provider, settings, key, target);
+    case FeatureKind::instruction:
+      return render_item<kinds::Instruction>(ctx, provider, settings, key, target);
+    case FeatureKind::agent_ignore:
+      return render_item<kinds::AgentIgnore>(ctx, provider, settings, key, target);
+  }
+  return {std::nullopt, "unknown feature kind"};
+}
+
+}  // namespace
+
+Rerenderer::Rerenderer(fs::path application_dir, fs::path template_cache)
+    : application_dir_(std::move(application_dir)), template_cache_(std::move(template_cache)) {}
+
+Rerenderer::~Rerenderer() = default;
+
+// A configuration that does not load leaves every rendering with its reason.
+void Rerenderer::load() {
+  try {
+    const auto& templater = templates::variables::init_templater();
+    state_ = std::make_unique<State>(templater,
+                                     core::config::load_app_config(templater, application_dir_));
+    state_->ctx.emplace(DeployContext{.variables = variables_json(state_->config),
+                                      .config = state_->config,
+                                      .templater = state_->templater,
+                                      .cache = std::make_shared<SharedCache>(),
+                                      .force = false,
+                                      .no_cache = true,
+                                      .dry_run = true,
+                                      .application_dir = application_dir_,
+                                      .templates = state_->templates,
+                                      .policy = templates::remote::registry_policy(),
+                                      .staged = state_->staged});
+  } catch (const std::exception& e) {
+    state_.reset();
+    load_failure_ = e.what();
+  }
+}
+
+Rendering Rerenderer::render(std::string_view provider, std::string_view kind,
+                             std::string_view item, const fs::path& target) {
+  if (!state_ && !load_failure_) load();
+  if (load_failure_) return {std::nullopt, *load_failure_};
+  const std::optional<FeatureKind> feature = core::features::feature_kind_from_text(kind);
+  if (!feature) return {std::nullopt, fmt::format("'{}' is no feature kind", kind)};
+  try {
+    const auto settings = templates::remote::cached_provider_settings(state_->config, provider,
+                                                                      *feature, template_cache_);
+    if (!settings || !settings->template_) {
+      return {std::nullopt, fmt::format("provider '{}' has no {} template", provider, kind)};
+    }
+    const std::string& setting = *settings->template_;
+    if (setting.starts_with("https://") || setting.starts_with("http://")) {
+      return {std::nullopt, fmt::format("the template {} is not in the template cache", setting)};
+    }
+    return render_kind(*state_->ctx, *feature, provider, *settings, item, target);
+  } catch (const std::exception& e) {
+    return {std::nullopt, e.what()};
+  }
+}
+
+}  // namespace fennowick::cli::deploy
