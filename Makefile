@@ -5,6 +5,7 @@ BUILD ?= build
 DEMO_BUILD ?= build-demo
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
+WINDOWS_BUILD ?= build-windows
 # A hung test fails after this many seconds instead of holding up the run.
 TEST_TIMEOUT ?= 600
 CMAKE_FLAGS ?=
@@ -17,7 +18,8 @@ FUZZ_MAX_LEN ?= 262144
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: deps deps-test configure build test test-release test-asan demo bench fuzz format format-check clean
+.PHONY: deps deps-test configure build test test-release test-asan demo bench fuzz format format-check clean \
+  windows test-windows
 
 # What the program needs; `deps-test` adds what the tests need. The benchmarks and the fuzz
 # targets install their own tools.
@@ -62,6 +64,22 @@ fuzz:
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	@bash scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_TIME) $(FUZZ_MAX_LEN)
 
+# fennowick.exe for 64-bit Windows, cross-built with mingw-w64; the libraries Debian has no
+# mingw build of are built once into a cache folder (scripts/windows/deps.sh). A new build of
+# them starts the configuration afresh, as it caches their paths.
+windows:
+	@prefix=$$(bash scripts/windows/deps.sh $(WINDOWS_BUILD) $(JOBS) | tail -1) && \
+	{ [ "$$(cat $(WINDOWS_BUILD)/mingw-prefix 2>/dev/null)" = "$$prefix" ] || \
+	  rm -f $(WINDOWS_BUILD)/CMakeCache.txt; } && echo "$$prefix" >$(WINDOWS_BUILD)/mingw-prefix && \
+	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake \
+	  -DFENNOWICK_MINGW_PREFIX=$$prefix $(CMAKE_FLAGS) && \
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+
+# The Windows build's tests under wine, and the program driven through a workspace.
+test-windows: windows
+	@bash scripts/windows/test.sh $(WINDOWS_BUILD)
+
 format:
 	git ls-files '*.cpp' '*.hpp' | xargs clang-format -i
 
@@ -70,4 +88,4 @@ format-check: deps-test
 	git ls-files '*.cpp' '*.hpp' | xargs clang-format --dry-run -Werror
 
 clean:
-	rm -rf $(BUILD) $(DEMO_BUILD) $(ASAN_BUILD) $(TSAN_BUILD) build-bench $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(DEMO_BUILD) $(ASAN_BUILD) $(TSAN_BUILD) build-bench $(FUZZ_BUILD) $(WINDOWS_BUILD)

@@ -12,7 +12,7 @@ declare -A needs=(
     libcurl4-openssl-dev libssl-dev libtbb-dev libfmt-dev libutf8proc-dev"
   [test]="git clang-format libgtest-dev libgmock-dev libcpp-httplib-dev
     bash bash-completion zsh fish elvish"
-  [bench]="libbenchmark-dev python3 hyperfine valgrind"
+  [bench]="libbenchmark-dev libcpp-httplib-dev python3 hyperfine valgrind"
   [fuzz]="clang libclang-rt-14-dev"
 )
 

@@ -1,6 +1,8 @@
 #include "run_main.hpp"
 
+#include <string>
 #include <variant>
+#include <vector>
 
 #include "cli/parser/command.hpp"
 #include "cli/runner.hpp"
@@ -43,8 +45,14 @@ void set_up_messages(const cli::Options& options) {
 int run_main(int argc, const char* const* argv) {
   // Ctrl-C or a request to terminate leaves no half-made file of ours behind.
   platform::clean_up_on_stop(utils::fs::remove_own_temporaries);
+  platform::prepare_standard_streams();
   platform::report_broken_pipes_as_errors();
-  cli::CommandLine command_line = cli::parse_command_line(argc, argv);
+  const std::vector<std::string> arguments = platform::command_line(argc, argv);
+  std::vector<const char*> pointers;
+  for (const std::string& argument : arguments)
+    pointers.push_back(argument.c_str());
+  cli::CommandLine command_line =
+      cli::parse_command_line(static_cast<int>(pointers.size()), pointers.data());
   if (const auto* report = std::get_if<cli::ParseReport>(&command_line)) {
     return print_report(*report);
   }

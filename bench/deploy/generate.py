@@ -89,7 +89,8 @@ TEMPLATES = {
             "{{#each mcp.servers}}"
             '"{{@key}}": {{{json this}}}{{#unless @last}},{{/unless}}'
             "{{/each}}"
-            "}}\n"
+            # Not "}}}}": the engine reads "}}}" there as the close of the each tag.
+            " }}\n"
         ),
         "instruction": "<!-- {{var.agent_name}} -->\n{{{instruction.content}}}\n",
         "skill": SKILL_MD,

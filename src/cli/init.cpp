@@ -45,8 +45,7 @@ void replace_existing(const fs::path& app_dir, bool force, bool interactive) {
                 ". Please use --force to overwrite it.");
   }
   if (!interactive) utils::logs::warning(TARGET, "Overwriting existing configuration");
-  checked("failed to remove .fennowick directory",
-          [&](std::error_code& code) { return fs::remove_all(app_dir, code); });
+  with_context("failed to remove .fennowick directory", [&] { utils::fs::remove_tree(app_dir); });
 }
 
 // The configuration files hold the targets as TOML text, which must be UTF-8: a value that is

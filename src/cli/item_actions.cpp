@@ -46,9 +46,7 @@ void remove_from_disk(const ItemActions& actions, const std::filesystem::path& i
                    utils::fs::remove_file(item);
                    return;
                  }
-                 std::error_code ec;
-                 std::filesystem::remove_all(item, ec);
-                 if (ec) throw utils::fs::system_error(ec);
+                 utils::fs::remove_tree(item);
                });
 }
 
@@ -57,7 +55,8 @@ void remove_from_disk(const ItemActions& actions, const std::filesystem::path& i
 void clean_up_deployed_copies(const ItemActions& actions, const RemoveItem& item,
                               const std::filesystem::path& app,
                               core::config::cache::DeployCache& cache,
-                              const std::map<std::string, deploy::Rendering>& renderings) {
+                              const std::map<std::string, deploy::Rendering>& renderings,
+                              const utils::sources::Sources& sources) {
   std::filesystem::path root;
   try {
     root = utils::path::workspace_dir();
@@ -67,16 +66,18 @@ void clean_up_deployed_copies(const ItemActions& actions, const RemoveItem& item
         fmt::format("Failed to get workspace directory for cleanup: {}", e.what()));
     return;
   }
-  const undeploy::RemovalRules rules{.root = root,
-                                     .force = false,
-                                     .interactive = utils::term::is_interactive() && !item.force
-                                                        ? ui::deploy::Interactive::yes
-                                                        : ui::deploy::Interactive::no,
-                                     .rendering = [&](const core::config::cache::Record& record) {
-                                       const auto found = renderings.find(record.provider);
-                                       if (found != renderings.end()) return found->second;
-                                       return deploy::Rendering{std::nullopt, "its source is gone"};
-                                     }};
+  const undeploy::RemovalRules rules{
+      .root = root,
+      .force = false,
+      .interactive = utils::term::is_interactive() && !item.force ? ui::deploy::Interactive::yes
+                                                                  : ui::deploy::Interactive::no,
+      .rendering =
+          [&](const core::config::cache::Record& record) {
+            const auto found = renderings.find(record.provider);
+            if (found != renderings.end()) return found->second;
+            return deploy::Rendering{std::nullopt, "its source is gone"};
+          },
+      .sources = sources};
   undeploy::remove_deployed_item(actions.kind, item.name, cache, rules);
   try {
     core::config::cache::save_cache(cache, app);
@@ -173,12 +174,14 @@ void remove_item(const ItemActions& actions, const RemoveItem& item) {
     // Released before the deploy that follows, which takes it again.
     const platform::FileLock lock = workspace_lock::lock_workspace(app);
     auto cache = core::config::cache::load_cache(app);
+    // Taken while the item is there: what its links lead to stays a source after it goes.
+    const utils::sources::Sources sources(app);
     // What the deploy merged in can only be rendered while the source is there.
-    const auto renderings = undeploy::item_renderings(cache, actions.kind, item.name,
-                                                      *undeploy::workspace_rerenderer(app));
+    const auto renderings = undeploy::item_renderings(
+        cache, actions.kind, item.name, *undeploy::workspace_rerenderer(app, sources));
     remove_from_disk(actions, path);
     utils::logs::success(actions.log_target, fmt::format("Removed {}", path.string()));
-    clean_up_deployed_copies(actions, item, app, cache, renderings);
+    clean_up_deployed_copies(actions, item, app, cache, renderings, sources);
   }
   deploy_after_change(item.deploy);
   prompt::outro("");

@@ -163,11 +163,12 @@ void rewrite_recorded_file(const fs::path& target, const std::string& text) {
                [&] { utils::fs::write_file(target, text); });
 }
 
-void print_plan(const std::vector<Record>& records) {
+void print_plan(const std::vector<Record>& records, const utils::sources::Sources& sources) {
   std::vector<UndeployEntry> plan;
   for (const Record& record : records) {
     const fs::path target = record.entry.target;
-    if (const auto hash = current_hash(target))
+    const auto hash = current_hash(target);
+    if (hash && !leads_to_source(target, sources))
       plan.push_back({target, *hash != record.entry.hash});
   }
   ui::deploy::print_undeploy_plan(plan);
@@ -209,6 +210,7 @@ fs::path user_template_cache() {
 
 Verdict judge_record(const Record& record, const std::string& hash, const RemovalRules& rules) {
   const fs::path target = record.entry.target;
+  if (leads_to_source(target, rules.sources)) return {Verdict::Action::keep, {}};
   const bool unchanged = hash == record.entry.hash;
   // A record can name any path; outside the workspace only the recorded content is ours.
   if (!unchanged && !utils::path::lies_inside(target, rules.root)) return keep_edited(target);
@@ -219,8 +221,23 @@ Verdict judge_record(const Record& record, const std::string& hash, const Remova
   return keep_edited(target);
 }
 
-std::unique_ptr<deploy::Rerenderer> workspace_rerenderer(const fs::path& application_dir) {
-  return std::make_unique<deploy::Rerenderer>(application_dir, user_template_cache());
+bool leads_to_source(const fs::path& target, const utils::sources::Sources& sources) {
+  const auto source =
+      with_context([&] { return fmt::format("failed to resolve {}", target.string()); },
+                   [&]() -> std::optional<fs::path> {
+                     fs::path changed = sources.real_entry(target);
+                     if (!sources.contains(changed) && utils::merge::merge_format(target))
+                       changed = sources.real_landing(target);
+                     if (!sources.contains(changed)) return std::nullopt;
+                     return changed;
+                   });
+  if (source) warn(utils::sources::leads_to_source(target, *source).what());
+  return source.has_value();
+}
+
+std::unique_ptr<deploy::Rerenderer> workspace_rerenderer(const fs::path& application_dir,
+                                                         const utils::sources::Sources& sources) {
+  return std::make_unique<deploy::Rerenderer>(application_dir, user_template_cache(), sources);
 }
 
 void run_undeploy(UndeployOptions options) {
@@ -240,18 +257,21 @@ void run_undeploy(UndeployOptions options) {
     if (interactive == Interactive::yes) std::cout << "Nothing to undeploy.\n" << std::flush;
     return;
   }
-  if (options.dry_run) return print_plan(records);
+  const utils::sources::Sources sources(app);
+  if (options.dry_run) return print_plan(records, sources);
   if (interactive == Interactive::yes && !options.force &&
       !second_chosen(fmt::format("Remove {} deployed file(s)?", records.size()), "No", "Yes")) {
     prompt::outro_cancel("Undeploy cancelled.");
     std::cout << std::flush;
     return;
   }
-  const auto rerenderer = workspace_rerenderer(app);
-  const RemovalRules rules{root, options.force, interactive, [&](const Record& record) {
+  const auto rerenderer = workspace_rerenderer(app, sources);
+  const RemovalRules rules{root, options.force, interactive,
+                           [&](const Record& record) {
                              return rerenderer->render(record.provider, record.feature, record.item,
                                                        record.entry.target);
-                           }};
+                           },
+                           sources};
   const Counts counts = remove_records(records, rules);
   // Kept files are no longer tracked: every record goes.
   cache.providers.clear();

@@ -17,6 +17,7 @@
 #include "cli/options.hpp"
 #include "cli/ui/deploy.hpp"
 #include "core/config/cache.hpp"
+#include "utils/sources.hpp"
 
 namespace fennowick::cli::undeploy {
 
@@ -53,6 +54,8 @@ struct RemovalRules {
   ui::deploy::Interactive interactive = ui::deploy::Interactive::no;
   /// Renders what a deploy merged into a target; null: nothing can be rendered.
   RenderRecord rendering{};
+  /// The run's sources: no recorded file that leads to one is removed or rewritten.
+  const utils::sources::Sources& sources;
 };
 
 /// What becomes of a recorded file that is there.
@@ -63,18 +66,25 @@ struct Verdict {
   std::string text;
 };
 
-/// Judges the recorded file of `record`, whose content now has the hash `hash`: an unchanged
-/// file goes; an edited one goes with `force` or the user's yes, and stays otherwise with a
-/// warning; a target outside the root goes only unchanged. From a target in a mergeable format
-/// that holds more than the deploy rendered, only the rendered entries that still hold their
-/// values go (a rewrite); when what was merged in cannot be told, the file stays with a
-/// warning. Throws when the file cannot be read for that.
+/// Judges the recorded file of `record`, whose content now has the hash `hash`: one that
+/// leads to a source stays with a warning (`leads_to_source`); an unchanged file goes; an edited
+/// one goes with `force` or the user's yes, and stays otherwise with a warning; a target outside
+/// the root goes only unchanged. From a target in a mergeable format that holds more than the
+/// deploy rendered, only the rendered entries that still hold their values go (a rewrite); when
+/// what was merged in cannot be told, the file stays with a warning. Throws when the file cannot be
+/// read for that.
 Verdict judge_record(const core::config::cache::Record& record, const std::string& hash,
                      const RemovalRules& rules);
 
+/// Whether removing or rewriting the recorded `target` would change one of `sources`: the
+/// removal of the entry at the path itself (a link as a link), or for a mergeable format the
+/// rewrite where its links lead. Warns "{target} leads to the source {source}; refusing to
+/// change it" when it would. Throws the file-system error under "failed to resolve {target}".
+bool leads_to_source(const std::filesystem::path& target, const utils::sources::Sources& sources);
+
 /// The renderer of the workspace of `application_dir`, with the user's template cache.
 std::unique_ptr<deploy::Rerenderer> workspace_rerenderer(
-    const std::filesystem::path& application_dir);
+    const std::filesystem::path& application_dir, const utils::sources::Sources& sources);
 
 /// The renderings `judge_record` may need for the item's records, made now from the sources
 /// as they are; keyed by provider. Never fails.

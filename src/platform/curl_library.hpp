@@ -1,6 +1,7 @@
 // libcurl, opened at run time the first time a download needs it, so that runs that fetch
 // nothing do not pay for loading it and the many libraries it pulls in. Only the types and
 // constants of <curl/curl.h> are used at build time; the functions come from the table.
+// On Windows, which has no libcurl of its own, the table holds the linked-in functions.
 #pragma once
 
 #include <optional>

@@ -1,5 +1,5 @@
 // Operating-system services the program needs beyond the standard library.
-// One implementation per platform (platform_posix.cpp here).
+// One implementation per platform: platform_posix.cpp and platform_windows.cpp.
 #pragma once
 
 #include <cstddef>
@@ -9,8 +9,17 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace fennowick::platform {
+
+/// Readies the standard streams before anything is written: on Windows they become binary (no
+/// CRLF) and a console shows UTF-8; POSIX streams are that already.
+void prepare_standard_streams();
+
+/// The process's arguments as UTF-8, the program's name first: `argv` itself on POSIX, the
+/// wide command line on Windows (whose narrow `argv` is in the ANSI code page).
+std::vector<std::string> command_line(int argc, const char* const* argv);
 
 /// Whether standard input is a terminal.
 bool stdin_is_terminal();
@@ -126,5 +135,33 @@ std::error_code lock_file(const std::filesystem::path& p, LockWait wait, FileLoc
 /// reports status 130 or 143). A second request while `clean_up` runs ends the process at once.
 /// A request the process was started to ignore stays ignored. Only the first call counts.
 void clean_up_on_stop(void (*clean_up)());
+
+/// What a directory entry is in itself: a link is never followed.
+enum class EntryKind { missing, file, directory, link, other };
+
+/// The kind of the entry `p` (on Windows every reparse point, a junction included, is a link);
+/// `missing` when nothing is there. Sets `error` when the entry cannot be read.
+EntryKind entry_kind(const std::filesystem::path& p, std::error_code& error);
+
+/// The path the link `p` holds, as written in it. Sets `error` when `p` is no link.
+std::filesystem::path read_link(const std::filesystem::path& p, std::error_code& error);
+
+/// What a new link points to: Windows makes links to files and to folders differently.
+enum class LinkTo { file, directory };
+
+/// Creates the symbolic link `link` holding `target`. On Windows without the privilege to
+/// create links (developer mode off, no administrator), the error says so. Returns the system
+/// error, else no error.
+std::error_code create_link(const std::filesystem::path& target, const std::filesystem::path& link,
+                            LinkTo kind);
+
+/// Removes `p` and, when it is a folder, everything in it. A link, at `p` or below it, is
+/// removed itself and never followed, so nothing outside `p` is touched. Nothing at `p` is no
+/// error. Returns the system error of the first removal that fails, else no error.
+std::error_code remove_tree(const std::filesystem::path& p);
+
+/// `p` absolute, with every link on its way resolved, as far as it exists; the rest is kept as
+/// written. Sets `error` when a part that exists cannot be resolved.
+std::filesystem::path resolve_links(const std::filesystem::path& p, std::error_code& error);
 
 }  // namespace fennowick::platform

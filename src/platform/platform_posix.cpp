@@ -15,6 +15,12 @@
 
 namespace fennowick::platform {
 
+void prepare_standard_streams() {}
+
+std::vector<std::string> command_line(int argc, const char* const* argv) {
+  return {argv, argv + argc};
+}
+
 bool stdin_is_terminal() {
   return ::isatty(STDIN_FILENO) == 1;
 }
@@ -286,6 +292,47 @@ void clean_up_on_stop(void (*clean_up)()) {
       ::sigaction(signal, &action, nullptr);
     }
   });
+}
+
+EntryKind entry_kind(const std::filesystem::path& p, std::error_code& error) {
+  const auto status = std::filesystem::symlink_status(p, error);
+  if (error == std::errc::no_such_file_or_directory) error.clear();
+  if (error) return EntryKind::missing;
+  switch (status.type()) {
+    case std::filesystem::file_type::not_found:
+      return EntryKind::missing;
+    case std::filesystem::file_type::symlink:
+      return EntryKind::link;
+    case std::filesystem::file_type::directory:
+      return EntryKind::directory;
+    case std::filesystem::file_type::regular:
+      return EntryKind::file;
+    default:
+      return EntryKind::other;
+  }
+}
+
+std::filesystem::path read_link(const std::filesystem::path& p, std::error_code& error) {
+  return std::filesystem::read_symlink(p, error);
+}
+
+std::error_code create_link(const std::filesystem::path& target, const std::filesystem::path& link,
+                            LinkTo /*kind*/) {
+  // POSIX links carry no file/directory distinction: one call serves both.
+  std::error_code error;
+  std::filesystem::create_symlink(target, link, error);
+  return error;
+}
+
+std::error_code remove_tree(const std::filesystem::path& p) {
+  // The standard library's own removal never follows a link here.
+  std::error_code error;
+  std::filesystem::remove_all(p, error);
+  return error;
+}
+
+std::filesystem::path resolve_links(const std::filesystem::path& p, std::error_code& error) {
+  return std::filesystem::weakly_canonical(p, error);
 }
 
 }  // namespace fennowick::platform

@@ -18,14 +18,19 @@ std::filesystem::path cache_path(const std::filesystem::path& cache_dir, std::st
 
 std::optional<std::string> read_cached(const std::filesystem::path& cache_dir,
                                        std::string_view provider, std::string_view file) {
+  return read_cached(cache_dir, provider, file,
+                     [](std::string message) { utils::logs::debug(LOG_TARGET, message); });
+}
+
+std::optional<std::string> read_cached(const std::filesystem::path& cache_dir,
+                                       std::string_view provider, std::string_view file,
+                                       const DebugSink& debug) {
   const auto path = cache_path(cache_dir, provider, file);
   if (!utils::fs::exists(path)) return std::nullopt;
   try {
     return utils::fs::read_to_string(path);
   } catch (const std::exception& e) {
-    utils::logs::debug(
-        "fennowick::templates::cache",
-        fmt::format("template cache: failed to read {}: {}", path.string(), e.what()));
+    debug(fmt::format("template cache: failed to read {}: {}", path.string(), e.what()));
     return std::nullopt;
   }
 }

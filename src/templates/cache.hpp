@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,5 +22,16 @@ std::filesystem::path cache_path(const std::filesystem::path& cache_dir, std::st
 /// be read as UTF-8 text (then reported as a debug message). Never throws.
 std::optional<std::string> read_cached(const std::filesystem::path& cache_dir,
                                        std::string_view provider, std::string_view file);
+
+/// Takes the debug message of a cached file that cannot be read.
+using DebugSink = std::function<void(std::string message)>;
+
+/// `read_cached` handing its debug message to `debug` instead of reporting it.
+std::optional<std::string> read_cached(const std::filesystem::path& cache_dir,
+                                       std::string_view provider, std::string_view file,
+                                       const DebugSink& debug);
+
+/// The log target of the template cache's messages.
+inline constexpr std::string_view LOG_TARGET = "fennowick::templates::cache";
 
 }  // namespace fennowick::templates::cache

@@ -8,7 +8,6 @@
 
 #include "utils/error.hpp"
 #include "utils/json5_record.hpp"
-#include "utils/json_skip.hpp"
 
 namespace fennowick::templates::registry {
 namespace {
@@ -93,12 +92,10 @@ std::optional<std::string> ProviderRegistryEntry::checksum(std::string_view file
 }
 
 Registry parse_registry(std::string_view text) {
-  // Values nothing reads are checked for syntax only; the blanks keep every
-  // position of the rest for the reader's messages.
-  const std::string readable = utils::json_skip::blank_skipped(text, is_read);
+  // Values nothing reads are checked for syntax only.
   json5::Value document;
   try {
-    document = json5::parse(readable, json5::Grammar::strict_json);
+    document = json5::parse(text, json5::Grammar::strict_json, {.keep = is_read});
   } catch (const json5::ParseError& e) {
     throw Error(e.what());
   }

@@ -237,6 +237,13 @@ std::string provider_file_url(std::string_view path, const FetchPolicy& policy) 
                      without_leading_slashes(path));
 }
 
+ChecksumMismatch checksum_mismatch(std::string_view file, std::string_view provider,
+                                   std::string_view expected, std::string_view actual) {
+  return ChecksumMismatch(
+      fmt::format("Checksum mismatch for {} (provider '{}'): expected {}, got {}", file, provider,
+                  expected, actual));
+}
+
 std::string fetch_provider_file(std::string_view provider, std::string_view file,
                                 std::string_view url, const std::optional<std::string>& checksum,
                                 const std::filesystem::path& cache_dir, Refresh refresh) {
@@ -258,10 +265,7 @@ std::string fetch_provider_file(std::string_view provider, std::string_view file
   }
   if (checksum) {
     const std::string actual = utils::hash::sha256_hex(text);
-    if (actual != *checksum) {
-      throw Error(fmt::format("Checksum mismatch for {} (provider '{}'): expected {}, got {}", file,
-                              provider, *checksum, actual));
-    }
+    if (actual != *checksum) throw checksum_mismatch(file, provider, *checksum, actual);
   }
   utils::fs::write_file(cache::cache_path(cache_dir, provider, file), text);
   return text;

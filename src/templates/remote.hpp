@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "build_config.hpp"
+#include "utils/error.hpp"
 
 namespace fennowick::templates::remote {
 
@@ -67,6 +68,16 @@ std::string fetch(std::string_view url, const FetchPolicy& policy);
 /// Whether a provider file is taken from the template cache when possible.
 enum class Refresh { no, yes };
 
+/// A provider file whose content is not what the registry's checksum says.
+class ChecksumMismatch : public Error {
+ public:
+  using Error::Error;
+};
+
+/// "Checksum mismatch for {file} (provider '{provider}'): expected {expected}, got {actual}".
+ChecksumMismatch checksum_mismatch(std::string_view file, std::string_view provider,
+                                   std::string_view expected, std::string_view actual);
+
 /// The address of a registry entry's `path`: the base URL without trailing
 /// "/", then "/", then `path` without leading "/". Never fails.
 std::string provider_file_url(std::string_view path);
@@ -77,8 +88,8 @@ std::string provider_file_url(std::string_view path, const FetchPolicy& policy);
 /// The provider file `file` of `provider`: the cached copy unless `refresh`
 /// (with a checksum, only a copy that matches it), else downloaded from `url`,
 /// checked against `checksum` and written to the template cache `cache_dir`.
-/// Throws "Failed to fetch ..." when the download fails, "Checksum mismatch
-/// ..." when it does not match (the cache is left alone), or the file-system
+/// Throws "Failed to fetch ..." when the download fails, `ChecksumMismatch`
+/// when it does not match (the cache is left alone), or the file-system
 /// error when the cache file cannot be written.
 std::string fetch_provider_file(std::string_view provider, std::string_view file,
                                 std::string_view url, const std::optional<std::string>& checksum,

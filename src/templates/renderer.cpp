@@ -6,6 +6,7 @@
 #include <handlebars/engine.hpp>
 #include <handlebars/error.hpp>
 
+#include "platform/platform.hpp"
 #include "templates/variables.hpp"
 #include "utils/error.hpp"
 #include "utils/fs.hpp"
@@ -13,7 +14,6 @@
 #include "utils/json.hpp"
 #include "utils/logs.hpp"
 #include "utils/merge.hpp"
-#include "utils/path.hpp"
 
 namespace fennowick::templates::renderer {
 namespace {
@@ -61,15 +61,34 @@ std::string load_template_text(const TargetRequest& request, const std::string& 
                       [&] { return utils::fs::read_to_string(setting); });
 }
 
-// A link left by an earlier link-mode deploy points into the application
-// directory; writing through it would overwrite the user's source.
-bool is_link_into(const fs::path& target, const fs::path& application_dir) {
+/// Where the unit's write lands, found before anything is read or written.
+struct Landing {
+  /// The real path of the file a write in place changes, links followed.
+  fs::path real;
+  /// Whether the target is the link an earlier link-mode deploy left there: it is removed and
+  /// the file written in its place.
+  bool old_link = false;
+};
+
+Landing find_landing(const TargetRequest& request) {
+  const fs::path& target = request.target;
+  Landing landing{
+      with_context([&] { return fmt::format("failed to write file in {}", target.string()); },
+                   [&] { return request.sources.real_landing(target); })};
   std::error_code ec;
-  if (!fs::is_symlink(fs::symlink_status(target, ec))) return false;
-  const fs::path resolved = fs::weakly_canonical(target, ec);
-  if (ec) return false;
-  const fs::path app = fs::weakly_canonical(application_dir, ec);
-  return !ec && utils::path::relative_path(resolved, app).has_value();
+  if (!request.link_source || !utils::fs::is_link(target)) return landing;
+  const fs::path source = platform::resolve_links(*request.link_source, ec);
+  landing.old_link = !ec && source == landing.real;
+  return landing;
+}
+
+// Nothing lands on a source: neither the write through the target's links nor the removal of
+// the old link, which the folder it stands in might hold.
+void refuse_sources(const TargetRequest& request, const Landing& landing) {
+  const fs::path changed =
+      landing.old_link ? request.sources.real_entry(request.target) : landing.real;
+  if (request.sources.contains(changed))
+    throw utils::sources::leads_to_source(request.target, changed);
 }
 
 /// What the target file should hold, whether it came from a merge, and what the cache records
@@ -131,9 +150,9 @@ std::variant<Content, std::string> merge_into_existing(const TargetRequest& requ
 // The edited-file rule: only a rendering equal to the recorded one looks at the file.
 std::optional<FileOutcome> unchanged_or_edited(const TargetRequest& request,
                                                const std::string& hash, const Content& content,
-                                               bool stale_link) {
+                                               const Landing& landing) {
   if (request.force == Force::yes || !request.cached || request.cached->hash != hash) return {};
-  if (stale_link) return {};
+  if (landing.old_link) return {};
   const std::optional<std::string> on_disk = utils::hash::sha256_file(request.target);
   if (!on_disk) return {};
   if (*on_disk == request.cached->hash) return FileOutcome{FileOutcome::Unchanged{}};
@@ -144,14 +163,15 @@ std::optional<FileOutcome> unchanged_or_edited(const TargetRequest& request,
 }
 
 void write_target(const TargetRequest& request, const Content& content, const std::string& hash,
-                  bool stale_link) {
+                  const Landing& landing) {
   const fs::path& target = request.target;
   with_context([&] { return fmt::format("failed to write file in {}", target.string()); },
                [&] {
-                 if (stale_link) {
-                   std::error_code ec;
-                   fs::remove(target, ec);
-                   if (ec) throw utils::fs::system_error(ec);
+                 if (landing.old_link) {
+                   utils::fs::remove_file(target);
+                 } else {
+                   // A file its owner may not write stays as the user made it.
+                   utils::fs::require_owner_write(landing.real);
                  }
                  // A merge lands only over the file it read: a change saved meanwhile stays.
                  request.staged.write(
@@ -177,6 +197,7 @@ std::string render_provider_template(const variables::Templater& templater,
   };
   const hbs::Template compiled = request.templates.get(setting, [&] {
     const std::string text = load_template_text(request, setting);
+    request.templates.check(setting, text);
     return with_context(context, [&] { return compile(text); });
   });
   return with_context(context, [&] {
@@ -187,12 +208,12 @@ std::string render_provider_template(const variables::Templater& templater,
 
 FileOutcome render_to_target(const variables::Templater& templater, const TargetRequest& request) {
   std::string rendered = render_provider_template(templater, request);
-  const bool stale_link = is_link_into(request.target, request.application_dir);
+  const Landing landing = find_landing(request);
   // A merge writes what it made of the file it read: no other unit may write it in between.
   std::unique_lock<std::mutex> held;
-  if (!stale_link && utils::merge::merge_format(request.target))
+  if (!landing.old_link && utils::merge::merge_format(request.target))
     held = request.staged.hold(request.target);
-  auto merged = stale_link
+  auto merged = landing.old_link
                     ? Content{std::move(rendered), false, merge_record(request, false, nullptr)}
                     : merge_into_existing(request, std::move(rendered));
   if (const auto* reason = std::get_if<std::string>(&merged)) {
@@ -202,11 +223,12 @@ FileOutcome render_to_target(const variables::Templater& templater, const Target
   }
   Content& content = std::get<Content>(merged);
   const std::string hash = utils::hash::sha256_hex(content.text);
-  if (auto kept = unchanged_or_edited(request, hash, content, stale_link)) return *std::move(kept);
+  if (auto kept = unchanged_or_edited(request, hash, content, landing)) return *std::move(kept);
+  refuse_sources(request, landing);
   if (request.dry_run == DryRun::yes) {
     return FileOutcome{FileOutcome::Planned{request.target, std::move(content.text)}};
   }
-  write_target(request, content, hash, stale_link);
+  write_target(request, content, hash, landing);
   return FileOutcome{
       FileOutcome::Written{{hash, request.target.string(), std::move(content.merge_record)}}};
 }

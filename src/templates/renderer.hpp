@@ -17,6 +17,7 @@
 #include "utils/deploy_report.hpp"
 #include "utils/fs.hpp"
 #include "utils/json_fwd.hpp"
+#include "utils/sources.hpp"
 
 namespace fennowick::templates::renderer {
 
@@ -81,8 +82,11 @@ struct TargetRequest {
   const std::optional<utils::deploy_report::CacheEntry>& cached;
   Force force;
   DryRun dry_run;
-  /// A link at the target that resolves into this directory is never written through.
-  const std::filesystem::path& application_dir;
+  /// The run's sources: nothing is written, merged or removed there.
+  const utils::sources::Sources& sources;
+  /// The source link mode points the target to (skills and the ignore file): a link at the
+  /// target that leads there was left by a link-mode deploy, and gives way to the file.
+  const std::optional<std::filesystem::path>& link_source;
   template_store::TemplateStore& templates;
   const remote::FetchPolicy& policy;
   /// Takes the write of the target, for the caller to commit. A merge reads the file as the
@@ -104,9 +108,12 @@ std::string render_provider_template(const variables::Templater& templater,
 /// into an existing JSON, JSONC, TOML or YAML file, left alone when unchanged or edited by
 /// the user, only planned in a dry run, otherwise written. Throws "Template config not found
 /// for provider {p} (template mode requires a template)", the fetch error, "Template file not
-/// found for {p} provider at {path}", "failed to read file in {path}", "unable to render
+/// found for {p} provider at {path}", "failed to read file in {path}", the checksum mismatch
+/// of a template the registry vouches for (see `TemplateStore::check`), "unable to render
 /// template content for provider '{p}'", "failed to read existing file at {path}", the
-/// hashing error or "failed to write file in {path}", each over its cause.
+/// hashing error or "failed to write file in {path}" (also "Permission denied" for a file
+/// whose owner may not write it), each over its cause; or, before anything is changed, the
+/// error `utils::sources::leads_to_source` for a write that would land on a source.
 utils::deploy_report::FileOutcome render_to_target(const variables::Templater& templater,
                                                    const TargetRequest& request);
 

@@ -150,8 +150,10 @@ Json base_context(const std::filesystem::path& workspace, const std::filesystem:
                   Json env) {
   Json context = Json::object();
   Json& dir = context["dir"] = Json::object();
-  dir["workspace"] = workspace.string();
-  dir["application"] = application.string();
+  // With "/" between the names on every platform: these texts go into TOML strings and paths
+  // alike, where a Windows "\" would read as an escape.
+  dir["workspace"] = utils::path::generic_utf8(workspace);
+  dir["application"] = utils::path::generic_utf8(application);
   context["env"] = std::move(env);
   context["command"] = Json::object({{"name", "{{ command.name }}"}});
   context["skill"] = Json::object({{"name", "{{ skill.name }}"}});

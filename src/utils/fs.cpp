@@ -15,6 +15,7 @@
 #include "platform/platform.hpp"
 #include "utils/hash.hpp"
 #include "utils/parallel.hpp"
+#include "utils/path.hpp"
 #include "utils/text.hpp"
 
 namespace fennowick::utils::fs {
@@ -43,9 +44,10 @@ Destination link_destination(const path& p) {
   path current = p;
   for (int hops = 0; hops < MAX_LINK_HOPS; ++hops) {
     std::error_code ec;
-    const auto status = std::filesystem::symlink_status(current, ec);
-    if (!std::filesystem::is_symlink(status)) return {current, status};
-    const path next = std::filesystem::read_symlink(current, ec);
+    // The platform's test: Windows' standard library takes a link to a folder for the folder.
+    if (platform::entry_kind(current, ec) != platform::EntryKind::link)
+      return {current, std::filesystem::symlink_status(current, ec)};
+    const path next = platform::read_link(current, ec);
     if (ec) throw system_error(ec);
     current = next.is_absolute() ? next : current.parent_path() / next;
   }
@@ -88,7 +90,7 @@ class LiveTemporaries {
       std::unique_lock lock(shard.mutex);
       shard.idle.wait(lock, [&] { return shard.making == 0; });
       for (const std::string& name : shard.names)
-        platform::unlink_file(name);
+        platform::unlink_file(utils::path::from_utf8(name));
       shard.names.clear();
     }
   }
@@ -122,7 +124,7 @@ void remove_quietly(const path& p) {
 
 // Removes a temporary file of ours.
 void remove_own(const std::string& temporary) {
-  remove_quietly(temporary);
+  remove_quietly(utils::path::from_utf8(temporary));
   live_temporaries().gone(temporary);
 }
 
@@ -140,7 +142,8 @@ void remove_temporaries(const std::vector<Temporary>& staged) {
 // writers apart, and the exclusive creation catches the rare clash.
 path temporary_path(const path& file) {
   static thread_local std::mt19937_64 random{std::random_device{}()};
-  return file.parent_path() / fmt::format(".{}.{:016x}.tmp", file.filename().string(), random());
+  return file.parent_path() / utils::path::from_utf8(fmt::format(
+                                  ".{}.{:016x}.tmp", utils::path::utf8(file.filename()), random()));
 }
 
 // Writes `bytes` to a new temporary file beside `file`, with the permission bits `old` of
@@ -153,9 +156,9 @@ path write_temporary(const path& file, std::string_view bytes,
   for (int attempt = 1;; ++attempt) {
     const path temporary = temporary_path(file);
     const auto create = [&] {
-      live_temporaries().making(temporary.native());
+      live_temporaries().making(utils::path::utf8(temporary));
       const std::error_code ec = platform::create_new_file(temporary, bytes, flush, stamp);
-      live_temporaries().made(temporary.native(), ec != std::errc::file_exists);
+      live_temporaries().made(utils::path::utf8(temporary), ec != std::errc::file_exists);
       return ec;
     };
     std::error_code ec = create();
@@ -172,7 +175,7 @@ path write_temporary(const path& file, std::string_view bytes,
     if (!ec && std::filesystem::exists(old))
       std::filesystem::permissions(temporary, old.permissions(), ec);
     if (!ec) return temporary;
-    remove_own(temporary.native());
+    remove_own(utils::path::utf8(temporary));
     throw system_error(ec);
   }
 }
@@ -196,9 +199,9 @@ Staged stage(const path& p, const Destination& destination, std::string_view byt
   path temporary =
       write_temporary(file, bytes, old, flush, file == p ? parents : CreateParents::no, stamp);
   Staged staged;
-  staged.temporary.temporary = temporary.native();
-  staged.temporary.file = file.native();
-  if (file != p) staged.temporary.target = p.native();
+  staged.temporary.temporary = utils::path::utf8(temporary);
+  staged.temporary.file = utils::path::utf8(file);
+  if (file != p) staged.temporary.target = utils::path::utf8(p);
   staged.replaces = std::filesystem::exists(old);
   return staged;
 }
@@ -206,8 +209,9 @@ Staged stage(const path& p, const Destination& destination, std::string_view byt
 // Renames the temporary over its file; a failed rename removes it. Never throws.
 std::error_code rename_over(const Temporary& staged) {
   std::error_code ec;
-  std::filesystem::rename(staged.temporary, staged.file, ec);
-  if (ec) remove_quietly(staged.temporary);
+  const path temporary = utils::path::from_utf8(staged.temporary);
+  std::filesystem::rename(temporary, utils::path::from_utf8(staged.file), ec);
+  if (ec) remove_quietly(temporary);
   live_temporaries().gone(staged.temporary);
   return ec;
 }
@@ -217,11 +221,12 @@ std::error_code rename_over(const Temporary& staged) {
 bool changed_since_read(const Temporary& staged) {
   if (!staged.made_from) return false;
   std::error_code ec;
-  const std::optional<platform::FileStamp> now = platform::file_stamp(staged.file, ec);
+  const std::optional<platform::FileStamp> now =
+      platform::file_stamp(utils::path::from_utf8(staged.file), ec);
   if (ec || now != staged.made_from) return true;
   if (staged.made_from_hash.empty()) return false;
   try {
-    return hash::sha256_file(staged.file) != staged.made_from_hash;
+    return hash::sha256_file(utils::path::from_utf8(staged.file)) != staged.made_from_hash;
   } catch (const std::exception&) {
     return true;
   }
@@ -258,7 +263,8 @@ constexpr std::size_t FLUSH_ONE_BY_ONE = 16;
 
 // The folder of a file's path; the current one for a bare name.
 std::string folder_of(std::string_view file) {
-  const std::size_t slash = file.rfind('/');
+  constexpr char separators[] = {'/', static_cast<char>(path::preferred_separator), '\0'};
+  const std::size_t slash = file.find_last_of(separators);
   if (slash == std::string_view::npos) return ".";
   return std::string(file.substr(0, slash == 0 ? 1 : slash));
 }
@@ -276,7 +282,8 @@ std::error_code flush_files(const std::vector<Temporary>& files,
   };
   if (count <= FLUSH_ONE_BY_ONE) {
     return each([](const Temporary& one) {
-      return platform::flush_file(one.temporary.empty() ? one.file : one.temporary);
+      return platform::flush_file(
+          utils::path::from_utf8(one.temporary.empty() ? one.file : one.temporary));
     });
   }
   std::map<std::uint64_t, std::string> one_folder_each;
@@ -286,7 +293,7 @@ std::error_code flush_files(const std::vector<Temporary>& files,
     return std::error_code{};
   });
   for (const auto& [id, dir] : one_folder_each) {
-    if (const auto ec = platform::flush_file_system(dir)) return ec;
+    if (const auto ec = platform::flush_file_system(utils::path::from_utf8(dir))) return ec;
   }
   return {};
 }
@@ -390,7 +397,7 @@ void StagedWrites::take_over_waiting(Temporary& staged) {
 }
 
 void StagedWrites::remove_leftovers(const path& file) {
-  const std::string folder = folder_of(file.native());
+  const std::string folder = folder_of(utils::path::utf8(file));
   Leftovers* leftovers = nullptr;
   {
     std::lock_guard lock(mutex_);
@@ -401,26 +408,26 @@ void StagedWrites::remove_leftovers(const path& file) {
   // Listed before any write of these lands there, so that none of ours is among them.
   std::call_once(leftovers->listed, [&] {
     std::error_code ec;
-    for (std::filesystem::directory_iterator entries(folder, ec), end; !ec && entries != end;
-         entries.increment(ec)) {
-      const std::string name = entries->path().filename().native();
+    for (std::filesystem::directory_iterator entries(utils::path::from_utf8(folder), ec), end;
+         !ec && entries != end; entries.increment(ec)) {
+      const std::string name = utils::path::utf8(entries->path().filename());
       if (const auto owner = temporary_for(name))
-        leftovers->by_file[std::string(*owner)].push_back(entries->path().native());
+        leftovers->by_file[std::string(*owner)].push_back(utils::path::utf8(entries->path()));
     }
   });
   std::vector<std::string> found;
   {
     std::lock_guard lock(leftovers->mutex);
-    const auto mine = leftovers->by_file.find(file.filename().native());
+    const auto mine = leftovers->by_file.find(utils::path::utf8(file.filename()));
     if (mine == leftovers->by_file.end()) return;
     found.swap(mine->second);
     leftovers->by_file.erase(mine);
   }
   for (const std::string& temporary : found) {
     std::error_code ec;
-    const auto stamp = platform::file_stamp(temporary, ec);
+    const auto stamp = platform::file_stamp(utils::path::from_utf8(temporary), ec);
     if (stamp && std::max(stamp->modified, stamp->changed) < started_)
-      platform::unlink_file(temporary);
+      platform::unlink_file(utils::path::from_utf8(temporary));
   }
 }
 
@@ -432,7 +439,7 @@ std::uint64_t StagedWrites::file_system_of(const std::string& dir) {
       return known->second;
   }
   std::error_code ec;
-  const std::uint64_t id = platform::file_system_id(dir, ec);
+  const std::uint64_t id = platform::file_system_id(utils::path::from_utf8(dir), ec);
   if (ec) throw system_error(ec);
   std::lock_guard lock(mutex_);
   file_systems_.try_emplace(dir, id);
@@ -519,7 +526,7 @@ std::optional<std::string> StagedWrites::waiting_bytes(const path& p) {
     std::lock_guard lock(mutex_);
     if (last_waiting_.empty()) return std::nullopt;
   }
-  const std::string file = link_destination(p).file.native();
+  const std::string file = utils::path::utf8(link_destination(p).file);
   {
     std::lock_guard lock(mutex_);
     const auto found = last_waiting_.find(file);
@@ -527,11 +534,12 @@ std::optional<std::string> StagedWrites::waiting_bytes(const path& p) {
     temporary = waiting_[found->second].temporary;
   }
   // A commit in between has renamed it: the file now holds those bytes.
-  return read_bytes_if_present(temporary);
+  return read_bytes_if_present(utils::path::from_utf8(temporary));
 }
 
 std::unique_lock<std::mutex> StagedWrites::hold(const path& p) {
-  const std::size_t hash = std::hash<std::string>{}(p.lexically_normal().native());
+  const std::size_t hash =
+      std::hash<std::filesystem::path::string_type>{}(p.lexically_normal().native());
   return std::unique_lock(held_[hash % held_.size()]);
 }
 
@@ -570,24 +578,55 @@ void symlink(const path& source, const path& link) {
   with_context([&] { return fmt::format("unable to create parent dirs for {}", link.string()); },
                [&] { create_parent_dirs(link); });
   std::error_code ec;
-  const auto status = std::filesystem::symlink_status(link, ec);
-  if (std::filesystem::exists(status)) {
-    if (std::filesystem::is_directory(status)) {
-      throw_with_cause(fmt::format("unable to remove existing target {}", link.string()),
-                       system_error(std::make_error_code(std::errc::is_a_directory)));
-    }
-    std::filesystem::remove(link, ec);
-    if (ec) {
-      throw_with_cause(fmt::format("unable to remove existing target {}", link.string()),
-                       system_error(ec));
-    }
+  // A rename would not replace a folder either; say so as a removal would.
+  if (platform::entry_kind(link, ec) == platform::EntryKind::directory) {
+    throw_with_cause(fmt::format("unable to remove existing target {}", link.string()),
+                     system_error(std::make_error_code(std::errc::is_a_directory)));
   }
-  // POSIX links carry no file/directory distinction: one call serves both.
-  std::filesystem::create_symlink(source, link, ec);
-  if (ec) {
+  const auto failed = [&](const std::error_code& cause) {
     throw_with_cause(fmt::format("unable to symlink {} -> {}", source.string(), link.string()),
-                     system_error(ec));
+                     system_error(cause));
+  };
+  // Made beside the link under a name of its own, then renamed over whatever is there: the
+  // link path never stands empty, and another thread linking it at the same time loses
+  // nothing. A relative source is read from the link's folder, as the system will read it
+  // (Windows makes links to files and to folders differently).
+  const path seen_from_link = source.is_absolute() ? source : link.parent_path() / source;
+  const auto kind = std::filesystem::is_directory(seen_from_link, ec) ? platform::LinkTo::directory
+                                                                      : platform::LinkTo::file;
+  path temporary;
+  for (int attempt = 0;; ++attempt) {
+    temporary = temporary_path(link);
+    ec = platform::create_link(source, temporary, kind);
+    if (ec != std::errc::file_exists || attempt == 8) break;
   }
+  if (ec) failed(ec);
+  std::filesystem::rename(temporary, link, ec);
+  if (ec) {
+    remove_quietly(temporary);
+    failed(ec);
+  }
+}
+
+path link_chain_end(const path& p) {
+  return link_destination(p).file;
+}
+
+void require_owner_write(const path& p) {
+  std::error_code ec;
+  const auto status = std::filesystem::status(p, ec);
+  if (!std::filesystem::exists(status)) return;
+  if ((status.permissions() & std::filesystem::perms::owner_write) == std::filesystem::perms::none)
+    throw system_error(std::make_error_code(std::errc::permission_denied));
+}
+
+bool is_link(const path& p) {
+  std::error_code ignored;
+  return platform::entry_kind(p, ignored) == platform::EntryKind::link;
+}
+
+void remove_tree(const path& p) {
+  if (const auto ec = platform::remove_tree(p)) throw system_error(ec);
 }
 
 bool remove_file(const path& p) {

@@ -215,9 +215,29 @@ std::string read_bytes(const path& p);
 /// any other file-system error.
 std::optional<std::string> read_bytes_if_present(const path& p);
 
-/// Makes `link` a symbolic link to `source` (as written), replacing any
-/// file or link at `link`; throws with context on failure.
+/// Makes `link` a symbolic link to `source` (as written), replacing any file or link at
+/// `link` in one step: the link is made under a temporary name beside it and renamed over
+/// it, so that two threads linking one path both succeed. Throws "unable to create parent
+/// dirs for {link}", "unable to remove existing target {link}" (a folder there) or "unable
+/// to symlink {source} -> {link}" over the file-system error.
 void symlink(const path& source, const path& link);
+
+/// Whether `p` itself is a symbolic link (on Windows any reparse point, a junction included).
+/// Errors count as no.
+bool is_link(const path& p);
+
+/// Removes `p` and everything below it; links are removed themselves and never followed, so
+/// nothing outside `p` goes. Nothing at `p` is no error; throws the first failure.
+void remove_tree(const path& p);
+
+/// The file that writing to `p` in place changes: `p` itself, or the end of its chain of
+/// links (which may not exist). Throws the file-system error of a link that cannot be read,
+/// or of a chain too long.
+path link_chain_end(const path& p);
+
+/// Throws "Permission denied" when the file at `p` (links followed) has its owner's write
+/// permission off: the user keeps it from being changed. Nothing there is fine.
+void require_owner_write(const path& p);
 
 /// Deletes the file or link at `p` (a link as a link; a directory never). Returns false when
 /// nothing is there; throws any other file-system error.

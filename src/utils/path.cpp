@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/platform.hpp"
 #include "utils/set_once.hpp"
 #include "utils/text.hpp"
 
@@ -123,6 +124,21 @@ path commands_dir() {
   return require_dir(application_dir() / COMMANDS_DIR_NAME);
 }
 
+std::string utf8(const path& p) {
+  // The char8_t forms convert on Windows and copy the bytes on POSIX.
+  const std::u8string text = p.u8string();
+  return {text.begin(), text.end()};
+}
+
+std::string generic_utf8(const path& p) {
+  const std::u8string text = p.generic_u8string();
+  return {text.begin(), text.end()};
+}
+
+path from_utf8(std::string_view text) {
+  return path(std::u8string_view(reinterpret_cast<const char8_t*>(text.data()), text.size()));
+}
+
 std::optional<std::string_view> component_problem(std::string_view name) {
   if (name.empty()) return "it is empty";
   if (name == ".") return "it is \".\"";
@@ -139,9 +155,11 @@ bool is_plain_component(std::string_view name) {
 }
 
 std::optional<std::string> relative_path(const path& p, const path& base) {
-  const std::string_view text = p.native();
+  const std::string whole = utf8(p);
+  const std::string base_text = utf8(base);
+  const std::string_view text = whole;
   const std::vector<Component> parts = components(text);
-  const std::vector<Component> prefix = components(base.native());
+  const std::vector<Component> prefix = components(base_text);
   if (prefix.size() > parts.size()) return std::nullopt;
   for (std::size_t i = 0; i < prefix.size(); ++i) {
     if (parts[i].name != prefix[i].name) return std::nullopt;
@@ -157,9 +175,9 @@ bool lies_inside(const path& p, const path& root) {
   std::error_code ec;
   const path absolute = std::filesystem::absolute(p, ec);
   if (ec) return false;
-  const path folder = std::filesystem::weakly_canonical(absolute.parent_path(), ec);
+  const path folder = platform::resolve_links(absolute.parent_path(), ec);
   if (ec) return false;
-  const path base = std::filesystem::weakly_canonical(root, ec);
+  const path base = platform::resolve_links(root, ec);
   if (ec) return false;
   const path resolved = (folder / absolute.filename()).lexically_normal();
   const std::optional<std::string> rest = relative_path(resolved, base);

@@ -79,6 +79,17 @@ bool is_dir(const path& p);
 /// absent when `p` is not under `base` or the rest is not valid UTF-8.
 std::optional<std::string> relative_path(const path& p, const path& base);
 
+/// The text of `p` as UTF-8 (on Windows converted from the system's UTF-16).
+std::string utf8(const path& p);
+
+/// The text of `p` as UTF-8 with "/" as its separator (Windows takes it as well as "\").
+std::string generic_utf8(const path& p);
+
+/// The path whose text is the UTF-8 `text`. Where a path is built from program text, this is
+/// the constructor to use: on Windows a path built from a narrow string reads its bytes in the
+/// ANSI code page. Throws std::system_error on Windows when `text` is not valid UTF-8.
+path from_utf8(std::string_view text);
+
 /// Whether the file `p` lies below the directory `root` once both are made absolute and the
 /// links of `p`'s folders and of `root` are followed (a link at `p` itself is not: removing
 /// `p` removes the link). Errors count as no.

@@ -6,6 +6,8 @@
 #include <optional>
 #include <utility>
 
+#include "utils/constant_mutex.hpp"
+
 namespace fennowick::utils {
 
 /// A cell that holds no value until its first store, and that value for good
@@ -46,7 +48,7 @@ class SetOnce {
     ready_.store(true, std::memory_order_release);
   }
 
-  std::mutex mutex_;
+  ConstantMutex mutex_;
   std::optional<T> value_;
   std::atomic<bool> ready_{false};
 };

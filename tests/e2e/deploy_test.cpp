@@ -297,7 +297,7 @@ TEST_F(Deploy, InteractiveRunAsksAboutGitignoreAndEndsWithTheSummary) {
   const std::vector<std::string> argv = {fennowick_binary().string(), "deploy", "--offline"};
   RunOptions options{.cwd = root, .env = {{"XDG_CONFIG_HOME", (root / "user-config").string()}}};
   // Down-arrow to "Yes", then Enter.
-  const RunResult first = run_in_pty(argv, options, "\x1b[B\r");
+  const RunResult first = run_in_pty(argv, options, {{".gitignore?", "\x1b[B\r"}});
   EXPECT_EQ(first.status, 0) << first.out;
   EXPECT_THAT(first.out, HasSubstr("Add 6 deployed path(s) to .gitignore?"));
   EXPECT_THAT(first.out, HasSubstr("6 written, 0 skipped"));
@@ -305,7 +305,7 @@ TEST_F(Deploy, InteractiveRunAsksAboutGitignoreAndEndsWithTheSummary) {
   // Nothing new to write apart from the links: the prompt comes again only because links
   // count as written; answering No leaves the file as it is.
   const std::string before = read(".gitignore");
-  const RunResult second = run_in_pty(argv, options, "\r");
+  const RunResult second = run_in_pty(argv, options, {{".gitignore?", "\r"}});
   EXPECT_EQ(second.status, 0) << second.out;
   EXPECT_EQ(read(".gitignore"), before);
 }
@@ -320,8 +320,8 @@ TEST_F(Deploy, AnInteractiveRunThatWroteNothingDoesNotAskAboutGitignore) {
   ASSERT_EQ(deploy({"--no-gitignore"}).status, 0);
   RunOptions options{.cwd = root, .env = {{"XDG_CONFIG_HOME", (root / "user-config").string()}}};
   // Enter would answer the question, were it asked.
-  const RunResult result =
-      run_in_pty({fennowick_binary().string(), "deploy", "--offline"}, options, "\r");
+  const RunResult result = run_in_pty({fennowick_binary().string(), "deploy", "--offline"}, options,
+                                      {{".gitignore?", "\r"}});
   EXPECT_EQ(result.status, 0) << result.out;
   EXPECT_THAT(result.out, HasSubstr("0 written, 1 skipped"));
   EXPECT_THAT(result.out, Not(HasSubstr(".gitignore?")));

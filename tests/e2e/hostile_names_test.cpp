@@ -264,7 +264,8 @@ TEST_F(HostileNames, ControlCharactersAreShownVisiblyInPlansWarningsPromptsAndRe
   EXPECT_FALSE(has_raw_control(dry.out + dry.err));
 
   // At a terminal: "Yes" to the overall question, then keep the edited file.
-  const RunResult asked = at_terminal({"undeploy"}, {.keys = "\x1b[B\r\r"});
+  const RunResult asked = at_terminal(
+      {"undeploy"}, {.answers = {{"deployed file(s)?", "\x1b[B\r"}, {"Delete it anyway?", "\r"}}});
   EXPECT_EQ(asked.status, 0) << asked.out;
   EXPECT_THAT(asked.out, HasSubstr("here" + text(SHOWN) + ".md"));
   EXPECT_THAT(asked.out, Not(HasSubstr("PWNED\x07")));

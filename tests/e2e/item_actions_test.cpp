@@ -172,6 +172,46 @@ TEST_F(ItemActions, RmTakesAMergedCopyOutOfTheUsersFile) {
   EXPECT_EQ(read_file(settings), users);
 }
 
+// Provider folders the user linked into the sources: a record of the removed item that now
+// leads to another item's source leaves that source as it was.
+TEST_F(ItemActions, RmLeavesASourceThatARecordLeadsTo) {
+  struct Case {
+    const char* kind;
+    const char* feature;
+    const char* removed;
+    const char* other;
+    const char* target;
+  };
+  const std::vector<Case> cases = {
+      {"commands", "command", "commands/review.md", "commands/other.md",
+       ".alpha/commands/other.md"},
+      {"skills", "skill", "skills/review/SKILL.md", "skills/other/SKILL.md",
+       ".alpha/skills/other/SKILL.md"},
+  };
+  const std::string text = "---\nname: other\ndescription: d\n---\nbody\n";
+  std::string records;
+  dir.mkdir("project/.alpha");
+  for (const Case& c : cases) {
+    dir.write(std::string("project/.fennowick/") + c.removed, text);
+    dir.write(std::string("project/.fennowick/") + c.other, text);
+    std::filesystem::create_symlink(std::string("../.fennowick/") + c.kind,
+                                    root / ".alpha" / c.kind);
+    records += std::string("[providers.alpha.") + c.feature + ".review]\nhash = \"" +
+               utils::hash::sha256_hex(text) + "\"\ntarget = \"" + (root / c.target).string() +
+               "\"\n\n";
+  }
+  dir.write("project/.fennowick/cache.toml", records);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const auto result = ci({c.kind, "rm", "review", "--no-deploy"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_THAT(result.err, HasSubstr((root / c.target).string() + " leads to the source " +
+                                      (app / c.other).string() + "; refusing to change it"));
+    EXPECT_EQ(read_file(app / c.other), text);
+    EXPECT_FALSE(exists(std::string(".fennowick/") + c.removed));
+  }
+}
+
 TEST_F(ItemActions, WithoutNoDeployTheChangeIsDeployedAndItsFailureFailsTheAction) {
   // A configuration that does not parse stops the deploy before it reaches any network.
   dir.write("project/.fennowick/config.toml", "features = [\n");
@@ -191,7 +231,10 @@ TEST_F(ItemActions, WithoutNoDeployTheChangeIsDeployedAndItsFailureFailsTheActio
 
 TEST_F(ItemActions, AtATerminalNewAsksForTheThreeValuesAndDeployNow) {
   const auto result =
-      at_terminal({"commands", "new", "ask"}, {.keys = "Explain it\rFlow\r x, z \rn\r"});
+      at_terminal({"commands", "new", "ask"}, {.answers = {{"Description", "Explain it\r"},
+                                                           {"Category", "Flow\r"},
+                                                           {"Tags", " x, z \r"},
+                                                           {"Deploy now?", "n\r"}}});
   EXPECT_EQ(result.status, 0) << result.out;
   EXPECT_THAT(result.out, HasSubstr("Description"));
   EXPECT_THAT(result.out, HasSubstr("Tags (comma-separated)"));
@@ -203,13 +246,14 @@ TEST_F(ItemActions, AtATerminalNewAsksForTheThreeValuesAndDeployNow) {
 
 TEST_F(ItemActions, AtATerminalRmAsksFirst) {
   dir.write("project/.fennowick/skills/s/SKILL.md", "x");
-  const auto declined = at_terminal({"skills", "rm", "s"}, {.keys = "n\r"});
+  const auto declined = at_terminal({"skills", "rm", "s"}, {.answers = {{"Remove skill", "n\r"}}});
   EXPECT_EQ(declined.status, 0) << declined.out;
   EXPECT_THAT(declined.out, HasSubstr("Remove skill 's'? This cannot be undone."));
   EXPECT_THAT(declined.out, HasSubstr("Cancelled."));
   EXPECT_TRUE(exists(".fennowick/skills/s/SKILL.md"));
 
-  const auto accepted = at_terminal({"skills", "rm", "s", "--no-deploy"}, {.keys = "y\r"});
+  const auto accepted =
+      at_terminal({"skills", "rm", "s", "--no-deploy"}, {.answers = {{"Remove skill", "y\r"}}});
   EXPECT_EQ(accepted.status, 0) << accepted.out;
   EXPECT_FALSE(exists(".fennowick/skills/s"));
   EXPECT_THAT(accepted.out, Not(HasSubstr("Cancelled.")));

@@ -44,9 +44,10 @@ class Undeploy : public ::testing::Test {
     return run_fennowick(args, {.cwd = root});
   }
 
-  RunResult at_terminal(std::vector<std::string> args, const std::string& keys) const {
+  RunResult at_terminal(std::vector<std::string> args,
+                        const std::vector<Answer>& answers = {}) const {
     args.insert(args.begin(), {fennowick_binary().string(), "undeploy"});
-    return run_in_pty(args, {.cwd = root}, keys);
+    return run_in_pty(args, {.cwd = root}, answers);
   }
 
   bool exists(const std::filesystem::path& p) const {
@@ -67,7 +68,7 @@ TEST_F(Undeploy, AnEmptyCacheOnlyRemovesTheRegion) {
   EXPECT_EQ(plan.out, "Dry run — no files will be deleted\n\n\n0 files would be affected\n");
   EXPECT_EQ(gitignore(), "mine\n");
 
-  const auto shown = at_terminal({}, "");
+  const auto shown = at_terminal({});
   EXPECT_EQ(shown.status, 0);
   EXPECT_THAT(shown.out, HasSubstr("Nothing to undeploy."));
 }
@@ -92,7 +93,7 @@ TEST_F(Undeploy, InCiModeEditedFilesStayAndTheCacheIsEmptiedAllTheSame) {
 TEST_F(Undeploy, ForceDeletesEditedFilesWithoutAQuestion) {
   const auto edited = record("edited", "out/only/edited.md", "x", "changed");
   dir.write("project/keep/unrelated", "");
-  const auto result = at_terminal({"--force"}, "");
+  const auto result = at_terminal({"--force"});
   EXPECT_EQ(result.status, 0) << result.out;
   EXPECT_FALSE(exists(edited));
   EXPECT_FALSE(exists(root / "out/only"));
@@ -131,7 +132,7 @@ TEST_F(Undeploy, AnUnreadableTargetFailsBeforeAnythingIsDeleted) {
 
 TEST_F(Undeploy, AtATerminalTheOverallQuestionCanCancel) {
   const auto same = record("same", "out/same.md", "x", "x");
-  const auto declined = at_terminal({}, "\r");
+  const auto declined = at_terminal({}, {{"deployed file(s)?", "\r"}});
   EXPECT_EQ(declined.status, 0) << declined.out;
   EXPECT_THAT(declined.out, HasSubstr("Remove 1 deployed file(s)?"));
   EXPECT_THAT(declined.out, HasSubstr("Undeploy cancelled."));
@@ -143,7 +144,8 @@ TEST_F(Undeploy, AtATerminalEachEditedFileIsAskedAbout) {
   const auto kept = record("a", "out/a.md", "x", "changed a");
   const auto deleted = record("b", "out/b.md", "x", "changed b");
   // Yes overall; keep a (the initial choice); delete b (one down).
-  const auto result = at_terminal({}, "j\r\rj\r");
+  const auto result =
+      at_terminal({}, {{"deployed file(s)?", "j\r"}, {"a.md", "\r"}, {"b.md", "j\r"}});
   EXPECT_EQ(result.status, 0) << result.out;
   EXPECT_THAT(result.out, HasSubstr(kept.string() + " was manually edited."));
   EXPECT_EQ(read_file(kept), "changed a");
@@ -155,7 +157,7 @@ TEST_F(Undeploy, AtATerminalEachEditedFileIsAskedAbout) {
 TEST_F(Undeploy, AtATerminalAFileDeletedByHandIsSkipped) {
   const auto same = record("same", "out/same.md", "x", "x");
   const auto gone = record("gone", "out/gone.md", "x", "");
-  const auto result = at_terminal({}, "j\r");
+  const auto result = at_terminal({}, {{"deployed file(s)?", "j\r"}});
   EXPECT_EQ(result.status, 0) << result.out;
   EXPECT_THAT(result.out, HasSubstr("Remove 2 deployed file(s)?"));
   EXPECT_THAT(result.out, HasSubstr("✓ 1 file(s) removed (1 skipped)"));
@@ -193,6 +195,41 @@ TEST_F(Undeploy, AFileOutsideTheWorkspaceGoesOnlyAsRecorded) {
     EXPECT_FALSE(exists(as_recorded)) << force;
     dir.write("recorded.md", "x");
   }
+}
+
+// A provider folder the user linked into the sources after the deploy: its recorded file now
+// leads to a source, which stays byte for byte, in a dry run too; the rest still goes, and a
+// link at a recorded path goes itself, never what it leads to.
+TEST_F(Undeploy, ARecordThatLeadsToASourceStaysWithAWarning) {
+  const auto source = dir.write("project/.fennowick/commands/review.md", "x");
+  std::filesystem::create_directories(root / ".alpha");
+  std::filesystem::create_symlink("../.fennowick/commands", root / ".alpha/commands");
+  const auto linked = record("review", ".alpha/commands/review.md", "x", "");
+  const auto same = record("same", "out/same.md", "x", "x");
+  const auto elsewhere = dir.write("elsewhere.md", "x");
+  std::filesystem::create_symlink(elsewhere, root / "out/link.md");
+  const auto link = record("link", "out/link.md", "x", "");
+  const std::string warning =
+      linked.string() + " leads to the source " + source.string() + "; refusing to change it";
+
+  const auto plan = ci({"--dry-run"});
+  EXPECT_EQ(plan.status, 0) << plan.err;
+  EXPECT_THAT(plan.err, HasSubstr(warning));
+  EXPECT_THAT(plan.out, Not(HasSubstr(linked.string())));
+  EXPECT_THAT(plan.out, HasSubstr("2 files would be affected"));
+
+  // Wide enough that the warning stays on one line.
+  const auto result = run_in_pty({fennowick_binary().string(), "undeploy", "--force"},
+                                 {.cwd = root, .columns = 500}, {});
+  EXPECT_EQ(result.status, 0) << result.out;
+  EXPECT_THAT(result.out, HasSubstr(warning));
+  EXPECT_THAT(result.out, HasSubstr("2 file(s) removed (1 skipped)"));
+  EXPECT_EQ(read_file(source), "x");
+  EXPECT_TRUE(std::filesystem::is_symlink(root / ".alpha/commands"));
+  EXPECT_FALSE(exists(same));
+  EXPECT_FALSE(exists(link));
+  EXPECT_EQ(read_file(elsewhere), "x");
+  EXPECT_EQ(cache_text(), "");
 }
 
 // A deploy into the user's own settings files of each mergeable format, and into a file of its
@@ -292,6 +329,29 @@ TEST_F(UndeployMerged, WhatCannotBeToldStaysWithAWarning) {
                                     ": cannot tell what the deploy merged into it"));
   EXPECT_THAT(read("config.toml"), HasSubstr("model"));
   EXPECT_FALSE(std::filesystem::exists(root / ".own"));
+}
+
+// After the deploy the user moved a merged file and a folder of the deploy's own into the
+// sources and linked them back: undeploy changes neither, and says why.
+TEST_F(UndeployMerged, TargetsBehindALinkIntoTheSourcesStay) {
+  ASSERT_EQ(run({"deploy", "--offline"}).status, 0);
+  const std::filesystem::path app = root / ".fennowick";
+  const std::string merged = read("settings.json");
+  const std::string own = read(".own/mcp.json");
+  std::filesystem::rename(root / "settings.json", app / "settings.json");
+  std::filesystem::create_symlink(".fennowick/settings.json", root / "settings.json");
+  std::filesystem::rename(root / ".own", app / "own");
+  std::filesystem::create_symlink(".fennowick/own", root / ".own");
+  const auto result = run({"undeploy", "--force"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  for (const auto& [target, source] : {std::pair{root / "settings.json", app / "settings.json"},
+                                       std::pair{root / ".own/mcp.json", app / "own/mcp.json"}}) {
+    EXPECT_THAT(result.err, HasSubstr(target.string() + " leads to the source " + source.string() +
+                                      "; refusing to change it"));
+  }
+  EXPECT_EQ(read_file(app / "settings.json"), merged);
+  EXPECT_EQ(read_file(app / "own/mcp.json"), own);
+  EXPECT_EQ(read("config.toml"), USERS_TOML);
 }
 
 // Both commands that take a workspace path report a current directory that is gone the same

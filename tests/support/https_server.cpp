@@ -1,5 +1,10 @@
 #include "support/https_server.hpp"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -102,9 +107,27 @@ void apply_env(const EnvChanges& changes) {
   }
 }
 
+// The library listens with a backlog of 5: clients that connect all at once would lose their
+// connection attempts and try again only a second later. Listening again on the socket
+// widens it; the socket is found by its port, as the library does not hand it out.
+void widen_backlog(int port) {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    const int fd = std::atoi(entry.path().filename().c_str());
+    int listening = 0;
+    socklen_t size = sizeof listening;
+    if (::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) != 0 || !listening) continue;
+    sockaddr_in address{};
+    socklen_t length = sizeof address;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0 &&
+        address.sin_family == AF_INET && ntohs(address.sin_port) == port) {
+      ::listen(fd, SOMAXCONN);
+    }
+  }
+}
+
 }  // namespace
 
-HttpsServer::HttpsServer() : ca_file_(dir_.path() / "ca.pem") {
+HttpsServer::HttpsServer(std::size_t threads) : ca_file_(dir_.path() / "ca.pem") {
   const Key ca_key = make_key();
   const Certificate ca = make_certificate({"fennowick test CA", 1}, ca_key.get(), nullptr, nullptr,
                                           {{NID_basic_constraints, "critical,CA:TRUE"},
@@ -124,6 +147,7 @@ HttpsServer::HttpsServer() : ca_file_(dir_.path() / "ca.pem") {
   // The server takes its own references to the certificate and key.
   server_ = std::make_unique<httplib::SSLServer>(server_cert.get(), server_key.get());
   require(server_->is_valid(), "the server rejected its certificate");
+  if (threads > 0) server_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
   // Small responses would otherwise wait for delayed acknowledgements.
   server_->set_tcp_nodelay(true);
   server_->Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
@@ -131,6 +155,7 @@ HttpsServer::HttpsServer() : ca_file_(dir_.path() / "ca.pem") {
   });
   port_ = server_->bind_to_any_port("127.0.0.1");
   require(port_ > 0, "cannot bind 127.0.0.1");
+  widen_backlog(port_);
   base_url_ = "https://127.0.0.1:" + std::to_string(port_) + "/";
   // The socket already listens, so requests queue until the loop runs.
   thread_ = std::thread([this] { server_->listen_after_bind(); });
@@ -179,12 +204,31 @@ std::size_t HttpsServer::hits(std::string_view path) const {
   return it == hits_.end() ? 0 : it->second;
 }
 
+std::size_t HttpsServer::requests() const {
+  std::lock_guard lock(mutex_);
+  std::size_t total = 0;
+  for (const auto& [path, count] : hits_)
+    total += count;
+  return total;
+}
+
+std::size_t HttpsServer::most_at_once() const {
+  std::lock_guard lock(mutex_);
+  return most_at_once_;
+}
+
 void HttpsServer::handle(const httplib::Request& request, httplib::Response& response) {
   HttpResponse canned{404, "no such path", {}, Encoding::identity};
   {
     std::lock_guard lock(mutex_);
     ++hits_[request.path];
+    most_at_once_ = std::max(most_at_once_, ++answering_);
     if (const auto it = routes_.find(request.path); it != routes_.end()) canned = it->second;
+  }
+  std::this_thread::sleep_for(canned.delay);
+  {
+    std::lock_guard lock(mutex_);
+    --answering_;
   }
   response.status = canned.status;
   for (const auto& [name, value] : canned.headers)

@@ -3,6 +3,7 @@
 // `client_env` and `ClientEnvScope`).
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <map>
@@ -38,6 +39,8 @@ struct HttpResponse {
   std::string body;
   std::vector<std::pair<std::string, std::string>> headers;
   Encoding encoding = Encoding::identity;
+  /// How long the server waits before it answers, as a slow network would.
+  std::chrono::milliseconds delay{0};
 };
 
 /// Environment changes: a value to set, or absent to remove (the shape of
@@ -46,8 +49,10 @@ using EnvChanges = std::map<std::string, std::optional<std::string>>;
 
 class HttpsServer {
  public:
-  /// Generates the certificates and starts serving; throws when it cannot.
-  HttpsServer();
+  /// Generates the certificates and starts serving on `threads` threads (0: the library's
+  /// default, at least 8), which is how many requests it answers at once; throws when it
+  /// cannot.
+  explicit HttpsServer(std::size_t threads = 0);
   /// Stops the server and removes its files.
   ~HttpsServer();
   HttpsServer(const HttpsServer&) = delete;
@@ -85,6 +90,12 @@ class HttpsServer {
   /// How many GET requests reached `path`.
   std::size_t hits(std::string_view path) const;
 
+  /// How many GET requests reached the server, whatever their path.
+  std::size_t requests() const;
+
+  /// The most requests the server was answering at one time.
+  std::size_t most_at_once() const;
+
  private:
   void handle(const httplib::Request& request, httplib::Response& response);
 
@@ -98,6 +109,8 @@ class HttpsServer {
   mutable std::mutex mutex_;
   std::map<std::string, HttpResponse, std::less<>> routes_;
   std::map<std::string, std::size_t, std::less<>> hits_;
+  std::size_t answering_ = 0;
+  std::size_t most_at_once_ = 0;
 };
 
 /// Applies environment changes to this process for its lifetime and restores

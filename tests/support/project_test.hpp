@@ -15,9 +15,9 @@
 
 namespace fennowick::test {
 
-/// The terminal of a run: the keys typed at its start, and its width (none: left unset).
+/// The terminal of a run: the answers typed to its questions, and its width (none: left unset).
 struct AtTerminal {
-  std::string keys{};
+  std::vector<Answer> answers{};
   std::optional<unsigned short> columns{};
 };
 
@@ -36,7 +36,7 @@ class ProjectTest : public ::testing::Test {
   /// The binary run with `args` in the project at `terminal`.
   RunResult at_terminal(std::vector<std::string> args, const AtTerminal& terminal = {}) const {
     args.insert(args.begin(), fennowick_binary().string());
-    return run_in_pty(args, {.cwd = root, .columns = terminal.columns}, terminal.keys);
+    return run_in_pty(args, {.cwd = root, .columns = terminal.columns}, terminal.answers);
   }
 
   /// Whether `relative` names an entry under the project (a dangling link counts).

@@ -31,17 +31,16 @@ void exec_at_terminal(const std::vector<std::string>& argv, const RunOptions& op
 }
 
 RunResult run_in_pty(const std::vector<std::string>& argv, const RunOptions& options,
-                     const std::string& keys) {
+                     const std::vector<Answer>& answers) {
   int master = -1;
   winsize size{};
   if (options.columns) size = winsize{24, *options.columns, 0, 0};
   const pid_t pid = ::forkpty(&master, nullptr, nullptr, options.columns ? &size : nullptr);
   if (pid < 0) throw std::runtime_error("forkpty failed");
   if (pid == 0) exec_at_terminal(argv, options);
-  if (!keys.empty() && ::write(master, keys.data(), keys.size()) < 0) {
-    throw std::runtime_error("cannot type into the terminal");
-  }
   RunResult result;
+  std::size_t answered = 0;
+  std::size_t matched = 0;
   char buffer[4096];
   while (true) {
     pollfd fd{master, POLLIN, 0};
@@ -51,6 +50,14 @@ RunResult run_in_pty(const std::vector<std::string>& argv, const RunOptions& opt
       result.out.append(buffer, static_cast<std::size_t>(count));
     } else if (count == 0 || errno != EINTR) {
       break;  // EIO: the child closed its side
+    }
+    for (; answered < answers.size(); ++answered) {
+      const Answer& answer = answers[answered];
+      const std::size_t at = result.out.find(answer.question, matched);
+      if (at == std::string::npos) break;
+      matched = at + answer.question.size();
+      if (::write(master, answer.keys.data(), answer.keys.size()) < 0)
+        throw std::runtime_error("cannot type into the terminal");
     }
   }
   ::close(master);

@@ -17,10 +17,17 @@ void set_terminal_environment();
 /// when it cannot.
 [[noreturn]] void exec_at_terminal(const std::vector<std::string>& argv, const RunOptions& options);
 
+/// Keys to type once `question` shows on the terminal: a prompt discards whatever was typed
+/// before it appeared, as a person only answers a question they see.
+struct Answer {
+  std::string question;
+  std::string keys;
+};
+
 /// Runs `argv` with a pseudo-terminal as its standard input, output and
-/// error, types `keys`, and returns everything the terminal showed (in
-/// `out`) and the exit status.
+/// error, types each answer once its question shows after the previous one's,
+/// and returns everything the terminal showed (in `out`) and the exit status.
 RunResult run_in_pty(const std::vector<std::string>& argv, const RunOptions& options = {},
-                     const std::string& keys = {});
+                     const std::vector<Answer>& answers = {});
 
 }  // namespace fennowick::test

@@ -1,11 +1,11 @@
 #include "dotenv/parse.hpp"
 
-#include <stdlib.h>
-
 #include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "system.hpp"
 
 namespace dotenv {
 void PrintTo(const Entry& entry, std::ostream* out) {
@@ -26,8 +26,8 @@ struct ParseCase {
 class Parse : public testing::TestWithParam<ParseCase> {
  protected:
   static void SetUpTestSuite() {
-    setenv("DOTENV_TEST_FROM_ENV", "env value", 1);
-    unsetenv("DOTENV_TEST_UNSET");
+    dotenv::test::set_env("DOTENV_TEST_FROM_ENV", "env value");
+    dotenv::test::unset_env("DOTENV_TEST_UNSET");
   }
 };
 
@@ -172,7 +172,8 @@ TEST_F(ParseFile, FailsWithReadErrorForMissingFileAndDirectory) {
     dotenv::parse_file(missing);
     FAIL();
   } catch (const dotenv::ReadError& e) {
-    EXPECT_EQ(e.what(), "cannot read '" + missing.string() + "': No such file or directory");
+    EXPECT_EQ(e.what(),
+              "cannot read '" + missing.string() + "': " + dotenv::test::missing_file_message());
   }
   EXPECT_THROW(dotenv::parse_file(dir_), dotenv::ReadError);
 }

@@ -5,6 +5,7 @@
 
 #include <json5/scalars.hpp>
 
+#include "checks.hpp"
 #include "fail.hpp"
 #include "unicode.hpp"
 
@@ -21,8 +22,11 @@ bool is_digit(char c) {
 
 class NumberReader {
  public:
-  NumberReader(std::string_view text, std::size_t offset, Grammar grammar)
-      : text_(text), pos_(offset), json5_(grammar == Grammar::json5) {}
+  NumberReader(std::string_view text, std::size_t offset, Grammar grammar, detail::Checks checks)
+      : text_(text),
+        pos_(offset),
+        json5_(grammar == Grammar::json5),
+        range_checked_(checks == detail::Checks::full) {}
 
   Value::Data read() {
     if (peek() == '-') {
@@ -145,7 +149,7 @@ class NumberReader {
     const auto [last, error] = std::from_chars(first, text_.data() + pos_, magnitude);
     if (error == std::errc::result_out_of_range) {
       if (!overflows(mantissa, exponent)) return sign(0.0);
-      if (!json5_) fail(text_, mantissa, "number out of range");
+      if (!json5_ && range_checked_) fail(text_, mantissa, "number out of range");
       return sign(std::numeric_limits<double>::infinity());
     }
     return sign(magnitude);
@@ -171,16 +175,26 @@ class NumberReader {
   std::string_view text_;
   std::size_t pos_;
   bool json5_;
+  bool range_checked_;
   bool negative_ = false;
 };
 
 }  // namespace
 
 Value::Data read_number(std::string_view text, std::size_t& offset, Grammar grammar) {
-  NumberReader reader(text, offset, grammar);
+  return detail::read_number(text, offset, grammar, detail::Checks::full);
+}
+
+namespace detail {
+
+Value::Data read_number(std::string_view text, std::size_t& offset, Grammar grammar,
+                        Checks checks) {
+  NumberReader reader(text, offset, grammar, checks);
   Value::Data data = reader.read();
   offset = reader.end();
   return data;
 }
+
+}  // namespace detail
 
 }  // namespace json5

@@ -4,6 +4,7 @@
 
 #include <json5/scalars.hpp>
 
+#include "checks.hpp"
 #include "fail.hpp"
 #include "line_tracker.hpp"
 #include "string_literal.hpp"
@@ -17,8 +18,12 @@ using detail::fail_expected;
 
 class Parser {
  public:
-  Parser(std::string_view text, Grammar grammar)
-      : text_(text), grammar_(grammar), json5_(grammar == Grammar::json5), lines_(text) {}
+  Parser(std::string_view text, Grammar grammar, const ParseOptions& options)
+      : text_(text),
+        grammar_(grammar),
+        json5_(grammar == Grammar::json5),
+        options_(options),
+        lines_(text) {}
 
   Value read_document() {
     skip_space();
@@ -93,7 +98,7 @@ class Parser {
       case '[':
         return read_array();
       case '"':
-        return read_string(text_, pos_, grammar_);
+        return detail::read_string(text_, pos_, grammar_, checks());
       case 't':
         return read_literal("true", true);
       case 'f':
@@ -101,18 +106,18 @@ class Parser {
       case 'n':
         return read_literal("null", nullptr);
       case '\'':
-        if (json5_) return read_string(text_, pos_, grammar_);
+        if (json5_) return detail::read_string(text_, pos_, grammar_, checks());
         break;
       case '-':
-        return read_number(text_, pos_, grammar_);
+        return detail::read_number(text_, pos_, grammar_, checks());
       case '+':
       case '.':
       case 'I':
       case 'N':
-        if (json5_) return read_number(text_, pos_, grammar_);
+        if (json5_) return detail::read_number(text_, pos_, grammar_, checks());
         break;
       default:
-        if (c >= '0' && c <= '9') return read_number(text_, pos_, grammar_);
+        if (c >= '0' && c <= '9') return detail::read_number(text_, pos_, grammar_, checks());
     }
     fail_expected(text_, pos_, "a value");
   }
@@ -181,13 +186,26 @@ class Parser {
     if (peek() != ':') fail_expected(text_, pos_, "':'");
     ++pos_;
     skip_space();
+    const bool refused = skipping_ == 0 && options_.keep && !options_.keep(depth_ - 1, member.key);
+    if (!refused) {
+      member.value = read_value();
+      return member;
+    }
+    ++skipping_;
     member.value = read_value();
+    --skipping_;
+    member.value.data = nullptr;
     return member;
+  }
+
+  detail::Checks checks() const {
+    return skipping_ > 0 ? detail::Checks::syntax_only : detail::Checks::full;
   }
 
   std::string read_key() {
     const char c = peek();
-    if (c == '"' || (json5_ && c == '\'')) return read_string(text_, pos_, grammar_);
+    if (c == '"' || (json5_ && c == '\''))
+      return detail::read_string(text_, pos_, grammar_, checks());
     if (!json5_) fail_expected(text_, pos_, "a property name");
     return detail::read_identifier(text_, pos_);
   }
@@ -195,6 +213,9 @@ class Parser {
   std::string_view text_;
   Grammar grammar_;
   bool json5_;
+  const ParseOptions& options_;
+  // How many refused members' values the reading is inside.
+  std::size_t skipping_ = 0;
   std::size_t pos_ = 0;
   std::size_t depth_ = 0;
   detail::LineTracker lines_;
@@ -205,7 +226,11 @@ class Parser {
 }  // namespace
 
 Value parse(std::string_view text, Grammar grammar) {
-  return Parser(text, grammar).read_document();
+  return Parser(text, grammar, ParseOptions{}).read_document();
+}
+
+Value parse(std::string_view text, Grammar grammar, const ParseOptions& options) {
+  return Parser(text, grammar, options).read_document();
 }
 
 }  // namespace json5

@@ -2,6 +2,7 @@
 
 #include <json5/scalars.hpp>
 
+#include "checks.hpp"
 #include "fail.hpp"
 #include "unicode.hpp"
 
@@ -12,8 +13,12 @@ using namespace detail;
 
 class StringReader {
  public:
-  StringReader(std::string_view text, std::size_t offset, Grammar grammar)
-      : text_(text), pos_(offset), json5_(grammar == Grammar::json5) {}
+  StringReader(std::string_view text, std::size_t offset, Grammar grammar,
+               Checks checks = Checks::full)
+      : text_(text),
+        pos_(offset),
+        json5_(grammar == Grammar::json5),
+        pairs_checked_(checks == Checks::full) {}
 
   std::size_t end() const { return pos_; }
 
@@ -171,6 +176,8 @@ class StringReader {
   // Reads the four digits after "\u", and the low half of a surrogate pair.
   char32_t read_unicode_escape(std::size_t backslash) {
     const char32_t unit = read_hex(4, backslash);
+    // Nothing reads the text: each escape is only checked for its four digits.
+    if (!pairs_checked_ && unit >= 0xD800 && unit <= 0xDFFF) return 0xFFFD;
     if (unit >= 0xDC00 && unit <= 0xDFFF) fail(text_, backslash, "lone surrogate in \\u escape");
     if (unit < 0xD800 || unit > 0xDBFF) return unit;
     if (text_.substr(pos_, 2) != "\\u") fail(text_, backslash, "lone surrogate in \\u escape");
@@ -184,18 +191,24 @@ class StringReader {
   std::string_view text_;
   std::size_t pos_;
   bool json5_;
+  bool pairs_checked_;
 };
 
 }  // namespace
 
 std::string read_string(std::string_view text, std::size_t& offset, Grammar grammar) {
-  StringReader reader(text, offset, grammar);
+  return detail::read_string(text, offset, grammar, detail::Checks::full);
+}
+
+namespace detail {
+
+std::string read_string(std::string_view text, std::size_t& offset, Grammar grammar,
+                        Checks checks) {
+  StringReader reader(text, offset, grammar, checks);
   std::string out = reader.read_quoted();
   offset = reader.end();
   return out;
 }
-
-namespace detail {
 
 std::string read_identifier(std::string_view text, std::size_t& offset) {
   StringReader reader(text, offset, Grammar::json5);

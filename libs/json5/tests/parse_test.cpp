@@ -237,4 +237,52 @@ TEST(Unexpected, DescribesValuesLikeTypeErrors) {
   }
 }
 
+// Reads only the top-level key "k" (and everything below it).
+const json5::ParseOptions ONLY_K{
+    [](std::size_t depth, std::string_view key) { return depth > 0 || key == "k"; }};
+
+// The error text of a reading, or "" when it succeeds.
+std::string fault_of(const std::string& text, const json5::ParseOptions& options) {
+  try {
+    json5::parse(text, Grammar::strict_json, options);
+    return "";
+  } catch (const json5::ParseError& e) {
+    return e.what();
+  }
+}
+
+TEST(RefusedMembers, AreCheckedForSyntaxOnlyAndReadAsNull) {
+  struct Case {
+    std::string text;
+    std::string expected_dump;
+  };
+  const Case cases[] = {
+      {R"({"x": 1e400, "k": 1})", R"({"x":null,"k":1})"},
+      {R"({"x": "\ud800", "k": "\u00e9"})", R"({"x":null,"k":"é"})"},
+      {"{\"x\": [\"\\udc00\\ud800\u00e9\",\n {\"a\": 1e999}], \"k\": {\"z\": 2}}",
+       R"({"x":null,"k":{"z":2}})"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(json5::to_json(json5::parse(c.text, Grammar::strict_json, ONLY_K)).dump(),
+              c.expected_dump)
+        << c.text;
+  }
+}
+
+// Kept members are read in full, and a syntax fault anywhere fails as it does without options.
+TEST(RefusedMembers, OtherwiseFailAsAPlainReading) {
+  for (const std::string& text : std::vector<std::string>{
+           R"({"k": {"x": "\ud800"}})",
+           R"([{"x": 1e400}])",
+           R"({"x": 1, "y": 01, "z": 2})",
+           R"({"x": [1,], "k": 1})",
+           "{\"x\": \"\xff\"}",
+           "{\"x\": " + std::string(600, '[') + std::string(600, ']') + "}",
+       }) {
+    const std::string fault = fault_of(text, {});
+    EXPECT_NE(fault, "") << text;
+    EXPECT_EQ(fault_of(text, ONLY_K), fault) << text;
+  }
+}
+
 }  // namespace

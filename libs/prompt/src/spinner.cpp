@@ -63,7 +63,8 @@ struct Spinner::Running {
   std::condition_variable_any wake;
   std::jthread ticker;
 
-  // Frame 0 is drawn by start(), so the spinner shows even when stopped at once.
+  // Frame 0 is drawn by start(), so the spinner shows even when stopped at once; the text is
+  // read under the mutex, as set_text changes it.
   void tick_loop(std::stop_token stop) {
     std::unique_lock lock(mutex);
     for (std::size_t tick = 1;; ++tick) {
@@ -99,6 +100,12 @@ void Spinner::start(std::string_view text) {
   show(live_text(0, running_->text, style), running_->text);
   running_->ticker =
       std::jthread([r = running_.get()](std::stop_token stop) { r->tick_loop(stop); });
+}
+
+void Spinner::set_text(std::string_view text) {
+  if (!running_) return;
+  std::lock_guard lock(running_->mutex);
+  running_->text = std::string(text);
 }
 
 void Spinner::stop(std::string_view message) {

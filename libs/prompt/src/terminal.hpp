@@ -40,11 +40,11 @@ ReadStatus read_byte(unsigned char& out, int timeout_ms, Wake wake = Wake::repor
 /// begins, so whatever draws after the program continues sees the change.
 std::uint64_t stop_count();
 
-/// Puts standard input in raw mode (no echo, no line buffering, no signal keys) and turns on
-/// bracketed paste for its lifetime; the previous mode comes back on destruction, on SIGINT,
-/// SIGTERM and SIGHUP (which then go on to their default action) and while the program is
-/// stopped (SIGTSTP; set again on SIGCONT). Throws prompt::Error when standard input is not a
-/// terminal.
+/// Puts standard input in raw mode (no echo, no line buffering, no signal keys), discarding
+/// whatever was typed before, and turns on bracketed paste for its lifetime; the previous mode
+/// comes back on destruction, on SIGINT, SIGTERM and SIGHUP (which then go on to their default
+/// action) and while the program is stopped (SIGTSTP; set again on SIGCONT). Throws
+/// prompt::Error when standard input is not a terminal.
 class RawMode {
  public:
   RawMode();
@@ -84,8 +84,9 @@ void set_interrupt_text(std::string_view bytes);
 /// Result of reading a line in the terminal's usual (line-edited, echoing) mode.
 enum class LineStatus { line, end, interrupted };
 
-/// Reads lines of standard input in the terminal's usual mode; while alive, Ctrl-C (SIGINT)
-/// interrupts a read instead of ending the program.
+/// Reads lines of standard input in the terminal's usual mode, discarding whatever was typed
+/// before it was made; while alive, Ctrl-C (SIGINT) interrupts a read instead of ending the
+/// program.
 class LineReader {
  public:
   LineReader();

@@ -189,14 +189,15 @@ void release_handlers() {
     ::sigaction(handlers[i].signo, &previous_actions[i], nullptr);
 }
 
-// Changes the terminal mode to `mode`, remembering `saved` to come back to.
-void set_mode(const termios& saved, const termios& mode) {
+// Changes the terminal mode to `mode`, remembering `saved` to come back to: `when` is TCSANOW
+// to keep typed-ahead keys, TCSAFLUSH to drop them.
+void set_mode(const termios& saved, const termios& mode, int when) {
   State& s = state();
   s.saved = saved;
   s.active = mode;
   acquire_handlers();
   s.mode_set = true;
-  ::tcsetattr(STDIN_FILENO, TCSANOW, &mode);
+  ::tcsetattr(STDIN_FILENO, when, &mode);
 }
 
 // Gives the saved mode back: `when` is TCSADRAIN to keep typed-ahead keys, TCSAFLUSH to drop.
@@ -276,7 +277,8 @@ RawMode::RawMode() {
   raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  set_mode(saved, raw);
+  // Keys typed before the question showed were not meant for it.
+  set_mode(saved, raw, TCSAFLUSH);
   drain_wake();  // news from before this prompt is stale
   state().paste = true;
   put(paste_on);
@@ -295,7 +297,7 @@ QuietInput::QuietInput() {
   quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON);
   quiet.c_cc[VMIN] = 1;
   quiet.c_cc[VTIME] = 0;
-  set_mode(saved, quiet);
+  set_mode(saved, quiet, TCSANOW);
   active_ = true;
 }
 
@@ -330,6 +332,8 @@ void set_interrupt_text(std::string_view bytes) {
 struct sigaction line_previous_action {};
 
 LineReader::LineReader() {
+  // Lines typed before the question showed were not meant for it.
+  ::tcflush(STDIN_FILENO, TCIFLUSH);
   open_wake_pipe();
   drain_wake();
   state().line_interrupted = false;

@@ -4,6 +4,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <thread>
+
 #include <gtest/gtest.h>
 #include <prompt/log.hpp>
 #include <prompt/spinner.hpp>
@@ -80,6 +82,23 @@ TEST(Spinner, KeysTypedMeanwhileAreNeitherEchoedNorKept) {
   EXPECT_EQ(child.output().find("ls -l"), std::string::npos);
   EXPECT_EQ(child.screen(), "│\n◇  Done\n");
   EXPECT_TRUE(child.terminal_restored());
+}
+
+TEST(Spinner, ItsTextChangesFromAnotherThreadWhileItRuns) {
+  PtyChild child([] {
+    prompt::Spinner spinner;
+    spinner.start("Fetching (0/2)");
+    std::thread([&] { spinner.set_text("Fetching (2/2)"); }).join();
+    pollfd pfd{STDIN_FILENO, POLLIN, 0};
+    ::poll(&pfd, 1, -1);  // until the new text was seen
+    spinner.stop("");
+    return std::string("ok");
+  });
+  child.wait_for("Fetching (0/2)");
+  child.wait_for("Fetching (2/2)");
+  child.type("x");
+  EXPECT_EQ(child.finish(), "ok");
+  EXPECT_EQ(child.screen(), "");
 }
 
 TEST(Spinner, CtrlCLeavesACancelledLineAndRestoresTheTerminal) {

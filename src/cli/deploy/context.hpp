@@ -16,6 +16,7 @@
 #include "templates/template_store.hpp"
 #include "templates/templater_fwd.hpp"
 #include "utils/fs.hpp"
+#include "utils/sources.hpp"
 
 namespace fennowick::cli::deploy {
 
@@ -47,6 +48,8 @@ struct DeployContext {
   /// The target files the running job wrote, which take their place when it ends; new files
   /// may take it at once, and are flushed before the cache is saved.
   utils::fs::StagedWrites& staged;
+  /// The run's sources, found once: no unit writes, merges or removes anything there.
+  const utils::sources::Sources& sources;
 };
 
 /// The configuration's `variables` as the JSON object of `DeployContext::variables`; absent

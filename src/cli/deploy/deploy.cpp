@@ -31,6 +31,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace remote = templates::remote;
+namespace template_store = templates::template_store;
 using core::config::AppConfig;
 
 constexpr const char* UI_TARGET = "fennowick::cli::ui::deploy";
@@ -84,6 +85,33 @@ std::optional<remote::Registry> fetch_registry(const remote::FetchPolicy& policy
                                                 outermost(error)));
     return std::nullopt;
   }
+}
+
+// Resolves the providers' settings; an interactive run shows what it waits for.
+template_store::Vouches resolve_providers(AppConfig& config, const remote::Registry* registry,
+                                          const DeployOptions& options, const fs::path& cache_dir,
+                                          const remote::FetchPolicy& policy,
+                                          const remote::TargetScope& scope, bool interactive) {
+  prompt::Spinner spinner;
+  const auto text = [](std::size_t done, std::size_t total) {
+    return fmt::format("Fetching provider files ({}/{})", done, total);
+  };
+  const remote::Progress progress{
+      .start = [&](std::size_t total) { spinner.start(text(0, total)); },
+      .advance = [&](std::size_t done, std::size_t total) { spinner.set_text(text(done, total)); }};
+  template_store::Vouches vouches =
+      with_context("unable to resolve provider template defaults", [&] {
+        return remote::resolve_provider_defaults(
+            config, {.registry = registry,
+                     .offline = options.offline ? remote::Offline::yes : remote::Offline::no,
+                     .refresh = options.no_cache ? remote::Refresh::yes : remote::Refresh::no,
+                     .cache_dir = cache_dir,
+                     .policy = policy,
+                     .scope = scope,
+                     .progress = interactive ? &progress : nullptr});
+      });
+  spinner.stop("");
+  return vouches;
 }
 
 void warn_without_providers(const AppConfig& config) {
@@ -183,22 +211,23 @@ void run_deploy(DeployOptions options, const remote::FetchPolicy& policy) {
   const fs::path cache_dir = template_cache_dir();
   std::optional<remote::Registry> registry;
   if (!options.offline) registry = fetch_registry(policy, interactive);
-  with_context("unable to resolve provider template defaults", [&] {
-    remote::resolve_provider_defaults(config, registry ? &*registry : nullptr,
-                                      options.offline ? remote::Offline::yes : remote::Offline::no,
-                                      options.no_cache ? remote::Refresh::yes : remote::Refresh::no,
-                                      cache_dir, policy);
-  });
   std::optional<Json> variables = variables_json(config);
+  // Relative targets are written relative to the current directory; without one, none is
+  // known to be inside the workspace.
+  std::error_code no_current_dir;
+  const remote::TargetScope scope{*templater, variables, workspace.root,
+                                  fs::current_path(no_current_dir)};
+  template_store::TemplateStore templates(resolve_providers(
+      config, registry ? &*registry : nullptr, options, cache_dir, policy, scope, interactive));
   warn_without_providers(config);
   auto cache = std::make_shared<SharedCache>();
   cache->cache = core::config::cache::load_cache(workspace.application_dir);
-  templates::template_store::TemplateStore templates;
   const fs::path& app = workspace.application_dir;
   // Whatever lands before the cache is saved is on record as the program's own.
   utils::fs::StagedWrites staged([&](const std::vector<utils::fs::Landing>& landings) {
     return core::config::cache::record_landings(app, landings);
   });
+  const utils::sources::Sources sources(workspace.application_dir);
   const DeployContext ctx{std::move(variables),
                           config,
                           *templater,
@@ -209,7 +238,8 @@ void run_deploy(DeployOptions options, const remote::FetchPolicy& policy) {
                           workspace.application_dir,
                           templates,
                           policy,
-                          staged};
+                          staged,
+                          sources};
   const DeployReport report = deploy_features(ctx);
   if (options.dry_run) {
     ui::deploy::print_deploy_plan(report);

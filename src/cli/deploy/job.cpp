@@ -107,6 +107,21 @@ Json item_context(const typename Kind::Item& item, FeatureMode mode, const Deplo
   });
 }
 
+/// The file link mode would link the unit's target to, for the kinds that link: a link an
+/// earlier deploy left there leads to it. None when it cannot be named. Never fails.
+template <class Kind>
+std::optional<fs::path> link_source(const Unit<Kind>& unit, const DeployContext& ctx) {
+  if constexpr (Kind::LINKS) {
+    try {
+      return Kind::link_source(unit.item, ctx);
+    } catch (const std::exception&) {
+      return std::nullopt;
+    }
+  } else {
+    return std::nullopt;
+  }
+}
+
 /// Deploys one unit (skipped, linked or rendered) into `report`; throws the unit's error.
 template <class Kind>
 void deploy_unit(const Unit<Kind>& unit, const DeployContext& ctx, std::string_view kind,
@@ -126,6 +141,7 @@ void deploy_unit(const Unit<Kind>& unit, const DeployContext& ctx, std::string_v
   const fs::path& target = unit.target;
   const ProviderContext& provider = providers.find(unit.provider)->second;
   const Json item = item_context<Kind>(unit.item, mode, ctx, provider, own_texts);
+  const std::optional<fs::path> old_link_source = link_source<Kind>(unit, ctx);
   FileOutcome outcome = renderer::render_to_target(
       ctx.templater, {.provider = unit.provider,
                       .template_setting = unit.settings.template_,
@@ -135,7 +151,8 @@ void deploy_unit(const Unit<Kind>& unit, const DeployContext& ctx, std::string_v
                       .cached = cached,
                       .force = ctx.force ? renderer::Force::yes : renderer::Force::no,
                       .dry_run = ctx.dry_run ? renderer::DryRun::yes : renderer::DryRun::no,
-                      .application_dir = ctx.application_dir,
+                      .sources = ctx.sources,
+                      .link_source = old_link_source,
                       .templates = ctx.templates,
                       .policy = ctx.policy,
                       .staged = ctx.staged,
@@ -167,6 +184,7 @@ std::string render_unit(const Unit<Kind>& unit, const DeployContext& ctx) {
   OwnTexts<Kind> own_texts(std::span<const Unit<Kind>>(&unit, 1));
   const Json item = item_context<Kind>(unit.item, mode, ctx, provider, own_texts);
   const std::optional<CacheEntry> no_record;
+  const std::optional<fs::path> no_link;
   return renderer::render_provider_template(ctx.templater,
                                             {.provider = unit.provider,
                                              .template_setting = unit.settings.template_,
@@ -176,7 +194,8 @@ std::string render_unit(const Unit<Kind>& unit, const DeployContext& ctx) {
                                              .cached = no_record,
                                              .force = renderer::Force::no,
                                              .dry_run = renderer::DryRun::yes,
-                                             .application_dir = ctx.application_dir,
+                                             .sources = ctx.sources,
+                                             .link_source = no_link,
                                              .templates = ctx.templates,
                                              .policy = ctx.policy,
                                              .staged = ctx.staged});

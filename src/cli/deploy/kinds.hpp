@@ -4,6 +4,7 @@
 // mode links it instead of rendering it.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -78,6 +79,10 @@ struct Skill {
   /// Link mode: the target links to `SKILL.md`, the skill's other files are linked beside it.
   static void link(const DeployItem<Item>& unit, const DeployContext& ctx, DeployReport& report) {
     link_skill(unit, ctx, report);
+  }
+  /// The file link mode links the target to; throws as `skill_link_source`.
+  static std::filesystem::path link_source(const Item& item, const DeployContext& ctx) {
+    return skill_link_source(item, ctx);
   }
   static std::optional<std::string_view> name(const Item& item) { return item.metadata.name; }
   static std::optional<Json> name_context(const Item& item) {
@@ -155,6 +160,10 @@ struct AgentIgnore {
   /// Link mode: the target links to `.agentignore`.
   static void link(const DeployItem<Item>& unit, const DeployContext& ctx, DeployReport& report) {
     link_agent_ignore(unit, ctx, report);
+  }
+  /// The file link mode links the target to. Never fails.
+  static std::filesystem::path link_source(const Item&, const DeployContext& ctx) {
+    return ignore_link_source(ctx);
   }
   static std::optional<std::string_view> name(const Item&) { return std::nullopt; }
   static std::optional<Json> name_context(const Item&) { return std::nullopt; }

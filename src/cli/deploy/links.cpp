@@ -2,9 +2,8 @@
 
 #include <fmt/format.h>
 
-#include "core/features/traits.hpp"
+#include "platform/platform.hpp"
 #include "utils/fs.hpp"
-#include "utils/json.hpp"
 #include "utils/path.hpp"
 
 namespace fennowick::cli::deploy {
@@ -22,11 +21,20 @@ void check_skill_name(const std::string& name) {
   }
 }
 
+// A link replaces whatever stands at its path: that must not be a source, as it is when the
+// link path renders onto the source itself or a folder on the way is a link into the sources.
+void refuse_source_at(const fs::path& link, const utils::sources::Sources& sources,
+                      const std::string& context) {
+  const fs::path real = with_context(context, [&] { return sources.real_entry(link); });
+  if (sources.contains(real)) throw utils::sources::leads_to_source(link, real);
+}
+
 void make_link(const fs::path& source, const fs::path& link, const DeployContext& ctx) {
+  const std::string context =
+      fmt::format("unable to symlink {} -> {}", source.string(), link.string());
+  refuse_source_at(link, ctx.sources, context);
   if (ctx.dry_run) return;
-  with_context(
-      [&] { return fmt::format("unable to symlink {} -> {}", source.string(), link.string()); },
-      [&] { utils::fs::symlink(source, link); });
+  with_context(context, [&] { utils::fs::symlink(source, link); });
 }
 
 fs::path canonical_or(const fs::path& p, const char* message) {
@@ -47,8 +55,8 @@ void link_extra_files(const Skill& skill, const fs::path& link, const fs::path& 
   }
   const fs::path target_dir = link.parent_path();
   if (target_dir.empty()) throw Error("symlink target path has no parent directory");
-  const auto links =
-      link_skill_extra_files(*skills_dir / skill.metadata.name, target_dir, skip, ctx.dry_run);
+  const auto links = link_skill_extra_files(*skills_dir / skill.metadata.name, target_dir, skip,
+                                            ctx.dry_run, ctx.sources);
   report.written += links.size();
   for (const fs::path& extra : links) {
     report.linked.push_back(extra);
@@ -56,74 +64,126 @@ void link_extra_files(const Skill& skill, const fs::path& link, const fs::path& 
   }
 }
 
+// The walk of a skill's folder; `walking` holds the real paths of the folders it is in.
+struct ExtraWalk {
+  const fs::path& root;
+  const fs::path& target_root;
+  const fs::path& skip;
+  bool dry_run;
+  const utils::sources::Sources& sources;
+  std::vector<fs::path>& out;
+  std::vector<fs::path> walking{};
+
+  void link_entry(const fs::path& p, const fs::path& link) {
+    const std::string context =
+        fmt::format("unable to symlink extra file {} -> {}", p.string(), link.string());
+    refuse_source_at(link, sources, context);
+    if (!dry_run) with_context(context, [&] { utils::fs::symlink(p, link); });
+    out.push_back(link);
+  }
+
+  // Into the skill's folder, or onto a folder the walk is in or one above it: walking it
+  // would repeat the tree, or never end.
+  bool leads_back(const fs::path& real) const {
+    if (utils::path::relative_path(real, root)) return true;
+    for (const fs::path& folder : walking) {
+      if (utils::path::relative_path(folder, real)) return true;
+    }
+    return false;
+  }
+
+  void make_dir(const fs::path& link) const {
+    if (dry_run) return;
+    std::error_code made;
+    fs::create_directories(link, made);
+    if (made) {
+      throw_with_cause(fmt::format("unable to create target dir {}", link.string()),
+                       utils::fs::system_error(made));
+    }
+  }
+
+  void walk(const fs::path& dir, const fs::path& real_dir) {
+    walking.push_back(real_dir);
+    std::error_code ec;
+    fs::directory_iterator it(dir, ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+      const fs::path p = it->path();
+      if (p == skip) continue;
+      const std::optional<std::string> rel = utils::path::relative_path(p, root);
+      if (!rel) throw relative_path_error();
+      const fs::path link = target_root / *rel;
+      std::error_code kind_ec;
+      if (fs::is_directory(p, kind_ec)) {
+        fs::path real = real_dir / p.filename();
+        if (utils::fs::is_link(p)) {
+          real = platform::resolve_links(p, kind_ec);
+          if (kind_ec || leads_back(real)) {
+            link_entry(p, link);
+            continue;
+          }
+        }
+        make_dir(link);
+        walk(p, real);
+      } else if (fs::is_regular_file(p, kind_ec)) {
+        link_entry(p, link);
+      }
+    }
+    if (ec) throw utils::fs::system_error(ec);
+    walking.pop_back();
+  }
+};
+
 }  // namespace
+
+fs::path ignore_link_source(const DeployContext& ctx) {
+  return ctx.application_dir / utils::path::AGENT_IGNORE_FILE_NAME;
+}
+
+fs::path skill_link_source(const Skill& skill, const DeployContext& ctx) {
+  check_skill_name(skill.metadata.name);
+  return with_context(SOURCE_CONTEXT, [&] {
+    return utils::path::require_dir(ctx.application_dir / utils::path::SKILLS_DIR_NAME) /
+           skill.metadata.name / "SKILL.md";
+  });
+}
 
 void link_agent_ignore(const DeployItem<core::features::ignore::Patterns>& unit,
                        const DeployContext& ctx, DeployReport& report) {
-  const fs::path source = ctx.application_dir / utils::path::AGENT_IGNORE_FILE_NAME;
   const fs::path& link = unit.target;
-  make_link(source, link, ctx);
+  make_link(ignore_link_source(ctx), link, ctx);
   record_outcome(unit.provider, "agent-ignore", "_", FileOutcome{FileOutcome::Symlinked{link}},
                  *ctx.cache, ctx.dry_run, report);
 }
 
 void link_skill(const DeployItem<Skill>& unit, const DeployContext& ctx, DeployReport& report) {
-  const std::string& name = unit.item.metadata.name;
-  check_skill_name(name);
-  const fs::path source = with_context(SOURCE_CONTEXT, [&] {
-    return utils::path::require_dir(ctx.application_dir / utils::path::SKILLS_DIR_NAME) / name /
-           "SKILL.md";
-  });
+  const fs::path source = skill_link_source(unit.item, ctx);
   const fs::path& link = unit.target;
   make_link(source, link, ctx);
-  record_outcome(unit.provider, "skill", name, FileOutcome{FileOutcome::Symlinked{link}},
-                 *ctx.cache, ctx.dry_run, report);
+  record_outcome(unit.provider, "skill", unit.item.metadata.name,
+                 FileOutcome{FileOutcome::Symlinked{link}}, *ctx.cache, ctx.dry_run, report);
   link_extra_files(unit.item, link, source, ctx, report);
 }
 
 std::vector<fs::path> link_skill_extra_files(const fs::path& source_dir, const fs::path& target_dir,
-                                             const fs::path& skip, bool dry_run) {
+                                             const fs::path& skip, bool dry_run,
+                                             const utils::sources::Sources& sources) {
   const fs::path root = canonical_or(source_dir, "unable to canonicalize source dir {}");
-  const fs::path canonical_skip = canonical_or(skip, "unable to canonicalize skip path {}");
+  canonical_or(skip, "unable to canonicalize skip path {}");
+  // The entry as the walk meets it: a `SKILL.md` that is itself a link is skipped as well.
+  const fs::path walked_skip =
+      canonical_or(skip.parent_path(), "unable to canonicalize skip path {}") / skip.filename();
   std::vector<fs::path> links;
-  link_extra_dir(root, root, target_dir, canonical_skip, dry_run, links);
+  link_extra_dir(root, root, target_dir, walked_skip, dry_run, sources, links);
   return links;
 }
 
 void link_extra_dir(const fs::path& root, const fs::path& dir, const fs::path& target_root,
-                    const fs::path& skip, bool dry_run, std::vector<fs::path>& out) {
+                    const fs::path& skip, bool dry_run, const utils::sources::Sources& sources,
+                    std::vector<fs::path>& out) {
+  ExtraWalk walk{root, target_root, skip, dry_run, sources, out};
   std::error_code ec;
-  fs::directory_iterator it(dir, ec);
-  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-    const fs::path p = it->path();
-    if (p == skip) continue;
-    const std::optional<std::string> rel = utils::path::relative_path(p, root);
-    if (!rel) throw relative_path_error();
-    const fs::path link = target_root / *rel;
-    std::error_code kind_ec;
-    if (fs::is_directory(p, kind_ec)) {
-      if (!dry_run) {
-        std::error_code made;
-        fs::create_directories(link, made);
-        if (made) {
-          throw_with_cause(fmt::format("unable to create target dir {}", link.string()),
-                           utils::fs::system_error(made));
-        }
-      }
-      link_extra_dir(root, p, target_root, skip, dry_run, out);
-    } else if (fs::is_regular_file(p, kind_ec)) {
-      if (!dry_run) {
-        with_context(
-            [&] {
-              return fmt::format("unable to symlink extra file {} -> {}", p.string(),
-                                 link.string());
-            },
-            [&] { utils::fs::symlink(p, link); });
-      }
-      out.push_back(link);
-    }
-  }
-  if (ec) throw utils::fs::system_error(ec);
+  const fs::path real_dir = fs::canonical(dir, ec);
+  walk.walk(dir, ec ? dir : real_dir);
 }
 
 Error relative_path_error() {

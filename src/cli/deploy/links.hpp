@@ -1,6 +1,6 @@
 // Link mode of skills and the ignore file: the provider's target becomes a
 // symbolic link to the source in the application directory, and every other
-// file of a skill is linked beside its `SKILL.md`.
+// file of a skill is linked beside its `SKILL.md`. No link replaces a source.
 #pragma once
 
 #include <filesystem>
@@ -11,18 +11,29 @@
 #include "core/features/ignore.hpp"
 #include "core/features/skill.hpp"
 #include "utils/error.hpp"
+#include "utils/sources.hpp"
 
 namespace fennowick::cli::deploy {
 
-/// Links the provider's ignore target to `.agentignore`. Throws "Target config not found for
-/// provider {p}", "unable to render target path" or "unable to symlink {source} -> {link}".
+/// `.agentignore` in the application directory, which the ignore target links to. Never fails.
+std::filesystem::path ignore_link_source(const DeployContext& ctx);
+
+/// The skill's `SKILL.md` in the skills directory, which its target links to. Throws "unable
+/// to resolve source path for symlink" over "invalid skill name for source path" or the
+/// missing directory's error.
+std::filesystem::path skill_link_source(const core::features::skill::Skill& skill,
+                                        const DeployContext& ctx);
+
+/// Links the provider's ignore target to `.agentignore`. Throws `utils::sources::
+/// leads_to_source` when the link would replace a source, or "unable to symlink {source} ->
+/// {link}".
 void link_agent_ignore(const DeployItem<core::features::ignore::Patterns>& unit,
                        const DeployContext& ctx, DeployReport& report);
 
 /// Links the provider's skill target to the skill's `SKILL.md` and its other files beside it.
-/// Throws "unable to resolve source path for symlink", the target errors, "unable to symlink
-/// {source} -> {link}", "symlink target path has no parent directory" or the errors of
-/// `link_skill_extra_files`.
+/// Throws as `skill_link_source`, `utils::sources::leads_to_source` when the link would
+/// replace a source, "unable to symlink {source} -> {link}", "symlink target path has no
+/// parent directory" or the errors of `link_skill_extra_files`.
 void link_skill(const DeployItem<core::features::skill::Skill>& unit, const DeployContext& ctx,
                 DeployReport& report);
 
@@ -32,14 +43,18 @@ void link_skill(const DeployItem<core::features::skill::Skill>& unit, const Depl
 std::vector<std::filesystem::path> link_skill_extra_files(const std::filesystem::path& source_dir,
                                                           const std::filesystem::path& target_dir,
                                                           const std::filesystem::path& skip,
-                                                          bool dry_run);
+                                                          bool dry_run,
+                                                          const utils::sources::Sources& sources);
 
 /// Walks `dir` below `root`: sub-directories become directories under `target_root`, regular
-/// files links, appended to `out`. Throws the listing error, `relative_path_error`, "unable to
-/// create target dir {path}" or "unable to symlink extra file {source} -> {link}".
+/// files links, appended to `out`. A link to a folder that leads back into the folder being
+/// walked (`root`, or a folder the walk is in) is linked as it is, not walked. Throws the
+/// listing error, `relative_path_error`, "unable to create target dir {path}", "unable to
+/// symlink extra file {source} -> {link}" or `utils::sources::leads_to_source`.
 void link_extra_dir(const std::filesystem::path& root, const std::filesystem::path& dir,
                     const std::filesystem::path& target_root, const std::filesystem::path& skip,
-                    bool dry_run, std::vector<std::filesystem::path>& out);
+                    bool dry_run, const utils::sources::Sources& sources,
+                    std::vector<std::filesystem::path>& out);
 
 /// "unable to compute relative path for extra file".
 Error relative_path_error();

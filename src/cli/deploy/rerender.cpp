@@ -20,13 +20,15 @@ using core::features::FeatureKind;
 
 // What a deploy's jobs would render with, made once.
 struct Rerenderer::State {
-  State(const templates::variables::Templater& templater, core::config::AppConfig config)
-      : templater(templater), config(std::move(config)) {}
+  State(const templates::variables::Templater& templater, core::config::AppConfig config,
+        const utils::sources::Sources& sources)
+      : templater(templater), config(std::move(config)), sources(sources) {}
 
   const templates::variables::Templater& templater;
   core::config::AppConfig config;
   templates::template_store::TemplateStore templates;
   utils::fs::StagedWrites staged;
+  const utils::sources::Sources& sources;
   std::optional<DeployContext> ctx;
 };
 
@@ -67,8 +69,11 @@ Rendering render_kind(const DeployContext& ctx, FeatureKind kind, std::string_vi
 
 }  // namespace
 
-Rerenderer::Rerenderer(fs::path application_dir, fs::path template_cache)
-    : application_dir_(std::move(application_dir)), template_cache_(std::move(template_cache)) {}
+Rerenderer::Rerenderer(fs::path application_dir, fs::path template_cache,
+                       const utils::sources::Sources& sources)
+    : application_dir_(std::move(application_dir)),
+      template_cache_(std::move(template_cache)),
+      sources_(sources) {}
 
 Rerenderer::~Rerenderer() = default;
 
@@ -76,8 +81,8 @@ Rerenderer::~Rerenderer() = default;
 void Rerenderer::load() {
   try {
     const auto& templater = templates::variables::init_templater();
-    state_ = std::make_unique<State>(templater,
-                                     core::config::load_app_config(templater, application_dir_));
+    state_ = std::make_unique<State>(
+        templater, core::config::load_app_config(templater, application_dir_), sources_);
     state_->ctx.emplace(DeployContext{.variables = variables_json(state_->config),
                                       .config = state_->config,
                                       .templater = state_->templater,
@@ -88,7 +93,8 @@ void Rerenderer::load() {
                                       .application_dir = application_dir_,
                                       .templates = state_->templates,
                                       .policy = templates::remote::registry_policy(),
-                                      .staged = state_->staged});
+                                      .staged = state_->staged,
+                                      .sources = state_->sources});
   } catch (const std::exception& e) {
     state_.reset();
     load_failure_ = e.what();

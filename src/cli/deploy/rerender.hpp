@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "utils/sources.hpp"
+
 namespace fennowick::cli::deploy {
 
 /// A rendering of a recorded item, or why there is none.
@@ -22,8 +24,9 @@ struct Rendering {
 class Rerenderer {
  public:
   /// Renders from the application directory `application_dir` and the template cache
-  /// `template_cache` (empty: none).
-  Rerenderer(std::filesystem::path application_dir, std::filesystem::path template_cache);
+  /// `template_cache` (empty: none); `sources` are the run's sources, which must outlive it.
+  Rerenderer(std::filesystem::path application_dir, std::filesystem::path template_cache,
+             const utils::sources::Sources& sources);
   ~Rerenderer();
   Rerenderer(const Rerenderer&) = delete;
   Rerenderer& operator=(const Rerenderer&) = delete;
@@ -40,6 +43,7 @@ class Rerenderer {
   void load();
   std::filesystem::path application_dir_;
   std::filesystem::path template_cache_;
+  const utils::sources::Sources& sources_;
   std::unique_ptr<State> state_;
   std::optional<std::string> load_failure_;
 };

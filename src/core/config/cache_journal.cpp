@@ -6,9 +6,9 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "platform/platform.hpp"
 #include "utils/error.hpp"
 #include "utils/hash.hpp"
+#include "utils/path.hpp"
 
 namespace fennowick::core::config::cache {
 namespace {
@@ -38,7 +38,7 @@ std::optional<std::string> current_hash(const std::string& target,
   if (found != known.end()) return found->second;
   std::optional<std::string> hash;
   try {
-    hash = utils::hash::sha256_file(target);
+    hash = utils::hash::sha256_file(utils::path::from_utf8(target));
   } catch (const std::exception&) {
   }
   return known.emplace(target, std::move(hash)).first->second;
@@ -62,7 +62,7 @@ std::string record_landings(const std::filesystem::path& application_dir,
   const std::filesystem::path journal = application_dir / JOURNAL_FILE;
   with_context("failed to write cache journal",
                [&] { utils::fs::append_file(journal, journal_lines(landings)); });
-  return journal.native();
+  return utils::path::utf8(journal);
 }
 
 std::string fold_journal(DeployCache& cache, std::string_view text) {

@@ -26,7 +26,8 @@ class RemoveDeployedItem : public ::testing::Test {
   std::filesystem::path beta = dir.write("project/.beta/review.md", "b");
   std::filesystem::path command = dir.write("project/.alpha/commands/review.md", "c");
   DeployCache cache;
-  RemovalRules rules{root};
+  utils::sources::Sources sources{root / ".fennowick"};
+  RemovalRules rules{.root = root, .sources = sources};
 
   void SetUp() override {
     insert_entry(cache, "alpha", "skill", "review", {hash_of("a"), alpha.string()});

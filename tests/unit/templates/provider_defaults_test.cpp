@@ -1,10 +1,15 @@
 #include "templates/provider_defaults.hpp"
 
+#include <array>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <optional>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <handlebars/engine.hpp>
+#include <nlohmann/json.hpp>
 
 #include "core/config/toml_reader.hpp"
 #include "support/captured_warnings.hpp"
@@ -24,6 +29,8 @@ using core::config::AppConfig;
 using core::config::Features;
 using core::config::FeatureSettings;
 using core::config::StringMap;
+using template_store::Vouch;
+using template_store::Vouches;
 using test::ServerChild;
 
 constexpr std::string_view TOML_PATH = "/v1/providers/alpha/provider.toml";
@@ -38,6 +45,10 @@ class ProviderDefaults : public ::testing::Test {
  protected:
   test::TempDir dir;
   std::filesystem::path cache_dir = dir.path() / "templates";
+  // Relative targets are taken from here.
+  std::filesystem::path workspace = dir.path() / "ws";
+  variables::Templater templater{
+      variables::base_context(workspace, workspace / ".fennowick", Json::object()), hbs::Engine()};
   std::string command_hbs = "command template";
   std::string skill_hbs = "skill template";
   // Started by `start_registry` once every child of the test is forked.
@@ -105,13 +116,21 @@ class ProviderDefaults : public ::testing::Test {
     return config;
   }
 
-  void resolve(AppConfig& config, const Registry* with, Offline offline = Offline::no,
-               Refresh refresh = Refresh::no) {
-    resolve_provider_defaults(config, with, offline, refresh, cache_dir, policy);
+  Vouches resolve(AppConfig& config, const Registry* with, Offline offline = Offline::no,
+                  Refresh refresh = Refresh::no, std::size_t downloads = MAX_DOWNLOADS) {
+    const TargetScope scope{templater, std::nullopt, workspace, workspace};
+    return resolve_provider_defaults(config, {.registry = with,
+                                              .offline = offline,
+                                              .refresh = refresh,
+                                              .cache_dir = cache_dir,
+                                              .policy = policy,
+                                              .scope = scope,
+                                              .downloads = downloads});
   }
 
-  std::string cached(std::string_view file) const {
-    return cache::cache_path(cache_dir, "alpha", file).string();
+  std::string cached(std::string_view file) const { return cached("alpha", file); }
+  std::string cached(std::string_view provider, std::string_view file) const {
+    return cache::cache_path(cache_dir, provider, file).string();
   }
   std::size_t hits(std::string_view path) const { return server->hits(path); }
 };
@@ -316,6 +335,293 @@ TEST_F(ProviderDefaults, ANameThatIsNoPlainFolderIsSkipped) {
     }
   };
   FENNOWICK_IN_FRESH_PROCESS(body());
+}
+
+// How one provider of a larger registry is spoilt.
+enum class Spoil {
+  none,
+  toml_missing,
+  toml_tampered,
+  toml_broken,
+  template_missing,
+  template_tampered,
+  kind_missing,
+  unlisted
+};
+
+// A registry of many providers, some of whose files fail, each answer delayed as a slow
+// network would; the first provider's files come last.
+struct ManyProviders {
+  std::vector<std::pair<std::string, Spoil>> providers = {
+      {"p00", Spoil::none},          {"p01", Spoil::toml_missing},
+      {"p02", Spoil::toml_tampered}, {"p03", Spoil::toml_broken},
+      {"p04", Spoil::none},          {"p05", Spoil::template_missing},
+      {"p06", Spoil::none},          {"p07", Spoil::template_tampered},
+      {"p08", Spoil::kind_missing},  {"p09", Spoil::unlisted},
+      {"p10", Spoil::none},          {"p11", Spoil::none},
+  };
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 3> KINDS = {
+      {{"commands", "command"}, {"mcp", "mcp"}, {"skills", "skill"}}};
+
+  static std::string file_path(const std::string& provider, std::string_view file) {
+    return fmt::format("/v1/providers/{}/{}", provider, file);
+  }
+
+  static std::string provider_toml(const std::string& base, const std::string& provider,
+                                   Spoil spoil) {
+    if (spoil == Spoil::toml_broken) return "[providers." + provider + "\n";
+    std::string text;
+    for (const auto& [key, kind] : KINDS) {
+      if (spoil == Spoil::kind_missing && kind == "mcp") continue;
+      text += fmt::format(
+          "[providers.{}.{}]\ntemplate = '{}{}'\ntarget = '{{{{dir.workspace}}}}/.{}/{}'\n",
+          provider, key, base.substr(0, base.size() - 1),
+          file_path(provider, fmt::format("{}.hbs", kind)), provider, kind);
+    }
+    return text;
+  }
+
+  static std::string template_text(const std::string& provider, std::string_view kind) {
+    return fmt::format("{} {} template", provider, kind);
+  }
+
+  // Every file the registry at `base` serves, by path.
+  std::map<std::string, test::HttpResponse> files(const std::string& base) const {
+    std::map<std::string, test::HttpResponse> served;
+    for (const auto& [provider, spoil] : providers) {
+      const auto delay = std::chrono::milliseconds(provider == "p00" ? 100 : 20);
+      served[file_path(provider, "provider.toml")] = {
+          .status = spoil == Spoil::toml_missing ? 404 : 200,
+          .body = provider_toml(base, provider, spoil) +
+                  (spoil == Spoil::toml_tampered ? "# changed\n" : ""),
+          .headers = {},
+          .delay = delay};
+      for (const auto& [key, kind] : KINDS) {
+        const bool missing = spoil == Spoil::template_missing && kind == "command";
+        const bool tampered = spoil == Spoil::template_tampered && kind == "mcp";
+        served[file_path(provider, fmt::format("{}.hbs", kind))] = {
+            .status = missing ? 404 : 200,
+            .body = template_text(provider, kind) + (tampered ? " {{env.home}}" : ""),
+            .headers = {},
+            .delay = delay};
+      }
+    }
+    return served;
+  }
+
+  // The registry document of `base`, with every file's checksum.
+  Registry registry(const std::string& base) const {
+    Registry listing;
+    for (const auto& [provider, spoil] : providers) {
+      if (spoil == Spoil::unlisted) continue;
+      std::map<std::string, std::string> checksums{
+          {"provider.toml", utils::hash::sha256_hex(provider_toml(base, provider, spoil))}};
+      for (const auto& [key, kind] : KINDS) {
+        checksums[fmt::format("{}.hbs", kind)] =
+            utils::hash::sha256_hex(template_text(provider, kind));
+      }
+      listing.providers[provider] =
+          ProviderRegistryEntry{.path = file_path(provider, "provider.toml"),
+                                .checksums = checksums,
+                                .name = std::nullopt,
+                                .url = std::nullopt};
+    }
+    return listing;
+  }
+
+  AppConfig config() const {
+    AppConfig config;
+    config.features = {"command", "mcp", "skill"};
+    for (const auto& [provider, spoil] : providers)
+      config.targets.insert(provider);
+    return config;
+  }
+};
+
+TEST_F(ProviderDefaults, ManyProvidersAtOnceReportAndStoreWhatOneAfterAnotherWould) {
+  const ManyProviders many;
+  const auto body = [&](const std::string& base) {
+    policy = FetchPolicy{base};
+    const Registry listing = many.registry(base);
+    AppConfig one_by_one = many.config();
+    AppConfig at_once = many.config();
+    Vouches vouches;
+    const auto sequential = test::warnings_of(
+        dir, [&] { resolve(one_by_one, &listing, Offline::no, Refresh::yes, 1); });
+    const auto concurrent = test::warnings_of(
+        dir, [&] { vouches = resolve(at_once, &listing, Offline::no, Refresh::yes); });
+    EXPECT_EQ(concurrent, sequential);
+    EXPECT_EQ(at_once, one_by_one);
+    const std::vector<std::string> expected = {
+        "Failed to fetch provider.toml for provider 'p01': Failed to fetch provider.toml for "
+        "provider 'p01': Remote template fetch failed for ",
+        "Failed to fetch provider.toml for provider 'p02': Checksum mismatch for provider.toml "
+        "(provider 'p02'): expected ",
+        "Failed to parse provider.toml for 'p03': ",
+        "Failed to parse provider.toml for 'p03': ",
+        "Failed to parse provider.toml for 'p03': ",
+        "Failed to pre-warm .hbs cache for provider 'p05' feature 'command': Failed to fetch "
+        "command.hbs for provider 'p05': ",
+        "Failed to pre-warm .hbs cache for provider 'p07' feature 'mcp': Checksum mismatch for "
+        "mcp.hbs (provider 'p07'): expected " +
+            utils::hash::sha256_hex(ManyProviders::template_text("p07", "mcp")) + ", got ",
+        "Provider 'p08' does not support the 'mcp' feature — skipping",
+        "Provider 'p09' not found in registry — skipping",
+    };
+    ASSERT_EQ(concurrent.size(), expected.size()) << testing::PrintToString(concurrent);
+    for (std::size_t i = 0; i < expected.size(); ++i)
+      EXPECT_TRUE(concurrent[i].starts_with(expected[i])) << concurrent[i];
+    const auto& providers = *at_once.providers;
+    EXPECT_EQ(providers.at("p00").mcp->template_, cached("p00", "mcp.hbs"));
+    EXPECT_EQ(providers.at("p00").mcp->target, "{{dir.workspace}}/.p00/mcp");
+    // A failed download leaves the address for the job, which checks it as well.
+    const std::string missing =
+        base.substr(0, base.size() - 1) + ManyProviders::file_path("p05", "command.hbs");
+    EXPECT_EQ(providers.at("p05").commands->template_, missing);
+    EXPECT_EQ(vouches.count(missing), 1U);
+    // A template that fails its checksum is not used at all.
+    EXPECT_EQ(providers.at("p07").mcp, std::nullopt);
+    EXPECT_TRUE(providers.at("p07").commands.has_value());
+    const auto vouch = vouches.find(cached("p07", "command.hbs"));
+    ASSERT_NE(vouch, vouches.end());
+    EXPECT_EQ(vouch->second,
+              (Vouch{"p07", "command.hbs",
+                     utils::hash::sha256_hex(ManyProviders::template_text("p07", "command"))}));
+    EXPECT_FALSE(providers.contains("p01"));
+    EXPECT_FALSE(std::filesystem::exists(cached("p07", "mcp.hbs")));
+  };
+  ServerChild child(body);
+  server.emplace();
+  for (auto& [path, response] : many.files(server->base_url()))
+    server->serve(path, response);
+  EXPECT_TRUE(child.run(*server));
+  // The second run fetched its providers side by side.
+  EXPECT_GT(server->most_at_once(), 1U);
+}
+
+TEST_F(ProviderDefaults, OfflineAProviderFileThatDoesNotParseEndsTheRunWhereOneAfterAnotherWould) {
+  const auto body = [&] {
+    // p1's file does not parse; p2, after it, is never looked at.
+    utils::fs::write_file(cache::cache_path(cache_dir, "p0", "provider.toml"),
+                          "[providers.p0.skills]\ntarget = 'x'\n");
+    utils::fs::write_file(cache::cache_path(cache_dir, "p1", "provider.toml"), "[providers.p1\n");
+    utils::fs::write_file(
+        cache::cache_path(cache_dir, "p2", "provider.toml"),
+        "[providers.p2.skills]\ntarget = 'x'\ntemplate = '" + url("/p2/skill.hbs") + "'\n");
+    AppConfig config;
+    config.features = {"skill", "command"};
+    config.targets = {"p0", "p1", "p2"};
+    std::vector<std::string> chain;
+    const auto warnings = test::warnings_of(dir, [&] {
+      chain = test::error_chain_of([&] { resolve(config, nullptr, Offline::yes); });
+    });
+    EXPECT_EQ(warnings, std::vector<std::string>{
+                            "Provider 'p0' does not support the 'command' feature — skipping"});
+    ASSERT_EQ(chain.size(), 1U);
+    EXPECT_TRUE(chain[0].starts_with("Failed to parse provider.toml for 'p1': ")) << chain[0];
+  };
+  ServerChild child(at_registry(body));
+  EXPECT_TRUE(child.run(start_registry()));
+  EXPECT_EQ(hits("/p2/skill.hbs"), 0U);
+}
+
+TEST_F(ProviderDefaults, ProgressCountsTheProvidersThatFetchFiles) {
+  const auto body = [&] {
+    AppConfig config = config_for({"command", "skill"});
+    config.targets.insert("ghost");
+    std::vector<std::string> seen;
+    const Progress progress{
+        .start = [&](std::size_t total) { seen.push_back(fmt::format("start {}", total)); },
+        .advance = [&](std::size_t done,
+                       std::size_t total) { seen.push_back(fmt::format("{}/{}", done, total)); }};
+    Registry listing = registry;
+    listing.providers["ghost"] = listing.providers["alpha"];
+    listing.providers["ghost"].checksums.reset();
+    const TargetScope scope{templater, std::nullopt, workspace, workspace};
+    test::warnings_of(dir, [&] {
+      resolve_provider_defaults(config, {.registry = &listing,
+                                         .offline = Offline::no,
+                                         .refresh = Refresh::no,
+                                         .cache_dir = cache_dir,
+                                         .policy = policy,
+                                         .scope = scope,
+                                         .progress = &progress});
+    });
+    EXPECT_EQ(seen, (std::vector<std::string>{"start 2", "1/2", "2/2"}));
+  };
+  ServerChild child(at_registry(body));
+  EXPECT_TRUE(child.run(start_registry()));
+}
+
+// A provider file from the registry chooses neither a file of the user's to copy nor a place
+// outside the workspace to write; settings the user wrote stay the user's to choose.
+TEST_F(ProviderDefaults, DefaultsThatLeaveTheWorkspaceOrNameALocalTemplateAreRefused) {
+  const std::string secret = dir.write("secret", "key").string();
+  const std::string outside = (dir.path() / "outside" / "c.md").string();
+  const auto body = [&] {
+    const auto refused = [](const std::string& what) {
+      return std::vector<std::string>{"Provider 'alpha' feature 'command': " + what +
+                                      " — skipping"};
+    };
+    const auto not_https = [&](const std::string& t) {
+      return refused("template '" + t + "' in provider.toml is not an https:// address");
+    };
+    const auto not_inside = [&](const std::string& t) {
+      return refused("target '" + t + "' in provider.toml does not lead inside the workspace");
+    };
+    const std::string climbing = "{{dir.workspace}}/../outside/{{command.name}}.md";
+    const struct {
+      const char* name;
+      std::string template_;  // empty: the registry's address
+      std::string target;
+      std::optional<FeatureSettings> user;
+      std::vector<std::string> warnings;
+    } cases[] = {
+        {"local template", secret, "c.md", std::nullopt, not_https(secret)},
+        {"relative template", "command.hbs", "c.md", std::nullopt, not_https("command.hbs")},
+        {"plain http", "http://127.0.0.1/c.hbs", "c.md", std::nullopt,
+         not_https("http://127.0.0.1/c.hbs")},
+        {"absolute target", "", outside, std::nullopt, not_inside(outside)},
+        {"climbing target", "", climbing, std::nullopt, not_inside(climbing)},
+        {"relative climb", "", "../outside/c.md", std::nullopt, not_inside("../outside/c.md")},
+        {"the root itself", "", "{{dir.workspace}}", std::nullopt, not_inside("{{dir.workspace}}")},
+        {"broken target", "", "{{#if}}", std::nullopt, not_inside("{{#if}}")},
+        {"inside", "", "{{dir.workspace}}/a/../c.md", std::nullopt, {}},
+        {"user's own target",
+         "",
+         outside,
+         FeatureSettings{.target = "{{dir.workspace}}/mine.md"},
+         {}},
+        // The user's template wins; the provider's is only tried for the cache, by address.
+        {"user's own template",
+         secret,
+         "c.md",
+         FeatureSettings{.template_ = secret},
+         {"Failed to pre-warm .hbs cache for provider 'alpha' feature 'command': Failed to fetch "
+          "command.hbs for provider 'alpha': Remote template fetch failed: URL must start with " +
+          policy.base_url}},
+    };
+    for (const auto& c : cases) {
+      const std::string template_ = c.template_.empty() ? url(COMMAND_HBS) : c.template_;
+      utils::fs::write_file(cached("provider.toml"), "[providers.alpha.commands]\ntemplate = '" +
+                                                         template_ + "'\ntarget = '" + c.target +
+                                                         "'\n");
+      std::filesystem::remove(cached("command.hbs"));
+      AppConfig config = config_for({"command"});
+      if (c.user)
+        config.providers = core::config::Providers{{"alpha", Features{.commands = c.user}}};
+      EXPECT_EQ(test::warnings_of(dir, [&] { resolve(config, nullptr); }), c.warnings) << c.name;
+      const bool stored = config.providers && config.providers->contains("alpha") &&
+                          config.providers->at("alpha").commands->target != std::nullopt;
+      const bool refused_case = !c.warnings.empty() && !c.user;
+      EXPECT_EQ(stored, !refused_case) << c.name;
+      if (refused_case) {
+        EXPECT_FALSE(std::filesystem::exists(cached("command.hbs"))) << c.name;
+      }
+    }
+  };
+  ServerChild child(at_registry(body));
+  EXPECT_TRUE(child.run(start_registry()));
 }
 
 // What a deploy resolved, told again from the cache alone: nothing is downloaded or reported.

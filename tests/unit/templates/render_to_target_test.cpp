@@ -41,6 +41,7 @@ class RenderToTarget : public testing::Test {
     Force force = Force::no;
     DryRun dry_run = DryRun::no;
     std::optional<std::string> template_setting = std::nullopt;
+    template_store::TemplateStore* store = nullptr;
     /// Whether the staged write lands before the call returns, as the deploy's commit does.
     bool commit = true;
   };
@@ -50,18 +51,20 @@ class RenderToTarget : public testing::Test {
     const Json item = Json::object();
     const std::optional<std::string> setting =
         options.template_setting ? options.template_setting : std::optional(template_);
-    FileOutcome outcome = render_to_target(templater_, {.provider = "alpha",
-                                                        .template_setting = setting,
-                                                        .target = target,
-                                                        .var_context = var,
-                                                        .item_context = item,
-                                                        .cached = options.cached,
-                                                        .force = options.force,
-                                                        .dry_run = options.dry_run,
-                                                        .application_dir = app(),
-                                                        .templates = store_,
-                                                        .policy = policy_,
-                                                        .staged = staged_});
+    FileOutcome outcome =
+        render_to_target(templater_, {.provider = "alpha",
+                                      .template_setting = setting,
+                                      .target = target,
+                                      .var_context = var,
+                                      .item_context = item,
+                                      .cached = options.cached,
+                                      .force = options.force,
+                                      .dry_run = options.dry_run,
+                                      .sources = utils::sources::Sources(app()),
+                                      .link_source = link_source_,
+                                      .templates = options.store ? *options.store : store_,
+                                      .policy = policy_,
+                                      .staged = staged_});
     if (options.commit) staged_.commit();
     return outcome;
   }
@@ -71,6 +74,8 @@ class RenderToTarget : public testing::Test {
   }
 
   test::TempDir dir_;
+  /// Where link mode would point the target to.
+  std::optional<fs::path> link_source_;
   variables::Templater templater_;
   std::string template_;
   template_store::TemplateStore store_;
@@ -189,11 +194,30 @@ TEST_F(RenderToTarget, LinkIntoTheApplicationDirectoryIsReplacedByAFile) {
   const fs::path target = path("out/SKILL.md");
   fs::create_directories(target.parent_path());
   fs::create_symlink(source, target);
+  link_source_ = source;
   const FileOutcome outcome = run(target, {.cached = entry_for("rendered", target)});
   EXPECT_TRUE(std::holds_alternative<FileOutcome::Written>(outcome.value));
   EXPECT_FALSE(fs::is_symlink(target));
   EXPECT_EQ(test::read_file(target), "rendered");
   EXPECT_EQ(test::read_file(source), "source text");
+}
+
+// The registry's checksum of a template goes with it to rendering, wherever its text is read
+// from: a text that fails it is never rendered.
+TEST_F(RenderToTarget, AVouchedTemplateRendersOnlyWhenItPassesItsChecksum) {
+  const fs::path target = path("out/a.md");
+  const auto vouched = [&](std::string checksum) {
+    return template_store::Vouches{{template_, {"alpha", "command.hbs", std::move(checksum)}}};
+  };
+  template_store::TemplateStore wrong(vouched(std::string(64, '0')));
+  EXPECT_EQ(test::error_chain_of([&] { run(target, {.store = &wrong}); }),
+            std::vector<std::string>{
+                "Checksum mismatch for command.hbs (provider 'alpha'): expected " +
+                std::string(64, '0') + ", got " + utils::hash::sha256_hex("{{{var.value}}}")});
+  EXPECT_FALSE(fs::exists(target));
+  template_store::TemplateStore right(vouched(utils::hash::sha256_hex("{{{var.value}}}")));
+  run(target, {.store = &right});
+  EXPECT_EQ(test::read_file(target), "rendered");
 }
 
 TEST_F(RenderToTarget, LinkElsewhereIsWrittenThrough) {
@@ -230,7 +254,8 @@ TEST_F(RenderToTarget, TemplateFailures) {
                                     .cached = std::nullopt,
                                     .force = Force::no,
                                     .dry_run = DryRun::no,
-                                    .application_dir = app(),
+                                    .sources = utils::sources::Sources(app()),
+                                    .link_source = link_source_,
                                     .templates = store_,
                                     .policy = policy_,
                                     .staged = staged_});

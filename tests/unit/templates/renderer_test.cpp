@@ -8,12 +8,10 @@
 #include <toml++/toml.h>
 
 #include "support/errors.hpp"
-#include "support/fresh_process.hpp"
 #include "support/temp_dir.hpp"
 #include "templates/helpers.hpp"
 #include "templates/variables.hpp"
 #include "utils/error.hpp"
-#include "utils/path.hpp"
 
 namespace fennowick::templates::renderer {
 namespace {
@@ -151,20 +149,16 @@ TEST(RenderConfiguration, TargetPlaceholderSurvivesIntoTheItemRendering) {
   dir.write("it's/.fennowick/config.toml",
             "[providers.demo.command]\n"
             "target = \"{{ dir.workspace }}/out/{{ command.name }}.md\"\n");
-  FENNOWICK_IN_FRESH_PROCESS({
-    utils::path::set_workspace_dir(root);
-    const Templater& shared = variables::init_templater();
-    const toml::table config = toml::parse(render(shared, TemplateSource::Name{"config.toml"}));
-    const auto target = config["providers"]["demo"]["command"]["target"].value<std::string>();
-    ASSERT_TRUE(target.has_value());
-    const std::string escaped_root = dir.path().string() + "/it&#x27;s";
-    EXPECT_EQ(*target, escaped_root + "/out/{{ command.name }}.md");
-    EXPECT_EQ(
-        render_target_path(shared, *target,
-                           full_context(shared, Json::parse(R"({"command": {"name": "r"}})"))),
-        std::filesystem::path(escaped_root + "/out/r.md"));
-    EXPECT_EQ(render(shared, TemplateSource::Name{"local.config.toml"}), "");
-  });
+  const Templater shared = variables::make_templater({root, root / ".fennowick"}, {});
+  const toml::table config = toml::parse(render(shared, TemplateSource::Name{"config.toml"}));
+  const auto target = config["providers"]["demo"]["command"]["target"].value<std::string>();
+  ASSERT_TRUE(target.has_value());
+  const std::string escaped_root = dir.path().string() + "/it&#x27;s";
+  EXPECT_EQ(*target, escaped_root + "/out/{{ command.name }}.md");
+  EXPECT_EQ(render_target_path(shared, *target,
+                               full_context(shared, Json::parse(R"({"command": {"name": "r"}})"))),
+            std::filesystem::path(escaped_root + "/out/r.md"));
+  EXPECT_EQ(render(shared, TemplateSource::Name{"local.config.toml"}), "");
 }
 
 }  // namespace

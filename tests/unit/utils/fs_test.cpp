@@ -3,10 +3,12 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <fstream>
 #include <map>
+#include <thread>
 #include <tuple>
 
 #include <fmt/format.h>
@@ -457,6 +459,34 @@ TEST(Symlink, ReplacesFilesAndLinksButNotDirectories) {
   ASSERT_FALSE(chain.empty());
   EXPECT_EQ(chain.front(), "unable to remove existing target " + real_dir.string());
   EXPECT_TRUE(std::filesystem::is_directory(real_dir));
+  EXPECT_TRUE(test::temporaries_below(dir.path()).empty());
+}
+
+// Linking is one rename over the link path: threads that link one path at once all succeed.
+TEST(Symlink, ThreadsLinkingOnePathAllSucceed) {
+  test::TempDir dir;
+  const auto source = dir.write("source.txt", "source");
+  const auto link = dir.path() / "links" / "shared";
+  constexpr int THREADS = 8;
+  constexpr int ROUNDS = 200;
+  std::atomic<int> failures = 0;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < THREADS; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < ROUNDS; ++i) {
+        try {
+          symlink(source, link);
+        } catch (const std::exception&) {
+          ++failures;
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads)
+    thread.join();
+  EXPECT_EQ(failures, 0);
+  EXPECT_EQ(std::filesystem::read_symlink(link), source);
+  EXPECT_TRUE(test::temporaries_below(dir.path()).empty());
 }
 
 TEST(Symlink, KeepsTargetTextAndCreatesParents) {
@@ -467,6 +497,38 @@ TEST(Symlink, KeepsTargetTextAndCreatesParents) {
   const auto skill = dir.mkdir("skill");
   symlink(skill, dir.path() / "skill-link");
   EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "skill-link"));
+}
+
+}  // namespace
+}  // namespace fennowick::utils::fs
+
+namespace fennowick::utils::fs {
+namespace {
+
+TEST(RemoveTree, RemovesLinksInsideAndNeverWhatTheyPointTo) {
+  test::TempDir dir;
+  const auto outside = dir.write("outside/keep.txt", "kept");
+  dir.write("tree/a/file.txt", "gone");
+  std::filesystem::create_directory_symlink(dir.path() / "outside", dir.path() / "tree/a/folder");
+  std::filesystem::create_symlink(outside, dir.path() / "tree/file-link");
+  EXPECT_TRUE(is_link(dir.path() / "tree/a/folder"));
+  EXPECT_TRUE(is_link(dir.path() / "tree/file-link"));
+  EXPECT_FALSE(is_link(dir.path() / "tree/a"));
+  EXPECT_FALSE(is_link(dir.path() / "missing"));
+
+  remove_tree(dir.path() / "tree");
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dir.path() / "tree")));
+  EXPECT_EQ(test::read_file(outside), "kept");
+  remove_tree(dir.path() / "tree");  // nothing there is no error
+}
+
+TEST(RemoveTree, ALinkGivenItselfGoesAlone) {
+  test::TempDir dir;
+  const auto outside = dir.write("outside/keep.txt", "kept");
+  std::filesystem::create_directory_symlink(dir.path() / "outside", dir.path() / "link");
+  remove_tree(dir.path() / "link");
+  EXPECT_FALSE(is_link(dir.path() / "link"));
+  EXPECT_EQ(test::read_file(outside), "kept");
 }
 
 }  // namespace

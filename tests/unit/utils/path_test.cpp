@@ -157,3 +157,23 @@ TEST(PlainComponent, NamesTheProblem) {
 
 }  // namespace
 }  // namespace fennowick::utils::path
+
+namespace fennowick::utils::path {
+namespace {
+
+TEST(PathText, UnicodeNamesSurviveTheTripThroughAPath) {
+  for (const std::string text : {"café", "日本/語.md", "plain.txt", "emoji-😀"}) {
+    const path p = from_utf8(text);
+    EXPECT_EQ(generic_utf8(p), text);
+  }
+  // The file's own name, not bytes read one by one as characters.
+  EXPECT_EQ(utf8(from_utf8("dir/café").filename()), "café");
+  EXPECT_TRUE(from_utf8("café").filename().u8string() == u8"café");
+}
+
+TEST(PathText, GenericTextSeparatesWithSlashes) {
+  EXPECT_EQ(generic_utf8(from_utf8("work") / "é" / "x.md"), "work/é/x.md");
+}
+
+}  // namespace
+}  // namespace fennowick::utils::path

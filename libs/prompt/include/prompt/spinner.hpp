@@ -22,6 +22,9 @@ class Spinner {
 
   /// Shows the spinner with `text`; a running spinner first stops with a clean line.
   void start(std::string_view text);
+  /// Changes the text of a running spinner, shown from its next frame; safe from any thread
+  /// while it runs. Does nothing when not running.
+  void set_text(std::string_view text);
   /// Replaces the spinner by a done line with `message`; an empty message leaves a clean line.
   /// Does nothing when not running.
   void stop(std::string_view message);

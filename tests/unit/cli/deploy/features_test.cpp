@@ -37,6 +37,7 @@ class DeployFeatures : public testing::Test {
   templates::template_store::TemplateStore store;
   templates::remote::FetchPolicy policy{"https://127.0.0.1:1/"};
   utils::fs::StagedWrites staged;
+  utils::sources::Sources sources{app};
 
   void SetUp() override {
     const std::string tpl = dir.write("command.hbs", "{{command.name}}: {{var.who}}").string();
@@ -70,7 +71,8 @@ class DeployFeatures : public testing::Test {
                             app,
                             store,
                             policy,
-                            staged};
+                            staged,
+                            sources};
     return deploy_features(ctx);
   }
 };
@@ -152,6 +154,28 @@ TEST_F(DeployFeatures, CommandsSharingOneFileAreMergedOneAfterTheOther) {
     for (int i = 0; i < ITEMS; ++i)
       EXPECT_EQ(merged.value(fmt::format("c{}", i), ""), "Ann") << threads << " " << i;
   }
+  EXPECT_EQ(test::temporaries_below(root), std::vector<fs::path>{});
+}
+
+TEST_F(DeployFeatures, ProvidersLinkingIntoOneFolderOnTwoThreadsBothSucceed) {
+  // The two providers' units of the one skill run on two threads and link the same 100 extra
+  // files at once, again on every deploy.
+  constexpr int FILES = 100;
+  fs::remove_all(app / "skills");
+  dir.write(".fennowick/skills/wide/SKILL.md", "---\nname: wide\ndescription: d\n---\nbody");
+  for (int i = 0; i < FILES; ++i)
+    dir.write(fmt::format(".fennowick/skills/wide/files/f{}.txt", i), "x");
+  config.features = {"skill"};
+  (*config.providers)["alpha"].skills =
+      FeatureSettings{.target = (root / ".shared/{{skill.name}}/SKILL.md").string()};
+  (*config.providers)["beta"].skills =
+      FeatureSettings{.target = (root / ".shared/{{skill.name}}/BETA.md").string()};
+  for (int round = 0; round < 15; ++round) {
+    const DeployReport report = run();
+    EXPECT_EQ(report.written, static_cast<std::size_t>(2 * (FILES + 1))) << round;
+  }
+  for (int i = 0; i < FILES; ++i)
+    EXPECT_TRUE(fs::is_symlink(root / fmt::format(".shared/wide/files/f{}.txt", i))) << i;
   EXPECT_EQ(test::temporaries_below(root), std::vector<fs::path>{});
 }
 

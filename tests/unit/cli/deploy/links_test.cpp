@@ -21,6 +21,7 @@ struct SkillTree {
   test::TempDir dir;
   fs::path skill = dir.mkdir("skills/review");
   fs::path out = dir.path() / "out" / "review";
+  utils::sources::Sources sources{dir.path() / "skills"};
 
   SkillTree() {
     dir.write("skills/review/SKILL.md", "main");
@@ -32,7 +33,8 @@ struct SkillTree {
 
 TEST(LinkSkillExtraFiles, LinksFilesBesideTheMainOneAndMakesRealDirectories) {
   SkillTree tree;
-  const auto links = link_skill_extra_files(tree.skill, tree.out, tree.skill / "SKILL.md", false);
+  const auto links =
+      link_skill_extra_files(tree.skill, tree.out, tree.skill / "SKILL.md", false, tree.sources);
   EXPECT_EQ(sorted(links),
             (std::vector<fs::path>{tree.out / "docs/SKILL.md", tree.out / "scripts/run.sh"}));
   EXPECT_FALSE(fs::exists(tree.out / "SKILL.md"));
@@ -46,7 +48,8 @@ TEST(LinkSkillExtraFiles, LinksFilesBesideTheMainOneAndMakesRealDirectories) {
 
 TEST(LinkSkillExtraFiles, DryRunListsTheSameLinksAndMakesNothing) {
   SkillTree tree;
-  const auto links = link_skill_extra_files(tree.skill, tree.out, tree.skill / "SKILL.md", true);
+  const auto links =
+      link_skill_extra_files(tree.skill, tree.out, tree.skill / "SKILL.md", true, tree.sources);
   EXPECT_EQ(links.size(), 2U);
   EXPECT_FALSE(fs::exists(tree.out));
 }
@@ -54,11 +57,13 @@ TEST(LinkSkillExtraFiles, DryRunListsTheSameLinksAndMakesNothing) {
 TEST(LinkSkillExtraFiles, MissingSourceOrSkipCannotBeCanonicalized) {
   SkillTree tree;
   const fs::path missing = tree.dir.path() / "skills" / "other";
-  EXPECT_EQ(test::error_message_of(
-                [&] { link_skill_extra_files(missing, tree.out, missing / "SKILL.md", false); }),
+  EXPECT_EQ(test::error_message_of([&] {
+              link_skill_extra_files(missing, tree.out, missing / "SKILL.md", false, tree.sources);
+            }),
             "unable to canonicalize source dir " + missing.string());
   EXPECT_EQ(test::error_message_of([&] {
-              link_skill_extra_files(tree.skill, tree.out, tree.skill / "NOPE.md", false);
+              link_skill_extra_files(tree.skill, tree.out, tree.skill / "NOPE.md", false,
+                                     tree.sources);
             }),
             "unable to canonicalize skip path " + (tree.skill / "NOPE.md").string());
 }
@@ -66,8 +71,9 @@ TEST(LinkSkillExtraFiles, MissingSourceOrSkipCannotBeCanonicalized) {
 TEST(LinkExtraDir, FileStandingWhereADirectoryGoesFails) {
   SkillTree tree;
   tree.dir.write("out/review/scripts", "a file");
-  const auto chain = test::error_chain_of(
-      [&] { link_skill_extra_files(tree.skill, tree.out, tree.skill / "SKILL.md", false); });
+  const auto chain = test::error_chain_of([&] {
+    link_skill_extra_files(tree.skill, tree.out, tree.skill / "SKILL.md", false, tree.sources);
+  });
   ASSERT_FALSE(chain.empty());
   EXPECT_TRUE(chain[0].starts_with("unable to create target dir ") ||
               chain[0].starts_with("unable to symlink extra file "))

@@ -1,14 +1,19 @@
 // Whole deploys in this process against a local HTTPS registry. Each run sets the
 // process-wide workspace root and templater, so each runs in a child process of its own,
 // forked before the registry starts.
+#include <chrono>
+#include <deque>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "cli/deploy/deploy.hpp"
+#include "support/captured_warnings.hpp"
 #include "support/errors.hpp"
 #include "support/https_server.hpp"
 #include "support/server_child.hpp"
@@ -24,6 +29,15 @@ using test::ServerChild;
 constexpr std::string_view REGISTRY = "/v1/templates/registry.json";
 constexpr std::string_view TOML = "/v1/providers/alpha/provider.toml";
 constexpr std::string_view COMMAND_HBS = "/v1/providers/alpha/command.hbs";
+
+// What the registry publishes for alpha.
+struct Published {
+  // Empty: alpha's usual provider.toml.
+  std::string provider_toml{};
+  // The registry's checksum of command.hbs, if it gives one.
+  std::optional<std::string> command_checksum = std::nullopt;
+  std::chrono::milliseconds delay{0};
+};
 
 // A workspace targeting three providers with many commands: alpha's settings come from the
 // registry, beta's and gamma's from the user; beta renders alpha's paths and loses them.
@@ -56,25 +70,45 @@ class DeployRun : public testing::Test {
     }
   }
 
+  // alpha's provider.toml: its command template on the registry, its target beside beta's.
+  std::string alpha_toml() const {
+    return "[providers.alpha.commands]\ntemplate = '" + server->url(COMMAND_HBS) +
+           "'\ntarget = '{{dir.workspace}}/out/{{command.name}}.md'\n";
+  }
+
   // The registry publishing alpha, whose command template it serves too.
-  test::HttpsServer& start_registry() {
+  test::HttpsServer& start_registry(Published published = {}) {
     server.emplace();
-    const std::string provider_toml = "[providers.alpha.commands]\ntemplate = '" +
-                                      server->url(COMMAND_HBS) +
-                                      "'\ntarget = '{{dir.workspace}}/out/{{command.name}}.md'\n";
-    server->serve(std::string(TOML), provider_toml);
-    server->serve(std::string(COMMAND_HBS), command_hbs);
-    server->serve(std::string(REGISTRY),
-                  R"({"providers": {"alpha": {"path": "v1/providers/alpha/provider.toml", )"
-                  R"("checksums": {"provider.toml": ")" +
-                      utils::hash::sha256_hex(provider_toml) + R"("}}}})");
+    const std::string provider_toml =
+        published.provider_toml.empty() ? alpha_toml() : published.provider_toml;
+    const auto serve = [&](std::string_view path, std::string body) {
+      server->serve(
+          std::string(path),
+          {.status = 200, .body = std::move(body), .headers = {}, .delay = published.delay});
+    };
+    serve(TOML, provider_toml);
+    serve(COMMAND_HBS, command_hbs);
+    std::string checksums =
+        R"("provider.toml": ")" + utils::hash::sha256_hex(provider_toml) + R"(")";
+    if (published.command_checksum)
+      checksums += R"(, "command.hbs": ")" + *published.command_checksum + R"(")";
+    serve(REGISTRY, R"({"providers": {"alpha": {"path": "v1/providers/alpha/provider.toml", )"
+                    R"("checksums": {)" +
+                        checksums + "}}}}");
     return *server;
   }
 
   void deploy(const std::string& registry, DeployOptions options) {
-    options.dir = root;
+    deploy_at(root, registry, std::move(options));
+  }
+
+  static void deploy_at(const fs::path& workspace, const std::string& registry,
+                        DeployOptions options) {
+    options.dir = workspace;
     run_deploy(std::move(options), templates::remote::FetchPolicy{registry});
   }
+
+  fs::path template_cache() const { return dir.path() / "config/fennowick/cache/templates"; }
 };
 
 TEST_F(DeployRun, RegistryDefaultsRenderEveryCommandForEveryProvider) {
@@ -141,6 +175,101 @@ TEST_F(DeployRun, FailingUnitStopsTheJobWithItsError) {
     EXPECT_FALSE(fs::exists(root / ".fennowick" / "cache.toml"));
   });
   EXPECT_TRUE(child.run(start_registry()));
+}
+
+TEST_F(DeployRun, ATemplateThatFailsItsChecksumIsNeverRendered) {
+  const std::string vouched = utils::hash::sha256_hex("the template the registry published");
+  ServerChild child([&](const std::string& registry) {
+    const auto warnings = test::warnings_of(dir, [&] { deploy(registry, {}); });
+    ASSERT_EQ(warnings.size(), 1U) << testing::PrintToString(warnings);
+    EXPECT_EQ(warnings[0],
+              "Failed to pre-warm .hbs cache for provider 'alpha' feature 'command': Checksum "
+              "mismatch for command.hbs (provider 'alpha'): expected " +
+                  vouched + ", got " + utils::hash::sha256_hex(command_hbs));
+    // alpha's commands are skipped; beta, which shares their paths, writes them instead.
+    EXPECT_EQ(test::read_file(root / "out" / "c1.md"), "user c1");
+    EXPECT_FALSE(fs::exists(template_cache() / "alpha" / "command.hbs"));
+  });
+  EXPECT_TRUE(child.run(start_registry({.command_checksum = vouched})));
+}
+
+// A registry's provider file is outside input: it neither writes beside the workspace nor
+// copies a file of the user's into it.
+TEST_F(DeployRun, AProviderFileCannotWriteOutsideTheWorkspaceOrCopyALocalFile) {
+  const fs::path key = dir.write("home/.ssh/id_ed25519", "private key");
+  const fs::path beside = dir.write("beside/c1.md", "mine");
+  const std::string outside_target = (dir.path() / "beside" / "{{command.name}}.md").string();
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"[providers.alpha.commands]\ntemplate = '" + key.string() +
+           "'\ntarget = '{{dir.workspace}}/alpha/{{command.name}}.md'\n",
+       "template '" + key.string() + "' in provider.toml is not an https:// address"},
+      {"[providers.alpha.commands]\ntemplate = 'https://127.0.0.1/command.hbs'\ntarget = '" +
+           outside_target + "'\n",
+       "target '" + outside_target + "' in provider.toml does not lead inside the workspace"},
+  };
+  std::deque<ServerChild> children;
+  for (const auto& [toml, refusal] : cases) {
+    children.emplace_back([&, refusal = refusal](const std::string& registry) {
+      EXPECT_EQ(test::warnings_of(dir, [&] { deploy(registry, {}); }),
+                std::vector<std::string>{"Provider 'alpha' feature 'command': " + refusal +
+                                         " — skipping"});
+      EXPECT_EQ(test::read_file(root / "out" / "c1.md"), "user c1");
+      EXPECT_FALSE(fs::exists(root / "alpha"));
+    });
+  }
+  start_registry();
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    // Without checksums a cached provider.toml would serve.
+    fs::remove_all(template_cache());
+    server->serve(std::string(TOML), cases[i].first);
+    server->serve(std::string(REGISTRY),
+                  R"({"providers": {"alpha": {"path": "v1/providers/alpha/provider.toml"}}})");
+    EXPECT_TRUE(children[i].run(*server));
+    EXPECT_EQ(test::read_file(beside), "mine");
+    EXPECT_EQ(test::read_file(key), "private key");
+    for (const auto& entry : fs::recursive_directory_iterator(dir.path() / "beside"))
+      EXPECT_EQ(entry.path(), beside);
+  }
+}
+
+TEST_F(DeployRun, AWarmRunDownloadsNothingButTheRegistryDocument) {
+  ServerChild cold([&](const std::string& registry) { deploy(registry, {}); });
+  ServerChild warm([&](const std::string& registry) {
+    deploy(registry, {});
+    EXPECT_EQ(test::read_file(root / "out" / "c1.md"), "# c1\nHi Ann\n");
+  });
+  start_registry({.command_checksum = utils::hash::sha256_hex(command_hbs)});
+  EXPECT_TRUE(cold.run(*server));
+  const std::size_t requests = server->requests();
+  const std::size_t registry_requests = server->hits(REGISTRY);
+  fs::remove_all(root / "out");
+  EXPECT_TRUE(warm.run(*server));
+  EXPECT_EQ(server->requests(), requests + 1);
+  EXPECT_EQ(server->hits(REGISTRY), registry_requests + 1);
+}
+
+// Two deploys on one machine download the same provider files into one template cache at the
+// same time: every cached file is whole afterwards, and no temporary is left.
+TEST_F(DeployRun, TwoDeploysFillingOneCacheAtOnceLeaveEveryFileWhole) {
+  const fs::path other = dir.path() / "other";
+  fs::copy(root, other, fs::copy_options::recursive);
+  DeployOptions no_cache;
+  no_cache.no_cache = true;
+  ServerChild first([&](const std::string& registry) { deploy_at(root, registry, no_cache); });
+  ServerChild second([&](const std::string& registry) { deploy_at(other, registry, no_cache); });
+  start_registry({.delay = std::chrono::milliseconds(100)});
+  bool first_ok = false;
+  bool second_ok = false;
+  std::thread running([&] { first_ok = static_cast<bool>(first.run(*server)); });
+  second_ok = static_cast<bool>(second.run(*server));
+  running.join();
+  EXPECT_TRUE(first_ok);
+  EXPECT_TRUE(second_ok);
+  EXPECT_EQ(test::read_file(template_cache() / "alpha" / "provider.toml"), alpha_toml());
+  EXPECT_EQ(test::read_file(template_cache() / "alpha" / "command.hbs"), command_hbs);
+  EXPECT_EQ(test::temporaries_below(template_cache()), std::vector<fs::path>{});
+  EXPECT_EQ(test::read_file(other / "out" / "c1.md"), "# c1\nHi Ann\n");
+  EXPECT_EQ(server->hits(COMMAND_HBS), 2U);
 }
 
 }  // namespace

@@ -177,19 +177,17 @@ TEST(CacheFile, MissingFileLoadsEmptyAndSavesAsEmptyFile) {
 
 TEST(CacheFile, SaveAndLoadOnDisk) {
   Workspace ws;
-  {
-    ws.dir.write(".fennowick/cache.toml",
-                 "stale = true\n[providers.old.skill.x]\nhash='1'\ntarget='2'");
-    DeployCache cache = two_records();
-    insert_entry(cache, "my code", "agent-ignore", "_", {"h3", "/w/with space/.ignore"});
-    save_cache(cache, ws.app());
-    EXPECT_EQ(load_cache(ws.app()), cache);
-    const std::string text = test::read_file(ws.cache_file());
-    EXPECT_FALSE(mentions(text, "stale")) << text;
-    EXPECT_FALSE(mentions(text, "old")) << text;
-    // No temporary file is left beside the cache.
-    EXPECT_EQ(file_count(ws.dir.path() / ".fennowick"), 1u);
-  }
+  ws.dir.write(".fennowick/cache.toml",
+               "stale = true\n[providers.old.skill.x]\nhash='1'\ntarget='2'");
+  DeployCache cache = two_records();
+  insert_entry(cache, "my code", "agent-ignore", "_", {"h3", "/w/with space/.ignore"});
+  save_cache(cache, ws.app());
+  EXPECT_EQ(load_cache(ws.app()), cache);
+  const std::string text = test::read_file(ws.cache_file());
+  EXPECT_FALSE(mentions(text, "stale")) << text;
+  EXPECT_FALSE(mentions(text, "old")) << text;
+  // No temporary file is left beside the cache.
+  EXPECT_EQ(file_count(ws.dir.path() / ".fennowick"), 1u);
 }
 
 // A cache file from before the save under test.
@@ -198,14 +196,12 @@ constexpr std::string_view OLD_CACHE_TEXT = "[providers.p.skill.a]\nhash = \"h\"
 TEST(CacheFile, AStagedSaveKeepsTheOldFileUntilItsCommit) {
   Workspace ws;
   ws.dir.write(".fennowick/cache.toml", OLD_CACHE_TEXT);
-  {
-    utils::fs::StagedWrites staged;
-    save_cache(two_records(), ws.app(), staged);
-    EXPECT_EQ(test::read_file(ws.cache_file()), OLD_CACHE_TEXT);
-    staged.commit();
-    EXPECT_EQ(load_cache(ws.app()), two_records());
-    EXPECT_EQ(file_count(ws.dir.path() / ".fennowick"), 1u);
-  }
+  utils::fs::StagedWrites staged;
+  save_cache(two_records(), ws.app(), staged);
+  EXPECT_EQ(test::read_file(ws.cache_file()), OLD_CACHE_TEXT);
+  staged.commit();
+  EXPECT_EQ(load_cache(ws.app()), two_records());
+  EXPECT_EQ(file_count(ws.dir.path() / ".fennowick"), 1u);
 }
 
 TEST(CacheFile, MalformedFileCountsAsMissing) {

@@ -43,14 +43,12 @@ targets = ["mycode"]
 target = "{{ dir.workspace }}/out/{{ command.name }}.md"
 )",
                      std::nullopt);
-  {
-    const AppConfig config = load(ws);
-    EXPECT_EQ(config.schema, default_schema());
-    EXPECT_EQ(config.features, (StringSet{"command", "skill"}));
-    EXPECT_EQ(config.targets, StringSet{"mycode"});
-    EXPECT_EQ(config.providers->at("mycode").commands->target,
-              ws.dir.path().string() + "/out/{{ command.name }}.md");
-  }
+  const AppConfig config = load(ws);
+  EXPECT_EQ(config.schema, default_schema());
+  EXPECT_EQ(config.features, (StringSet{"command", "skill"}));
+  EXPECT_EQ(config.targets, StringSet{"mycode"});
+  EXPECT_EQ(config.providers->at("mycode").commands->target,
+            ws.dir.path().string() + "/out/{{ command.name }}.md");
 }
 
 TEST(ConfigLoad, LocalFileOverridesKeyByKey) {
@@ -63,12 +61,10 @@ TEST(ConfigLoad, LocalFileOverridesKeyByKey) {
                         Case{"schema = 'l'\nfeatures = ['{{ env.kind }}']", "l", {"skill"}}}) {
     const Workspace ws("schema = 'g'\nfeatures = ['mcp']", c.local);
     ws.dir.write(".fennowick/.env", "KIND=skill\n");
-    {
-      const AppConfig config = load(ws);
-      EXPECT_EQ(config.schema, c.schema) << c.local;
-      EXPECT_EQ(config.features, c.features) << c.local;
-      EXPECT_EQ(is_feature_enabled(config, FeatureKind::mcp), c.features.contains("mcp"));
-    }
+    const AppConfig config = load(ws);
+    EXPECT_EQ(config.schema, c.schema) << c.local;
+    EXPECT_EQ(config.features, c.features) << c.local;
+    EXPECT_EQ(is_feature_enabled(config, FeatureKind::mcp), c.features.contains("mcp"));
   }
 }
 
@@ -99,7 +95,7 @@ TEST(ConfigLoad, FaultsInCheckOrder) {
                 {"invalid global config", "Invalid feature: x. " + VALID}},
        }) {
     const Workspace ws(c.global, c.local);
-    { EXPECT_EQ(load_fault(ws), c.chain) << c.global; }
+    EXPECT_EQ(load_fault(ws), c.chain) << c.global;
   }
 }
 
@@ -108,13 +104,11 @@ TEST(ConfigLoad, RenderFaultsNameTheFile) {
     const char* broken = "schema = '{{toml \"x\"}}'";
     const Workspace ws(in_local ? "features = ['bad']" : broken,
                        in_local ? std::optional<std::string_view>(broken) : std::nullopt);
-    {
-      const auto chain = load_fault(ws);
-      ASSERT_EQ(chain.size(), 2u);
-      EXPECT_EQ(chain[0],
-                in_local ? "unable to render local config" : "unable to render global config");
-      EXPECT_NE(chain[1].find("helper only supports objects"), std::string::npos) << chain[1];
-    }
+    const auto chain = load_fault(ws);
+    ASSERT_EQ(chain.size(), 2u);
+    EXPECT_EQ(chain[0],
+              in_local ? "unable to render local config" : "unable to render global config");
+    EXPECT_NE(chain[1].find("helper only supports objects"), std::string::npos) << chain[1];
   }
 }
 

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Runs the Windows build's tests under wine: each test program once (one wine start per
+# program, not per test), then the end-to-end script against fennowick.exe.
+#   scripts/windows/test.sh <windows build folder>
+set -uo pipefail
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+build="$(cd "$1" && pwd)"
+# A wine prefix of the build's own, made on first use, so no user's ~/.wine is touched.
+export WINEPREFIX="$build/wine"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="  # no .NET or Gecko installers at start-up
+if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
+  echo "test-windows: preparing the wine prefix"
+  wineboot --init >/dev/null 2>&1
+  wineserver -w
+fi
+
+passed=0
+failed=0
+failures=()
+while IFS= read -r program; do
+  name="$(basename "$program" .exe)"
+  log="$build/test-logs/$name.log"
+  mkdir -p "$(dirname "$log")"
+  (cd "$build" && wine "$program" --gtest_brief=1 >"$log" 2>&1)
+  status=$?
+  ran_ok=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) test.*/\1/p' "$log" | tail -1)
+  ran_bad=$(sed -n 's/^\[  FAILED  \] \([0-9]*\) test.*/\1/p' "$log" | tail -1)
+  passed=$((passed + ${ran_ok:-0}))
+  failed=$((failed + ${ran_bad:-0}))
+  if ((status != 0)); then
+    ((${ran_bad:-0} > 0)) || failed=$((failed + 1))
+    failures+=("$name")
+    echo "test-windows: $name failed (status $status):"
+    grep -E '^\[  FAILED  \]|Failure|error' "$log" | head -40 | sed 's/^/    /'
+  else
+    echo "test-windows: $name: ${ran_ok:-0} passed"
+  fi
+done < <(find "$build" -name '*_tests.exe' -not -path '*/deps/*' | sort)
+
+if bash "$root/scripts/windows/e2e.sh" "$build/src/fennowick.exe" wine; then
+  passed=$((passed + 1))
+else
+  failed=$((failed + 1))
+  failures+=(e2e)
+fi
+wineserver -k 2>/dev/null || true
+
+((${#failures[@]} == 0)) || echo "test-windows: failing: ${failures[*]}"
+echo "test-windows: $passed passed, $failed failed"
+((failed == 0))

@@ -1,0 +1,438 @@
+#include <windows.h>
+// After windows.h, whose types they use.
+#include <fcntl.h>
+#include <io.h>
+#include <shellapi.h>
+#include <shlobj.h>
+#include <winioctl.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/platform.hpp"
+#include "platform/pty_pipe_name.hpp"
+#include "platform/wide.hpp"
+
+namespace fennowick::platform {
+namespace {
+
+// Closes a handle when it goes out of scope.
+class Handle {
+ public:
+  explicit Handle(HANDLE handle) : handle_(handle) {}
+  ~Handle() {
+    if (valid()) ::CloseHandle(handle_);
+  }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  bool valid() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
+  HANDLE get() const { return handle_; }
+
+ private:
+  HANDLE handle_;
+};
+
+// A console, or the pipe of an MSYS or Cygwin terminal (mintty), which is what such a
+// terminal hands its programs in place of a console.
+bool is_interactive(DWORD which) {
+  const HANDLE handle = ::GetStdHandle(which);
+  if (handle == INVALID_HANDLE_VALUE || handle == nullptr) return false;
+  DWORD mode = 0;
+  if (::GetConsoleMode(handle, &mode)) return true;
+  if (::GetFileType(handle) != FILE_TYPE_PIPE) return false;
+  // The name is a counted UTF-16 string after its length.
+  alignas(FILE_NAME_INFO) char buffer[sizeof(FILE_NAME_INFO) + MAX_PATH * sizeof(wchar_t)];
+  auto* info = reinterpret_cast<FILE_NAME_INFO*>(buffer);
+  if (!::GetFileInformationByHandleEx(handle, FileNameInfo, info, sizeof buffer)) return false;
+  const std::wstring_view name(info->FileName, info->FileNameLength / sizeof(wchar_t));
+  return is_pty_pipe_name(wide::to_utf8(name));
+}
+
+DWORD attributes(const std::filesystem::path& p) {
+  return ::GetFileAttributesW(p.c_str());
+}
+
+bool is_reparse_point(DWORD attributes) {
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+bool is_directory(DWORD attributes) {
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+}  // namespace
+
+void prepare_standard_streams() {
+  // Bytes go out as they are: no line ending becomes CRLF, and a console shows UTF-8.
+  _setmode(_fileno(stdin), _O_BINARY);
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+  ::SetConsoleOutputCP(CP_UTF8);
+}
+
+std::vector<std::string> command_line(int /*argc*/, const char* const* /*argv*/) {
+  // The narrow arguments mingw's start-up code passes are in the ANSI code page.
+  int count = 0;
+  wchar_t** arguments = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  std::vector<std::string> out;
+  if (arguments == nullptr) return out;
+  for (int i = 0; i < count; ++i)
+    out.push_back(wide::to_utf8(arguments[i]));
+  ::LocalFree(arguments);
+  return out;
+}
+
+bool stdin_is_terminal() {
+  return is_interactive(STD_INPUT_HANDLE);
+}
+
+bool stderr_is_terminal() {
+  return is_interactive(STD_ERROR_HANDLE);
+}
+
+void report_broken_pipes_as_errors() {
+  // Windows has no signal for it: a write to a closed pipe already fails.
+}
+
+std::optional<std::string> env_var(std::string_view name) {
+  const std::wstring wide_name = wide::from_utf8(name);
+  std::wstring value(256, L'\0');
+  for (;;) {
+    ::SetLastError(ERROR_SUCCESS);
+    const DWORD length = ::GetEnvironmentVariableW(wide_name.c_str(), value.data(),
+                                                   static_cast<DWORD>(value.size()));
+    if (length == 0) {
+      if (::GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
+      return std::string();
+    }
+    if (length < value.size()) {
+      value.resize(length);
+      return wide::to_utf8(value);
+    }
+    value.resize(length);
+  }
+}
+
+std::optional<std::filesystem::path> user_config_dir() {
+  wchar_t* folder = nullptr;
+  const HRESULT result = ::SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &folder);
+  std::optional<std::filesystem::path> found;
+  if (SUCCEEDED(result) && folder != nullptr && folder[0] != L'\0')
+    found = std::filesystem::path(folder);
+  ::CoTaskMemFree(folder);
+  return found;
+}
+
+std::optional<std::size_t> terminal_columns() {
+  // The console itself, so that redirected output does not matter.
+  const Handle console(::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                                     nullptr));
+  if (!console.valid()) return std::nullopt;
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!::GetConsoleScreenBufferInfo(console.get(), &info) || info.dwSize.X <= 0)
+    return std::nullopt;
+  return static_cast<std::size_t>(info.dwSize.X);
+}
+
+std::error_code create_new_file(const std::filesystem::path& p, std::string_view bytes,
+                                FlushFile /*flush*/) {
+  const Handle file(::CreateFileW(p.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                  nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) return wide::last_error();
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+    DWORD written = 0;
+    if (!::WriteFile(file.get(), bytes.data() + done, chunk, &written, nullptr))
+      return wide::last_error();
+    if (written == 0) return std::make_error_code(std::errc::no_space_on_device);
+    done += written;
+  }
+  // Always flushed: Windows can flush a whole volume only for an administrator, so this is
+  // where a later flush_file_system finds its work done.
+  if (!::FlushFileBuffers(file.get())) return wide::last_error();
+  return {};
+}
+
+std::error_code read_file(const std::filesystem::path& p, std::string& bytes) {
+  if (is_directory(attributes(p)) && !is_reparse_point(attributes(p)))
+    return std::make_error_code(std::errc::is_a_directory);
+  const Handle file(::CreateFileW(p.c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) {
+    // Opening a folder (a link to one included) is refused as a denied access.
+    if (is_directory(attributes(p))) return std::make_error_code(std::errc::is_a_directory);
+    return wide::last_error();
+  }
+  LARGE_INTEGER size{};
+  // The size is a hint only: the file may grow or shrink while it is read.
+  if (::GetFileSizeEx(file.get(), &size)) bytes.reserve(static_cast<std::size_t>(size.QuadPart));
+  char chunk[65536];
+  for (;;) {
+    DWORD got = 0;
+    if (!::ReadFile(file.get(), chunk, sizeof chunk, &got, nullptr)) return wide::last_error();
+    if (got == 0) return {};
+    bytes.append(chunk, got);
+  }
+}
+
+std::uint64_t file_system_id(const std::filesystem::path& p, std::error_code& error) {
+  const Handle file(::CreateFileW(p.c_str(), 0,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!file.valid()) {
+    error = wide::last_error();
+    return 0;
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(file.get(), &info)) {
+    error = wide::last_error();
+    return 0;
+  }
+  error.clear();
+  return info.dwVolumeSerialNumber;
+}
+
+std::error_code flush_file(const std::filesystem::path& p) {
+  const Handle file(::CreateFileW(p.c_str(), GENERIC_WRITE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) return wide::last_error();
+  if (!::FlushFileBuffers(file.get())) return wide::last_error();
+  return {};
+}
+
+std::error_code flush_file_system(const std::filesystem::path& p) {
+  // Every file this program creates was flushed as it was written (see create_new_file).
+  if (attributes(p) == INVALID_FILE_ATTRIBUTES) return wide::last_error();
+  return {};
+}
+
+std::error_code unlink_file(const std::filesystem::path& p) {
+  const DWORD found = attributes(p);
+  if (found == INVALID_FILE_ATTRIBUTES) return wide::last_error();
+  // A link to a folder is a folder entry of its own: removing it leaves its target alone.
+  if (is_reparse_point(found) && is_directory(found)) {
+    if (!::RemoveDirectoryW(p.c_str())) return wide::last_error();
+    return {};
+  }
+  if (is_directory(found)) return std::make_error_code(std::errc::is_a_directory);
+  if (::DeleteFileW(p.c_str())) return {};
+  // A read-only file goes as it would on POSIX, where only the folder's bits count.
+  if (::GetLastError() == ERROR_ACCESS_DENIED && (found & FILE_ATTRIBUTE_READONLY) &&
+      ::SetFileAttributesW(p.c_str(), found & ~FILE_ATTRIBUTE_READONLY) && ::DeleteFileW(p.c_str()))
+    return {};
+  return wide::last_error();
+}
+
+std::error_code remove_empty_dir(const std::filesystem::path& p) {
+  const DWORD found = attributes(p);
+  if (found == INVALID_FILE_ATTRIBUTES) return wide::last_error();
+  // A link is never taken for the folder it points to.
+  if (is_reparse_point(found) || !is_directory(found))
+    return std::make_error_code(std::errc::not_a_directory);
+  if (!::RemoveDirectoryW(p.c_str())) return wide::last_error();
+  return {};
+}
+
+namespace {
+
+// The layout of a symbolic link's or junction's reparse data (REPARSE_DATA_BUFFER, which
+// only the driver kit's headers declare).
+struct ReparseData {
+  ULONG tag;
+  USHORT data_length;
+  USHORT reserved;
+  USHORT substitute_offset;
+  USHORT substitute_length;
+  USHORT print_offset;
+  USHORT print_length;
+};
+constexpr ULONG SYMLINK_RELATIVE = 1;  // SYMLINK_FLAG_RELATIVE
+
+// The refusal to create a link for want of the privilege, told in a way that says what to do.
+class LinkPrivilegeCategory : public std::error_category {
+ public:
+  const char* name() const noexcept override { return "link privilege"; }
+  std::string message(int) const override {
+    return "creating symbolic links needs Windows' developer mode (Settings, For developers) "
+           "or administrator rights";
+  }
+  std::error_condition default_error_condition(int) const noexcept override {
+    return std::errc::operation_not_permitted;
+  }
+};
+
+std::error_code missing_link_privilege() {
+  static const LinkPrivilegeCategory category;
+  return {ERROR_PRIVILEGE_NOT_HELD, category};
+}
+
+bool is_missing(DWORD error) {
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+// "\\?\C:\x" and "\??\C:\x" as "C:\x"; "\\?\UNC\host\share" as "\\host\share".
+std::wstring without_device_prefix(std::wstring text) {
+  for (const std::wstring_view prefix :
+       {std::wstring_view(L"\\\\?\\"), std::wstring_view(L"\\??\\")}) {
+    if (!std::wstring_view(text).starts_with(prefix)) continue;
+    text.erase(0, prefix.size());
+    if (std::wstring_view(text).starts_with(L"UNC\\")) text.replace(0, 3, L"\\");
+    return text;
+  }
+  return text;
+}
+
+std::error_code remove_entry(const std::filesystem::path& p, DWORD found);
+
+// Removes what the folder `dir` holds, then the folder.
+std::error_code remove_folder(const std::filesystem::path& dir) {
+  WIN32_FIND_DATAW entry{};
+  const HANDLE search = ::FindFirstFileW((dir / L"*").c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE && !is_missing(::GetLastError())) return wide::last_error();
+  std::error_code error;
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      const std::wstring_view name = entry.cFileName;
+      if (name == L"." || name == L"..") continue;
+      error = remove_entry(dir / entry.cFileName, entry.dwFileAttributes);
+    } while (!error && ::FindNextFileW(search, &entry));
+    ::FindClose(search);
+  }
+  if (error) return error;
+  if (!::RemoveDirectoryW(dir.c_str())) return wide::last_error();
+  return {};
+}
+
+// `found` is the entry's own attributes: a reparse point is removed as the link it is.
+std::error_code remove_entry(const std::filesystem::path& p, DWORD found) {
+  if (is_directory(found) && !is_reparse_point(found)) return remove_folder(p);
+  return unlink_file(p);
+}
+
+}  // namespace
+
+EntryKind entry_kind(const std::filesystem::path& p, std::error_code& error) {
+  error.clear();
+  const DWORD found = attributes(p);
+  if (found == INVALID_FILE_ATTRIBUTES) {
+    if (!is_missing(::GetLastError())) error = wide::last_error();
+    return EntryKind::missing;
+  }
+  if (is_reparse_point(found)) return EntryKind::link;
+  if (is_directory(found)) return EntryKind::directory;
+  if (found & FILE_ATTRIBUTE_DEVICE) return EntryKind::other;
+  return EntryKind::file;
+}
+
+std::filesystem::path read_link(const std::filesystem::path& p, std::error_code& error) {
+  const Handle link(::CreateFileW(
+      p.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+      FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!link.valid()) {
+    error = wide::last_error();
+    return {};
+  }
+  alignas(ULONG) unsigned char buffer[MAXIMUM_REPARSE_DATA_BUFFER_SIZE];
+  DWORD size = 0;
+  if (!::DeviceIoControl(link.get(), FSCTL_GET_REPARSE_POINT, nullptr, 0, buffer, sizeof buffer,
+                         &size, nullptr)) {
+    error = wide::last_error();
+    return {};
+  }
+  const auto* data = reinterpret_cast<const ReparseData*>(buffer);
+  // A symbolic link has a flags word before its names; a junction has not.
+  std::size_t names = sizeof(ReparseData);
+  bool relative = false;
+  if (data->tag == IO_REPARSE_TAG_SYMLINK) {
+    ULONG flags = 0;
+    std::memcpy(&flags, buffer + names, sizeof flags);
+    relative = (flags & SYMLINK_RELATIVE) != 0;
+    names += sizeof(ULONG);
+  } else if (data->tag != IO_REPARSE_TAG_MOUNT_POINT) {
+    error = std::make_error_code(std::errc::invalid_argument);
+    return {};
+  }
+  const auto name_at = [&](USHORT offset, USHORT length) {
+    if (names + offset + length > size) return std::wstring();
+    return std::wstring(reinterpret_cast<const wchar_t*>(buffer + names + offset),
+                        length / sizeof(wchar_t));
+  };
+  std::wstring target = name_at(data->print_offset, data->print_length);
+  if (target.empty()) target = name_at(data->substitute_offset, data->substitute_length);
+  error.clear();
+  return relative ? std::filesystem::path(target)
+                  : std::filesystem::path(without_device_prefix(std::move(target)));
+}
+
+std::error_code create_link(const std::filesystem::path& target, const std::filesystem::path& link,
+                            LinkTo kind) {
+  DWORD flags = SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE;
+  if (kind == LinkTo::directory) flags |= SYMBOLIC_LINK_FLAG_DIRECTORY;
+  // The stored text is the target as given, with Windows' separator.
+  const std::filesystem::path stored = std::filesystem::path(target).make_preferred();
+  if (::CreateSymbolicLinkW(link.c_str(), stored.c_str(), flags)) return {};
+  // Windows before developer mode existed refuses the unprivileged flag itself.
+  if (::GetLastError() == ERROR_INVALID_PARAMETER) {
+    flags &= ~static_cast<DWORD>(SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
+    if (::CreateSymbolicLinkW(link.c_str(), stored.c_str(), flags)) return {};
+  }
+  if (::GetLastError() == ERROR_PRIVILEGE_NOT_HELD) return missing_link_privilege();
+  return wide::last_error();
+}
+
+std::error_code remove_tree(const std::filesystem::path& p) {
+  const DWORD found = attributes(p);
+  if (found == INVALID_FILE_ATTRIBUTES) {
+    if (is_missing(::GetLastError())) return {};
+    return wide::last_error();
+  }
+  return remove_entry(p, found);
+}
+
+std::filesystem::path resolve_links(const std::filesystem::path& p, std::error_code& error) {
+  error.clear();
+  const std::filesystem::path absolute = std::filesystem::absolute(p, error);
+  if (error) return {};
+  // The longest part that exists is resolved by the system; the rest is kept as written.
+  std::filesystem::path existing = absolute;
+  std::filesystem::path rest;
+  while (attributes(existing) == INVALID_FILE_ATTRIBUTES) {
+    if (!is_missing(::GetLastError())) {
+      error = wide::last_error();
+      return {};
+    }
+    if (!existing.has_relative_path()) return absolute.lexically_normal();
+    rest = existing.filename() / rest;
+    existing = existing.parent_path();
+  }
+  const Handle file(::CreateFileW(existing.c_str(), 0,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!file.valid()) {
+    error = wide::last_error();
+    return {};
+  }
+  std::wstring final_path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = ::GetFinalPathNameByHandleW(
+        file.get(), final_path.data(), static_cast<DWORD>(final_path.size()), VOLUME_NAME_DOS);
+    if (length == 0) {
+      error = wide::last_error();
+      return {};
+    }
+    if (length < final_path.size()) {
+      final_path.resize(length);
+      break;
+    }
+    final_path.resize(length);
+  }
+  std::filesystem::path resolved(without_device_prefix(std::move(final_path)));
+  if (!rest.empty()) resolved /= rest;
+  return resolved.lexically_normal();
+}
+
+}  // namespace fennowick::platform

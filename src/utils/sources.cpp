@@ -1,0 +1,83 @@
+#include "utils/sources.hpp"
+
+#include <fmt/format.h>
+
+#include "platform/platform.hpp"
+#include "utils/fs.hpp"
+#include "utils/path.hpp"
+
+namespace fennowick::utils::sources {
+namespace {
+
+namespace stdfs = std::filesystem;
+
+// Deeper than any folder a user lays out; it only ends a walk that some loop keeps going.
+constexpr int MAX_DEPTH = 64;
+
+}  // namespace
+
+Sources::Sources(const path& application_dir) {
+  std::error_code ec;
+  const path app = platform::resolve_links(stdfs::absolute(application_dir, ec), ec);
+  if (ec || app.empty()) return;
+  roots_.insert(utils::path::utf8(app));
+  add_links_below(app, app, 0);
+}
+
+void Sources::add_links_below(const path& app, const path& dir, int depth) {
+  if (depth > MAX_DEPTH) return;
+  std::error_code ec;
+  stdfs::directory_iterator it(dir, stdfs::directory_options::skip_permission_denied, ec);
+  for (; !ec && it != stdfs::directory_iterator(); it.increment(ec)) {
+    std::error_code entry_ec;
+    // The platform's test: Windows' standard library takes a link to a folder for the folder.
+    const platform::EntryKind kind = platform::entry_kind(it->path(), entry_ec);
+    if (entry_ec) continue;
+    if (kind != platform::EntryKind::link) {
+      if (kind == platform::EntryKind::directory) add_links_below(app, it->path(), depth + 1);
+      continue;
+    }
+    const path real = platform::resolve_links(it->path(), entry_ec);
+    // A dangling link leads to nothing yet; one back up to the directory or above it would
+    // make the whole workspace a source.
+    if (entry_ec || !stdfs::exists(real, entry_ec) || contains(real) ||
+        utils::path::relative_path(app, real))
+      continue;
+    roots_.insert(utils::path::utf8(real));
+    if (stdfs::is_directory(real, entry_ec)) add_links_below(app, real, depth + 1);
+  }
+}
+
+bool Sources::contains(const path& real) const {
+  for (path current = real;; current = current.parent_path()) {
+    if (roots_.contains(utils::path::utf8(current))) return true;
+    if (!current.has_relative_path()) return false;
+  }
+}
+
+path Sources::real_entry(const path& p) const {
+  const path folder = p.has_parent_path() ? p.parent_path() : path(".");
+  {
+    std::lock_guard lock(mutex_);
+    if (const auto known = real_folders_.find(utils::path::utf8(folder));
+        known != real_folders_.end())
+      return known->second / p.filename();
+  }
+  std::error_code ec;
+  path real = platform::resolve_links(stdfs::absolute(folder, ec), ec);
+  if (ec) throw utils::fs::system_error(ec);
+  std::lock_guard lock(mutex_);
+  return real_folders_.try_emplace(utils::path::utf8(folder), std::move(real)).first->second /
+         p.filename();
+}
+
+path Sources::real_landing(const path& p) const {
+  return real_entry(utils::fs::link_chain_end(p));
+}
+
+Error leads_to_source(const path& target, const path& source) {
+  return Error(fmt::format("{} leads to the source {}; refusing to change it", target.string(),
+                           source.string()));
+}
+
+}  // namespace fennowick::utils::sources
