@@ -7,7 +7,8 @@ set -euo pipefail
 program="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
 shift
 launcher=("$@")
-work="$(mktemp -d)"
+# A name beyond ASCII: paths cross to the system as UTF-8 text and must come back whole.
+work="$(mktemp -d -t "fennowick-café.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 passed=0

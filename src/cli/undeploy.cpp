@@ -114,7 +114,7 @@ bool needs_rendering(const core::config::cache::CacheEntry& entry, bool unchange
 // The verdict on a target the deploy may have merged into; none when the whole file is the
 // deploy's as far as can be told, which the whole-file rule then judges.
 std::optional<Verdict> judge_merge(const Record& record, const RemovalRules& rules) {
-  const fs::path target = record.entry.target;
+  const fs::path target = utils::path::from_utf8(record.entry.target);
   const bool merged = merged_into_other_content(record.entry);
   const deploy::Rendering rendering =
       rules.rendering ? rules.rendering(record) : deploy::Rendering{{}, "nothing to render with"};
@@ -166,7 +166,7 @@ void rewrite_recorded_file(const fs::path& target, const std::string& text) {
 void print_plan(const std::vector<Record>& records, const utils::sources::Sources& sources) {
   std::vector<UndeployEntry> plan;
   for (const Record& record : records) {
-    const fs::path target = record.entry.target;
+    const fs::path target = utils::path::from_utf8(record.entry.target);
     const auto hash = current_hash(target);
     if (hash && !leads_to_source(target, sources))
       plan.push_back({target, *hash != record.entry.hash});
@@ -177,7 +177,7 @@ void print_plan(const std::vector<Record>& records, const utils::sources::Source
 Counts remove_records(const std::vector<Record>& records, const RemovalRules& rules) {
   Counts counts;
   for (const Record& record : records) {
-    const fs::path target = record.entry.target;
+    const fs::path target = utils::path::from_utf8(record.entry.target);
     const auto hash = current_hash(target);
     if (!hash) {
       ++counts.skipped;
@@ -209,7 +209,7 @@ fs::path user_template_cache() {
 }  // namespace
 
 Verdict judge_record(const Record& record, const std::string& hash, const RemovalRules& rules) {
-  const fs::path target = record.entry.target;
+  const fs::path target = utils::path::from_utf8(record.entry.target);
   if (leads_to_source(target, rules.sources)) return {Verdict::Action::keep, {}};
   const bool unchanged = hash == record.entry.hash;
   // A record can name any path; outside the workspace only the recorded content is ours.
@@ -306,7 +306,9 @@ std::map<std::string, deploy::Rendering> item_renderings(
     deploy::Rerenderer& rerenderer) {
   std::map<std::string, deploy::Rendering> renderings;
   for (const ItemEntry& match : item_entries(cache, kind, name)) {
-    if (!utils::merge::merge_format(match.target) || !metadata_readable(match.target)) continue;
+    if (!utils::merge::merge_format(match.target) ||
+        !metadata_readable(utils::path::from_utf8(match.target)))
+      continue;
     renderings.emplace(match.provider, rerenderer.render(match.provider, kind, name, match.target));
   }
   return renderings;
@@ -324,11 +326,11 @@ void remove_deployed_item(std::string_view kind, std::string_view name,
                         *core::config::cache::get_entry(cache, match.provider, kind, name)};
     // A file already gone is no problem: the record goes all the same.
     try {
-      if (const auto hash = utils::hash::sha256_file(match.target)) {
+      const fs::path target = utils::path::from_utf8(match.target);
+      if (const auto hash = utils::hash::sha256_file(target)) {
         const Verdict verdict = judge_record(record, *hash, rules);
-        if (verdict.action == Verdict::Action::remove) utils::fs::remove_file(match.target);
-        if (verdict.action == Verdict::Action::rewrite)
-          utils::fs::write_file(match.target, verdict.text);
+        if (verdict.action == Verdict::Action::remove) utils::fs::remove_file(target);
+        if (verdict.action == Verdict::Action::rewrite) utils::fs::write_file(target, verdict.text);
       }
     } catch (const std::exception& e) {
       warn(fmt::format("Failed to delete deployed file {}: {}", match.target, e.what()));

@@ -53,12 +53,13 @@ std::string load_template_text(const TargetRequest& request, const std::string& 
   if (setting.starts_with("https://") || setting.starts_with("http://")) {
     return remote::fetch(setting, request.policy);
   }
-  if (!utils::fs::exists(setting)) {
+  const fs::path file = utils::path::from_utf8(setting);
+  if (!utils::fs::exists(file)) {
     throw Error(
         fmt::format("Template file not found for {} provider at {}", request.provider, setting));
   }
   return with_context([&] { return fmt::format("failed to read file in {}", setting); },
-                      [&] { return utils::fs::read_to_string(setting); });
+                      [&] { return utils::fs::read_to_string(file); });
 }
 
 /// Where the unit's write lands, found before anything is read or written.
@@ -254,7 +255,7 @@ std::string render_in_context(const variables::Templater& templater, const Templ
 std::filesystem::path render_target_path(const variables::Templater& templater,
                                          std::string_view target, const Json& context) {
   return with_context("unable to render target path", [&] {
-    return std::filesystem::path(render_in(templater, TemplateSource::Inline{target}, context));
+    return utils::path::from_utf8(render_in(templater, TemplateSource::Inline{target}, context));
   });
 }
 

@@ -235,8 +235,8 @@ std::vector<std::string> collapse_entries(const std::vector<std::string>& relati
   std::vector<std::string> result;
   std::set<path> deployed;
   for (const auto& text : relative) {
-    if (deployed.insert(path(text)).second && path(text).parent_path().empty())
-      result.push_back(text);
+    const path entry = utils::path::from_utf8(text);
+    if (deployed.insert(entry).second && entry.parent_path().empty()) result.push_back(text);
   }
   std::set<path> directories;
   for (const auto& p : deployed) {

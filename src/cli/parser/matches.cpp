@@ -11,6 +11,7 @@
 #include "cli/parser/args.hpp"
 #include "cli/parser/command.hpp"
 #include "cli/parser/parse_errors.hpp"
+#include "utils/path.hpp"
 
 namespace fennowick::cli {
 namespace {
@@ -46,7 +47,7 @@ std::optional<std::string> value(const CLI::App& app, const std::string& name) {
 std::optional<fs::path> path_value(const CLI::App& app, const std::string& name) {
   std::optional<std::string> text = value(app, name);
   if (!text) return std::nullopt;
-  return fs::path(*text);
+  return utils::path::from_utf8(*text);
 }
 
 std::optional<std::vector<std::string>> values(const CLI::App& app, const std::string& name) {
