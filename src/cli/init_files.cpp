@@ -12,7 +12,9 @@ namespace {
 using core::features::FeatureKind;
 
 constexpr std::string_view ENV = "APP_NAME=fennowick\n";
-constexpr std::string_view GITIGNORE = "cache.toml\nlocal.config.toml\n.env\n";
+// The deploy cache's journal and the workspace lock are the program's own, as cache.toml is.
+constexpr std::string_view GITIGNORE =
+    "cache.toml\nlocal.config.toml\n.env\ncache.journal\nworkspace.lock\n";
 constexpr std::string_view AGENTIGNORE = ".env.prod";
 constexpr std::string_view COMMAND_TEMPLATE = "{{command.content}}";
 constexpr std::string_view INSTRUCTIONS_TEMPLATE = "{{instruction.content}}";

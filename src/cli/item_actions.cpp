@@ -7,6 +7,7 @@
 
 #include "cli/deploy/deploy.hpp"
 #include "cli/undeploy.hpp"
+#include "cli/workspace_lock.hpp"
 #include "core/config/cache.hpp"
 #include "utils/error.hpp"
 #include "utils/fs.hpp"
@@ -169,15 +170,19 @@ void remove_item(const ItemActions& actions, const RemoveItem& item) {
     prompt::outro("Cancelled.");
     return;
   }
-  auto cache = core::config::cache::load_cache(app);
-  // Taken while the item is there: what its links lead to stays a source after it goes.
-  const utils::sources::Sources sources(app);
-  // What the deploy merged in can only be rendered while the source is there.
-  const auto renderings = undeploy::item_renderings(cache, actions.kind, item.name,
-                                                    *undeploy::workspace_rerenderer(app, sources));
-  remove_from_disk(actions, path);
-  utils::logs::success(actions.log_target, fmt::format("Removed {}", path.string()));
-  clean_up_deployed_copies(actions, item, app, cache, renderings, sources);
+  {
+    // Released before the deploy that follows, which takes it again.
+    const platform::FileLock lock = workspace_lock::lock_workspace(app);
+    auto cache = core::config::cache::load_cache(app);
+    // Taken while the item is there: what its links lead to stays a source after it goes.
+    const utils::sources::Sources sources(app);
+    // What the deploy merged in can only be rendered while the source is there.
+    const auto renderings = undeploy::item_renderings(
+        cache, actions.kind, item.name, *undeploy::workspace_rerenderer(app, sources));
+    remove_from_disk(actions, path);
+    utils::logs::success(actions.log_target, fmt::format("Removed {}", path.string()));
+    clean_up_deployed_copies(actions, item, app, cache, renderings, sources);
+  }
   deploy_after_change(item.deploy);
   prompt::outro("");
 }

@@ -8,6 +8,7 @@
 #include <prompt/select.hpp>
 
 #include "cli/workspace_arg.hpp"
+#include "cli/workspace_lock.hpp"
 #include "platform/platform.hpp"
 #include "templates/cache.hpp"
 #include "utils/error.hpp"
@@ -244,6 +245,9 @@ void run_undeploy(UndeployOptions options) {
   const auto root = with_context("unable to get workspace directory",
                                  [] { return utils::path::workspace_dir(); });
   const fs::path app = root / utils::path::APPLICATION_DIR_NAME;
+  // A dry run only reads.
+  const platform::FileLock lock =
+      options.dry_run ? platform::FileLock{} : workspace_lock::lock_workspace(app);
   auto cache = core::config::cache::load_cache(app);
   const std::vector<Record> records = core::config::cache::records(cache);
   const auto interactive = utils::term::is_interactive() ? Interactive::yes : Interactive::no;

@@ -42,19 +42,42 @@ std::optional<std::filesystem::path> user_config_dir();
 /// that redirected output does not matter; absent when there is none or it cannot be queried.
 std::optional<std::size_t> terminal_columns();
 
+/// What tells one state of a file from another: which file it is, its size, and the times of
+/// its last change of content and of any change (nanoseconds since 1970, as precise as the file
+/// system keeps them).
+struct FileStamp {
+  std::uint64_t device = 0;
+  std::uint64_t file = 0;
+  std::uint64_t size = 0;
+  std::int64_t modified = 0;
+  std::int64_t changed = 0;
+
+  friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
+/// The stamp of the file `p` (links followed); absent when nothing is there (a dangling link
+/// included). Any other failure is the system error in `error`.
+std::optional<FileStamp> file_stamp(const std::filesystem::path& p, std::error_code& error);
+
 /// Whether `create_new_file` flushes the file's bytes to the disk before it returns.
 enum class FlushFile { yes, no };
 
 /// Creates the file `p`, which must not exist yet (permission bits from the process's mask),
-/// writes all of `bytes` and, unless told not to, flushes them to the disk. Returns the system
-/// error of the first step that fails (a partly written file is left for the caller to
-/// remove), else no error.
+/// writes all of `bytes` and, unless told not to, flushes them to the disk; `stamp`, when given,
+/// receives the new file's stamp. Returns the system error of the first step that fails (a
+/// partly written file is left for the caller to remove), else no error.
 std::error_code create_new_file(const std::filesystem::path& p, std::string_view bytes,
-                                FlushFile flush = FlushFile::yes);
+                                FlushFile flush = FlushFile::yes, FileStamp* stamp = nullptr);
 
-/// The whole content of the file `p` (links followed) into `bytes`. Returns the system error
-/// of the step that fails, "Is a directory" for a directory, else no error.
-std::error_code read_file(const std::filesystem::path& p, std::string& bytes);
+/// Appends all of `bytes` to the file `p`, creating it when missing; nothing is flushed.
+/// Returns the system error of the first step that fails, else no error.
+std::error_code append_file(const std::filesystem::path& p, std::string_view bytes);
+
+/// The whole content of the file `p` (links followed) into `bytes`, and into `stamp`, when
+/// given, its stamp from before the read. Returns the system error of the step that fails,
+/// "Is a directory" for a directory, else no error.
+std::error_code read_file(const std::filesystem::path& p, std::string& bytes,
+                          FileStamp* stamp = nullptr);
 
 /// The identity of the file system that holds `p` (which must exist); the system error when
 /// it cannot be read.
@@ -73,6 +96,45 @@ std::error_code unlink_file(const std::filesystem::path& p);
 
 /// Deletes `p` when it is an empty directory. Returns the system error, else no error.
 std::error_code remove_empty_dir(const std::filesystem::path& p);
+
+/// Whether `lock_file` waits while another holder has the lock.
+enum class LockWait { yes, no };
+
+/// An exclusive lock on a file, held until it is released or dropped. The system releases it
+/// when the process ends, however it ends, so a lock is never left behind by a crash.
+class FileLock {
+ public:
+  FileLock() = default;
+  FileLock(FileLock&& other) noexcept;
+  FileLock& operator=(FileLock&& other) noexcept;
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  /// Releases the lock.
+  ~FileLock();
+
+  /// Whether the lock is held.
+  bool held() const { return handle_ != -1; }
+
+  /// Releases the lock now; nothing when none is held.
+  void release();
+
+ private:
+  friend std::error_code lock_file(const std::filesystem::path& p, LockWait wait, FileLock& lock);
+  /// The open file that carries the lock; -1 when none is held.
+  std::intptr_t handle_ = -1;
+};
+
+/// Takes the exclusive lock on the file `p` into `lock`, creating the file when missing. Any
+/// other holder counts, another lock of this same process included: with `LockWait::no` the
+/// lock is then left unheld at once, with `LockWait::yes` the call waits until the holder lets
+/// go. Returns the system error when the file cannot be opened or locked, else no error.
+std::error_code lock_file(const std::filesystem::path& p, LockWait wait, FileLock& lock);
+
+/// From now on an interrupt (Ctrl-C) or a request to terminate makes `clean_up` run on a thread
+/// of its own, after which the process ends as that request would have ended it (a shell then
+/// reports status 130 or 143). A second request while `clean_up` runs ends the process at once.
+/// A request the process was started to ignore stays ignored. Only the first call counts.
+void clean_up_on_stop(void (*clean_up)());
 
 /// What a directory entry is in itself: a link is never followed.
 enum class EntryKind { missing, file, directory, link, other };

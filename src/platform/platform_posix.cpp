@@ -1,11 +1,15 @@
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <mutex>
+#include <thread>
 
 #include "platform/platform.hpp"
 
@@ -56,27 +60,72 @@ std::optional<std::size_t> terminal_columns() {
   return static_cast<std::size_t>(size.ws_col);
 }
 
-std::error_code create_new_file(const std::filesystem::path& p, std::string_view bytes,
-                                FlushFile flush) {
-  const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return {errno, std::generic_category()};
-  std::error_code error;
+namespace {
+
+std::error_code last_error() {
+  return {errno, std::generic_category()};
+}
+
+std::int64_t nanoseconds(const timespec& time) {
+  return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
+FileStamp stamp_of(const struct stat& info) {
+  return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+          static_cast<std::uint64_t>(info.st_size), nanoseconds(info.st_mtim),
+          nanoseconds(info.st_ctim)};
+}
+
+// Writes all of `bytes` to `fd`, repeating after an interruption.
+std::error_code write_all(int fd, std::string_view bytes) {
   std::size_t done = 0;
-  while (!error && done < bytes.size()) {
+  while (done < bytes.size()) {
     const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (written < 0 && errno == EINTR) continue;
-    if (written < 0) error = {errno, std::generic_category()};
-    if (written == 0) error = std::make_error_code(std::errc::no_space_on_device);
-    if (written > 0) done += static_cast<std::size_t>(written);
+    if (written < 0) return last_error();
+    if (written == 0) return std::make_error_code(std::errc::no_space_on_device);
+    done += static_cast<std::size_t>(written);
   }
-  if (!error && flush == FlushFile::yes && ::fsync(fd) != 0) {
-    error = {errno, std::generic_category()};
+  return {};
+}
+
+}  // namespace
+
+std::optional<FileStamp> file_stamp(const std::filesystem::path& p, std::error_code& error) {
+  error.clear();
+  struct stat info {};
+  if (::stat(p.c_str(), &info) == 0) return stamp_of(info);
+  if (errno != ENOENT && errno != ENOTDIR) error = last_error();
+  return std::nullopt;
+}
+
+std::error_code create_new_file(const std::filesystem::path& p, std::string_view bytes,
+                                FlushFile flush, FileStamp* stamp) {
+  const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return last_error();
+  std::error_code error = write_all(fd, bytes);
+  if (!error && flush == FlushFile::yes && ::fsync(fd) != 0) error = last_error();
+  struct stat info {};
+  if (!error && stamp != nullptr) {
+    if (::fstat(fd, &info) == 0) {
+      *stamp = stamp_of(info);
+    } else {
+      error = last_error();
+    }
   }
-  if (::close(fd) != 0 && !error) error = {errno, std::generic_category()};
+  if (::close(fd) != 0 && !error) error = last_error();
   return error;
 }
 
-std::error_code read_file(const std::filesystem::path& p, std::string& bytes) {
+std::error_code append_file(const std::filesystem::path& p, std::string_view bytes) {
+  const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+  if (fd < 0) return last_error();
+  std::error_code error = write_all(fd, bytes);
+  if (::close(fd) != 0 && !error) error = last_error();
+  return error;
+}
+
+std::error_code read_file(const std::filesystem::path& p, std::string& bytes, FileStamp* stamp) {
   const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return {errno, std::generic_category()};
   std::error_code error;
@@ -86,6 +135,7 @@ std::error_code read_file(const std::filesystem::path& p, std::string& bytes) {
   } else if (S_ISDIR(info.st_mode)) {
     error = std::make_error_code(std::errc::is_a_directory);
   } else {
+    if (stamp != nullptr) *stamp = stamp_of(info);
     // The size is a hint only: the file may grow or shrink while it is read.
     bytes.reserve(static_cast<std::size_t>(info.st_size));
     char chunk[65536];
@@ -141,6 +191,107 @@ std::error_code unlink_file(const std::filesystem::path& p) {
 std::error_code remove_empty_dir(const std::filesystem::path& p) {
   if (::rmdir(p.c_str()) != 0) return {errno, std::generic_category()};
   return {};
+}
+
+FileLock::FileLock(FileLock&& other) noexcept : handle_(other.handle_) {
+  other.handle_ = -1;
+}
+
+FileLock& FileLock::operator=(FileLock&& other) noexcept {
+  if (this != &other) {
+    release();
+    handle_ = other.handle_;
+    other.handle_ = -1;
+  }
+  return *this;
+}
+
+FileLock::~FileLock() {
+  release();
+}
+
+void FileLock::release() {
+  if (handle_ == -1) return;
+  // Closing the file drops its lock.
+  ::close(static_cast<int>(handle_));
+  handle_ = -1;
+}
+
+std::error_code lock_file(const std::filesystem::path& p, LockWait wait, FileLock& lock) {
+  lock.release();
+  const int fd = ::open(p.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return last_error();
+  // flock belongs to this open file, so another open of the same file, in this process or
+  // another, has to wait for it; the system drops it when the file is closed at the end.
+  const int operation = wait == LockWait::yes ? LOCK_EX : LOCK_EX | LOCK_NB;
+  int result = 0;
+  while ((result = ::flock(fd, operation)) != 0 && errno == EINTR) {
+  }
+  if (result != 0) {
+    const std::error_code error = last_error();
+    ::close(fd);
+    if (error == std::errc::operation_would_block) return {};
+    return error;
+  }
+  lock.handle_ = fd;
+  return {};
+}
+
+namespace {
+
+// A signal handler may do next to nothing: it only passes the signal's number down a pipe to
+// the thread that cleans up, which may call anything.
+int stop_pipe[2] = {-1, -1};
+void (*stop_clean_up)() = nullptr;
+std::atomic<bool> stop_requested{false};
+
+// Ends the process as `signal` does by default.
+[[noreturn]] void end_by(int signal) {
+  ::signal(signal, SIG_DFL);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+  ::raise(signal);
+  ::_exit(128 + signal);
+}
+
+extern "C" void on_stop_signal(int signal) {
+  if (stop_requested.exchange(true)) end_by(signal);
+  const int saved_errno = errno;
+  const auto byte = static_cast<unsigned char>(signal);
+  [[maybe_unused]] const auto written = ::write(stop_pipe[1], &byte, 1);
+  errno = saved_errno;
+}
+
+void clean_up_then_stop() {
+  unsigned char byte = 0;
+  while (::read(stop_pipe[0], &byte, 1) != 1) {
+  }
+  stop_clean_up();
+  end_by(byte);
+}
+
+}  // namespace
+
+void clean_up_on_stop(void (*clean_up)()) {
+  static std::once_flag once;
+  std::call_once(once, [&] {
+    if (::pipe2(stop_pipe, O_CLOEXEC) != 0) return;
+    stop_clean_up = clean_up;
+    std::thread(clean_up_then_stop).detach();
+    for (const int signal : {SIGINT, SIGTERM}) {
+      struct sigaction previous {};
+      ::sigaction(signal, nullptr, &previous);
+      if (previous.sa_handler == SIG_IGN) continue;
+      struct sigaction action {};
+      action.sa_handler = on_stop_signal;
+      sigemptyset(&action.sa_mask);
+      // Calls the signal comes in the middle of go on as if nothing had happened.
+      action.sa_flags = SA_RESTART;
+      ::sigaction(signal, &action, nullptr);
+    }
+  });
 }
 
 EntryKind entry_kind(const std::filesystem::path& p, std::error_code& error) {

@@ -98,12 +98,14 @@ struct Content {
   std::string text;
   bool merged = false;
   std::optional<std::string> merge_record;
+  /// The file as the merge read it; none when it read an earlier unit's waiting write.
+  std::optional<utils::fs::Snapshot> made_from{};
 };
 
 // A merge into the file this deploy's own earlier rendering left, and nothing else, is still
 // the deploy's own file: undeploy may then delete it whole without rendering again.
 std::optional<std::string> merge_record(const TargetRequest& request, bool merged,
-                                        const std::optional<std::string>& existing) {
+                                        const std::string* existing) {
   const auto format = utils::merge::merge_format(request.target);
   if (!format) return std::nullopt;
   const auto& cached = request.cached;
@@ -114,15 +116,17 @@ std::optional<std::string> merge_record(const TargetRequest& request, bool merge
 }
 
 /// What the target holds as far as this job goes: an earlier unit's write to it that has not
-/// landed yet, else the file; none when there is no file.
-std::optional<std::string> existing_content(const TargetRequest& request) {
+/// landed yet (`from_disk` false), else the file as read; none when there is no file.
+std::optional<utils::fs::Snapshot> existing_content(const TargetRequest& request, bool& from_disk) {
   const fs::path& target = request.target;
   return with_context(
       [&] { return fmt::format("failed to read existing file at {}", target.string()); },
-      [&]() -> std::optional<std::string> {
-        if (auto waiting = request.staged.waiting_bytes(target)) return waiting;
-        if (!utils::fs::exists(target)) return std::nullopt;
-        return utils::fs::read_to_string(target);
+      [&]() -> std::optional<utils::fs::Snapshot> {
+        from_disk = false;
+        if (auto waiting = request.staged.waiting_bytes(target))
+          return utils::fs::Snapshot{.bytes = std::move(*waiting), .stamp = {}};
+        from_disk = true;
+        return utils::fs::read_text_snapshot(target);
       });
 }
 
@@ -131,13 +135,14 @@ std::optional<std::string> existing_content(const TargetRequest& request) {
 std::variant<Content, std::string> merge_into_existing(const TargetRequest& request,
                                                        std::string rendered) {
   if (!utils::merge::merge_format(request.target)) return Content{std::move(rendered), false, {}};
-  const std::optional<std::string> existing = existing_content(request);
-  if (!existing) {
-    return Content{std::move(rendered), false, merge_record(request, false, existing)};
-  }
+  bool from_disk = false;
+  std::optional<utils::fs::Snapshot> existing = existing_content(request, from_disk);
+  if (!existing) return Content{std::move(rendered), false, merge_record(request, false, nullptr)};
   try {
-    return Content{utils::merge::merge_content(request.target, *existing, rendered), true,
-                   merge_record(request, true, existing)};
+    std::string merged = utils::merge::merge_content(request.target, existing->bytes, rendered);
+    std::optional<std::string> record = merge_record(request, true, &existing->bytes);
+    if (!from_disk) existing.reset();
+    return Content{std::move(merged), true, std::move(record), std::move(existing)};
   } catch (const std::exception& error) {
     return std::string(error.what());
   }
@@ -158,7 +163,7 @@ std::optional<FileOutcome> unchanged_or_edited(const TargetRequest& request,
   return FileOutcome{FileOutcome::UserEdited{request.target}};
 }
 
-void write_target(const TargetRequest& request, const std::string& content,
+void write_target(const TargetRequest& request, const Content& content, const std::string& hash,
                   const Landing& landing) {
   const fs::path& target = request.target;
   with_context([&] { return fmt::format("failed to write file in {}", target.string()); },
@@ -169,7 +174,12 @@ void write_target(const TargetRequest& request, const std::string& content,
                    // A file its owner may not write stays as the user made it.
                    utils::fs::require_owner_write(landing.real);
                  }
-                 request.staged.write(target, content, request.new_file_lands);
+                 // A merge lands only over the file it read: a change saved meanwhile stays.
+                 request.staged.write(
+                     target, content.text,
+                     {.lands = request.new_file_lands,
+                      .made_from = content.made_from ? &*content.made_from : nullptr,
+                      .hash = hash});
                });
 }
 
@@ -205,7 +215,7 @@ FileOutcome render_to_target(const variables::Templater& templater, const Target
   if (!landing.old_link && utils::merge::merge_format(request.target))
     held = request.staged.hold(request.target);
   auto merged = landing.old_link
-                    ? Content{std::move(rendered), false, merge_record(request, false, {})}
+                    ? Content{std::move(rendered), false, merge_record(request, false, nullptr)}
                     : merge_into_existing(request, std::move(rendered));
   if (const auto* reason = std::get_if<std::string>(&merged)) {
     utils::logs::warning(
@@ -219,7 +229,7 @@ FileOutcome render_to_target(const variables::Templater& templater, const Target
   if (request.dry_run == DryRun::yes) {
     return FileOutcome{FileOutcome::Planned{request.target, std::move(content.text)}};
   }
-  write_target(request, content.text, landing);
+  write_target(request, content, hash, landing);
   return FileOutcome{
       FileOutcome::Written{{hash, request.target.string(), std::move(content.merge_record)}}};
 }

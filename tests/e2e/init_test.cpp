@@ -81,7 +81,7 @@ TEST(InitCommand, EveryLevelWritesItsFilesByteForByte) {
     const std::string config = config_toml(ALL_FEATURES_LINE, "[]");
     auto expected = feature_samples();
     expected["config.toml"] = config;
-    expected[".gitignore"] = "cache.toml\nlocal.config.toml\n.env\n";
+    expected[".gitignore"] = "cache.toml\nlocal.config.toml\n.env\ncache.journal\nworkspace.lock\n";
     if (c.env_files) {
       expected[".env"] = "APP_NAME=fennowick\n";
       expected[".env.example"] = "APP_NAME=fennowick\n";
@@ -106,7 +106,7 @@ TEST(InitCommand, NoOptionsWritesOnlyTheConfigurationAndGitignore) {
   EXPECT_EQ(result.out, "");
   const std::map<std::string, std::string> expected = {
       {"config.toml", config_toml("features = []\n", "[]")},
-      {".gitignore", "cache.toml\nlocal.config.toml\n.env\n"}};
+      {".gitignore", "cache.toml\nlocal.config.toml\n.env\ncache.journal\nworkspace.lock\n"}};
   EXPECT_EQ(files_under(dir.path() / ".fennowick"), expected);
   for (const char* skipped :
        {".env.example", ".env", "INSTRUCTIONS.md", "mcp.jsonc", "commands/hello.md",

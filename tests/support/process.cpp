@@ -14,7 +14,6 @@
 extern char** environ;
 
 namespace fennowick::test {
-namespace {
 
 std::vector<std::string> child_environment(const RunOptions& options) {
   std::map<std::string, std::optional<std::string>> changes = {
@@ -40,6 +39,8 @@ std::vector<char*> c_strings(std::vector<std::string>& items) {
   out.push_back(nullptr);
   return out;
 }
+
+namespace {
 
 void pump(int in_fd, std::string_view input, int out_fd, int err_fd, RunResult& result) {
   std::size_t written = 0;

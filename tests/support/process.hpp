@@ -31,6 +31,14 @@ struct RunResult {
   std::string err;  ///< standard error
 };
 
+/// The environment a child gets: the test's own with `options.env` applied (FENNOWICK_CI,
+/// NO_COLOR and TERM cleared first), as NAME=VALUE texts.
+std::vector<std::string> child_environment(const RunOptions& options);
+
+/// Pointers to the texts of `items` followed by a null pointer, for exec calls; they point
+/// into `items`.
+std::vector<char*> c_strings(std::vector<std::string>& items);
+
 /// Runs `argv` (argv[0] is the program path) and waits for it.
 RunResult run_process(const std::vector<std::string>& argv, const RunOptions& options = {});
 

@@ -9,7 +9,9 @@
 #include "cli/deploy/features.hpp"
 #include "cli/ui/deploy.hpp"
 #include "cli/workspace_arg.hpp"
+#include "cli/workspace_lock.hpp"
 #include "core/config/cache.hpp"
+#include "core/config/cache_journal.hpp"
 #include "core/config/loading.hpp"
 #include "core/config/queries.hpp"
 #include "platform/platform.hpp"
@@ -165,6 +167,19 @@ void update_gitignore(const DeployOptions& options, const DeployReport& report, 
   }
 }
 
+// The workspace is locked for a run that writes; a dry run only reads it. Without an
+// application directory there is nothing to lock: loading the configuration fails.
+platform::FileLock lock_for(const DeployOptions& options) {
+  if (options.dry_run) return {};
+  std::filesystem::path app;
+  try {
+    app = utils::path::application_dir();
+  } catch (const std::exception&) {
+    return {};
+  }
+  return workspace_lock::lock_workspace(app);
+}
+
 }  // namespace
 
 std::optional<Json> variables_json(const AppConfig& config) {
@@ -185,6 +200,7 @@ void run_deploy(DeployOptions options, const remote::FetchPolicy& policy) {
   const bool interactive = utils::term::is_interactive();
   check_env_files(options.env);
   workspace_arg::set_workspace(options.dir);
+  const platform::FileLock lock = lock_for(options);
   const auto& templater = with_context("unable to initialise templater",
                                        [] { return &templates::variables::init_templater(); });
   // The templater found the workspace; the rest of the run works on the same one.
@@ -206,7 +222,11 @@ void run_deploy(DeployOptions options, const remote::FetchPolicy& policy) {
   warn_without_providers(config);
   auto cache = std::make_shared<SharedCache>();
   cache->cache = core::config::cache::load_cache(workspace.application_dir);
-  utils::fs::StagedWrites staged;
+  const fs::path& app = workspace.application_dir;
+  // Whatever lands before the cache is saved is on record as the program's own.
+  utils::fs::StagedWrites staged([&](const std::vector<utils::fs::Landing>& landings) {
+    return core::config::cache::record_landings(app, landings);
+  });
   const utils::sources::Sources sources(workspace.application_dir);
   const DeployContext ctx{std::move(variables),
                           config,
@@ -233,6 +253,7 @@ void run_deploy(DeployOptions options, const remote::FetchPolicy& policy) {
   });
   with_context("unable to flush deployed files to disk", [&] { staged.flush(); });
   with_context("unable to save cache", [&] { staged.commit(); });
+  core::config::cache::remove_journal_or_report(app);
   update_gitignore(options, report, *cache, interactive);
   ui::deploy::print_deploy_summary(
       report, interactive ? ui::deploy::Interactive::yes : ui::deploy::Interactive::no);

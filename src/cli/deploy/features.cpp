@@ -12,6 +12,7 @@
 #include "utils/dedup.hpp"
 #include "utils/dedup_resolve.hpp"
 #include "utils/json.hpp"
+#include "utils/logs.hpp"
 #include "utils/parallel.hpp"
 
 namespace fennowick::cli::deploy {
@@ -66,6 +67,17 @@ std::vector<DeployItem<typename Kind::Item>> all_units(
   return units;
 }
 
+// Lands the job's files; a file that changed since its merge read it is left alone with the
+// edited-file warning, and counts as skipped instead of written.
+void commit_files(const DeployContext& ctx, DeployReport& report) {
+  for (const std::string& file : ctx.staged.commit()) {
+    utils::logs::warning(templates::renderer::LOG_TARGET,
+                         fmt::format("Target file {} was manually edited; skipping", file));
+    if (report.written > 0) --report.written;
+    ++report.skipped;
+  }
+}
+
 // A job's files land on the disk when it ends, also when it failed part way: what it wrote
 // stays written, as the files of the kinds before it do. The job's own error is the one told.
 DeployReport land_files(const DeployContext& ctx, const std::function<DeployReport()>& job) {
@@ -74,12 +86,12 @@ DeployReport land_files(const DeployContext& ctx, const std::function<DeployRepo
     report = job();
   } catch (...) {
     try {
-      ctx.staged.commit();
+      commit_files(ctx, report);
     } catch (const std::exception&) {
     }
     throw;
   }
-  ctx.staged.commit();
+  commit_files(ctx, report);
   return report;
 }
 

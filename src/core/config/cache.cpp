@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "core/config/cache_journal.hpp"
 #include "core/config/cache_layout.hpp"
 #include "core/config/toml_values.hpp"
 #include "utils/error.hpp"
@@ -80,6 +81,27 @@ std::string cache_to_toml(const DeployCache& cache) {
   return cache_layout::format(cache);
 }
 
+namespace {
+
+// What an earlier run recorded in the journal before it was stopped becomes part of the cache.
+void fold_journal_in(DeployCache& cache, const std::filesystem::path& dir) {
+  std::optional<std::string> journal;
+  try {
+    journal = utils::fs::read_bytes_if_present(dir / JOURNAL_FILE);
+  } catch (const std::exception& e) {
+    utils::logs::debug(LOG_TARGET, fmt::format("cache: cache journal unreadable: {}", e.what()));
+    return;
+  }
+  if (!journal) return;
+  if (const std::string problem = fold_journal(cache, *journal); !problem.empty()) {
+    utils::logs::debug(
+        LOG_TARGET,
+        fmt::format("cache: failed to parse cache journal, ignoring the rest: {}", problem));
+  }
+}
+
+}  // namespace
+
 DeployCache load_cache(const std::filesystem::path& application_dir) {
   std::string text;
   try {
@@ -88,14 +110,17 @@ DeployCache load_cache(const std::filesystem::path& application_dir) {
     utils::logs::debug(LOG_TARGET, "cache: cache.toml not found or unreadable, treating as miss");
     return {};
   }
+  DeployCache cache;
   try {
-    return parse_cache(text);
+    cache = parse_cache(text);
   } catch (const std::exception& e) {
     utils::logs::debug(
         LOG_TARGET,
         fmt::format("cache: failed to parse cache.toml, treating as miss: {}", e.what()));
     return {};
   }
+  fold_journal_in(cache, application_dir);
+  return cache;
 }
 
 namespace {
@@ -112,8 +137,21 @@ void save_with(const DeployCache& cache, const std::filesystem::path& applicatio
 }  // namespace
 
 void save_cache(const DeployCache& cache, const std::filesystem::path& application_dir) {
-  save_with(cache, application_dir,
-            [](const auto& file, const auto& text) { utils::fs::write_file(file, text); });
+  save_with(cache, application_dir, [&](const auto& file, const auto& text) {
+    utils::fs::write_file(file, text);
+    // The saved records stand for what the journal said.
+    remove_journal_or_report(application_dir);
+  });
+}
+
+void remove_journal_or_report(const std::filesystem::path& dir) {
+  try {
+    remove_journal(dir);
+  } catch (const std::exception& e) {
+    // What it records is the program's own content: it can only confirm the records.
+    utils::logs::debug(LOG_TARGET,
+                       fmt::format("cache: failed to remove cache journal: {}", e.what()));
+  }
 }
 
 void save_cache(const DeployCache& cache, const std::filesystem::path& application_dir,

@@ -31,21 +31,26 @@ struct DeployCache {
   friend bool operator==(const DeployCache&, const DeployCache&) = default;
 };
 
-/// The cache from `cache.toml` in `application_dir`. Never fails: a missing
-/// or unreadable file or a file that is not of the cache's shape gives an
-/// empty cache and a debug message.
+/// The cache from `cache.toml` in `application_dir`, with the journal beside it folded in.
+/// Never fails: a missing or unreadable file or a file that is not of the cache's shape gives
+/// an empty cache and a debug message; an unreadable journal, or what follows a malformed line
+/// in it, is left out with a debug message.
 DeployCache load_cache(const std::filesystem::path& application_dir);
 
-/// Replaces `cache.toml` in `application_dir` with `cache`. The new text goes
-/// to a temporary file that is renamed over the old one, so a failed save
+/// Replaces `cache.toml` in `application_dir` with `cache`, then removes the journal beside it.
+/// The new text goes to a temporary file that is renamed over the old one, so a failed save
 /// leaves the old file whole. Throws "failed to serialize cache to TOML" or
 /// "failed to write cache.toml" over the cause.
 void save_cache(const DeployCache& cache, const std::filesystem::path& application_dir);
 
 /// As `save_cache`, except that the new text is a write of `staged`: the old file stays until
-/// its commit.
+/// its commit, after which the caller removes the journal (`remove_journal_or_report`).
 void save_cache(const DeployCache& cache, const std::filesystem::path& application_dir,
                 utils::fs::StagedWrites& staged);
+
+/// Removes the journal in the application directory `dir`, which a saved cache makes unneeded;
+/// a failure is only a debug message.
+void remove_journal_or_report(const std::filesystem::path& dir);
 
 /// The cache read from TOML `text`; throws the reader's message (with its
 /// position) when the text is not TOML or not of the cache's shape.

@@ -2,8 +2,11 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <csignal>
+#include <fstream>
 #include <map>
 #include <thread>
 #include <tuple>
@@ -17,6 +20,7 @@
 
 namespace fennowick::utils::fs {
 namespace {
+namespace fs = ::fennowick::utils::fs;
 
 TEST(WriteFile, CreatesParentsAndReplacesWholeContent) {
   test::TempDir dir;
@@ -213,6 +217,119 @@ TEST(StagedWrites, AFolderAtTheTargetFailsTheWriteAndARenameFailsTheCommit) {
                 "Is a directory"}));
   EXPECT_EQ(files_below(dir.path()), (std::map<std::string, std::string>{{"fine.md", "fine"}}));
   EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"fine.md", "folder.md", "late.md"}));
+}
+
+// How a file may change after a merge read it: replaced by a new file, rewritten in place at
+// the same size, or not at all.
+struct ChangeAfterRead {
+  const char* name;
+  void (*change)(const std::filesystem::path& file);
+  bool lands;
+};
+
+class StagedWriteMadeFromAFile : public testing::TestWithParam<ChangeAfterRead> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Change, StagedWriteMadeFromAFile,
+    testing::Values(ChangeAfterRead{"replaced",
+                                    [](const std::filesystem::path& file) {
+                                      test::TempDir other;
+                                      const auto saved = other.write("saved", "edit");
+                                      std::filesystem::copy_file(saved, file.string() + ".new");
+                                      std::filesystem::rename(file.string() + ".new", file);
+                                    },
+                                    false},
+                    ChangeAfterRead{"rewritten_in_place",
+                                    [](const std::filesystem::path& file) {
+                                      std::ofstream(file, std::ios::trunc) << "edit";
+                                    },
+                                    false},
+                    ChangeAfterRead{"untouched", [](const std::filesystem::path&) {}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(StagedWriteMadeFromAFile, LandsOnlyOverTheFileAsItWasRead) {
+  test::TempDir dir;
+  const auto file = dir.write("settings.json", "read");
+  const std::optional<Snapshot> read = read_text_snapshot(file);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->bytes, "read");
+  StagedWrites staged;
+  staged.write(file, "merged", {.made_from = &*read});
+  // A second write to the file starts from the first one's bytes and stands in for it.
+  staged.write(file, "merged twice", NewFileLands::at_commit);
+  GetParam().change(file);
+  const std::vector<std::string> left_alone = staged.commit();
+  EXPECT_EQ(test::read_file(file), GetParam().lands ? "merged twice" : "edit");
+  EXPECT_EQ(left_alone,
+            GetParam().lands ? std::vector<std::string>{} : std::vector<std::string>{file});
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"settings.json"});
+}
+
+TEST(ReadTextSnapshot, NothingThereIsNoSnapshotAndAFreshFileIsRecent) {
+  test::TempDir dir;
+  EXPECT_EQ(read_text_snapshot(dir.path() / "missing"), std::nullopt);
+  EXPECT_EQ(read_text_snapshot(dir.path() / "missing/below"), std::nullopt);
+  const auto file = dir.write("fresh", "x");
+  EXPECT_TRUE(read_text_snapshot(file)->recent);
+  const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+  std::filesystem::last_write_time(file, old);
+  // The change of its time is itself a change.
+  EXPECT_TRUE(read_text_snapshot(file)->recent);
+  dir.write("bad", "\xff");
+  EXPECT_EQ(test::error_chain_of([&] { read_text_snapshot(dir.path() / "bad"); }),
+            std::vector<std::string>{"stream did not contain valid UTF-8"});
+}
+
+TEST(StagedWrites, TheJournalRecordsWhatLandsBeforeAnyOfItDoes) {
+  test::TempDir dir;
+  const auto replaced = dir.write("a.md", "old");
+  const auto link = dir.path() / "link.md";
+  std::filesystem::create_symlink("b.md", link);
+  std::vector<std::string> recorded;
+  StagedWrites staged([&](const std::vector<fs::Landing>& landings) {
+    for (const fs::Landing& landing : landings) {
+      recorded.push_back(std::string(landing.target) + " " + std::string(landing.hash));
+      // Nothing has landed yet.
+      EXPECT_EQ(test::read_file(replaced), "old");
+      EXPECT_FALSE(std::filesystem::exists(dir.path() / "b.md"));
+    }
+    return dir.write("journal", "records").string();
+  });
+  staged.write(replaced, "new", {.hash = "h1"});
+  staged.write(link, "through", {.hash = "h2"});
+  staged.write(dir.path() / "unrecorded.md", "x", NewFileLands::at_commit);
+  staged.commit();
+  EXPECT_EQ(recorded, (std::vector<std::string>{replaced.string() + " h1", link.string() + " h2"}));
+  EXPECT_EQ(test::read_file(replaced), "new");
+  EXPECT_EQ(test::read_file(dir.path() / "b.md"), "through");
+  // A journal that cannot be written lands nothing.
+  StagedWrites failing([](const std::vector<fs::Landing>&) -> std::string { throw Error("full"); });
+  failing.write(replaced, "newer", {.hash = "h3"});
+  EXPECT_EQ(test::error_chain_of([&] { failing.commit(); }), std::vector<std::string>{"full"});
+  EXPECT_EQ(test::read_file(replaced), "new");
+  EXPECT_EQ(test::temporaries_below(dir.path()), std::vector<std::filesystem::path>{});
+}
+
+TEST(StagedWrites, AWriteRemovesTheTemporariesEarlierRunsLeftForItsFileOnly) {
+  test::TempDir dir;
+  const std::vector<std::string> others = {
+      ".a.md.0123456789abcde.tmp", ".a.md.0123456789ABCDEF.tmp",  ".b.md.0123456789abcdef.tmp",
+      "a.md.0123456789abcdef.tmp", ".a.md.0123456789abcdef.tmp~", ".a.md0123456789abcdef.tmp"};
+  for (const std::string& name : others)
+    dir.write(name, "other");
+  dir.write(".a.md.0123456789abcdef.tmp", "left over");
+  dir.write("sub/.a.md.0123456789abcdef.tmp", "another folder");
+  {
+    StagedWrites staged;
+    // Made after these writes began: perhaps another writer's, still at work.
+    dir.write(".a.md.00000000000000ff.tmp", "too new to tell");
+    staged.write(dir.path() / "a.md", "new", NewFileLands::at_once);
+    staged.commit();
+  }
+  std::vector<std::string> expected = others;
+  expected.insert(expected.end(), {".a.md.00000000000000ff.tmp", "a.md", "sub"});
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(names_in(dir.path()), expected);
 }
 
 TEST(WriteFile, FailuresLeaveNoTemporaryFileBehind) {

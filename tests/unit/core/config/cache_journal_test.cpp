@@ -1,0 +1,88 @@
+#include "core/config/cache_journal.hpp"
+
+#include <gtest/gtest.h>
+
+#include "support/temp_dir.hpp"
+#include "utils/hash.hpp"
+
+namespace fennowick::core::config::cache {
+namespace {
+
+using utils::hash::sha256_hex;
+
+// Records for three files: one that holds `content`, one that holds something else, and one
+// that is gone.
+struct Deployed {
+  test::TempDir dir;
+  std::string held = dir.write("held.md", "content").string();
+  std::string other = dir.write("other \"quoted\"\nname.md", "other").string();
+  std::string gone = (dir.path() / "gone.md").string();
+  DeployCache cache;
+
+  Deployed() {
+    insert_entry(cache, "p", "command", "a", {"old-a", held});
+    insert_entry(cache, "q", "command", "a", {"old-q", held});
+    insert_entry(cache, "p", "command", "b", {"old-b", other});
+    insert_entry(cache, "p", "command", "c", {"old-c", gone});
+  }
+
+  std::string hash_of(const std::string& target) const {
+    return get_entry(cache, "p", "command", target)->hash;
+  }
+};
+
+TEST(CacheJournal, RecordsTakeTheHashTheirFileHoldsWhenTheJournalGivesIt) {
+  Deployed deployed;
+  const std::string journal = journal_lines({{deployed.held, sha256_hex("older")},
+                                             {deployed.held, sha256_hex("content")},
+                                             {deployed.other, sha256_hex("not what it holds")},
+                                             {deployed.gone, sha256_hex("content")},
+                                             {"/nowhere/recorded", sha256_hex("content")}});
+  EXPECT_EQ(fold_journal(deployed.cache, journal), "");
+  EXPECT_EQ(deployed.hash_of("a"), sha256_hex("content"));
+  EXPECT_EQ(get_entry(deployed.cache, "q", "command", "a")->hash, sha256_hex("content"));
+  EXPECT_EQ(deployed.hash_of("b"), "old-b");
+  EXPECT_EQ(deployed.hash_of("c"), "old-c");
+  // A target that needs quoting reads back.
+  Deployed again;
+  EXPECT_EQ(fold_journal(again.cache, journal_lines({{again.other, sha256_hex("other")}})), "");
+  EXPECT_EQ(again.hash_of("b"), sha256_hex("other"));
+}
+
+TEST(CacheJournal, AMalformedLineEndsWhatIsRead) {
+  const std::string good = sha256_hex("content") + " ";
+  for (const auto& [tail, problem] : std::vector<std::pair<std::string, std::string>>{
+           {"garbage\n", "line 2: expected a hash and a target"},
+           {good + "42\n", "line 2: expected the target as a string"},
+           {good + "\"unterminated\n", "line 2: "}}) {
+    Deployed deployed;
+    const std::string text = journal_lines({{deployed.other, sha256_hex("other")}}) + tail +
+                             journal_lines({{deployed.held, sha256_hex("content")}});
+    EXPECT_EQ(fold_journal(deployed.cache, text).substr(0, problem.size()), problem) << tail;
+    EXPECT_EQ(deployed.hash_of("b"), sha256_hex("other")) << tail;
+    EXPECT_EQ(deployed.hash_of("a"), "old-a") << tail;
+  }
+  // An append cut short.
+  Deployed deployed;
+  const std::string torn = journal_lines({{deployed.other, sha256_hex("other")}}) + good + "\"/x";
+  EXPECT_EQ(fold_journal(deployed.cache, torn), "line 2: unfinished");
+  EXPECT_EQ(deployed.hash_of("b"), sha256_hex("other"));
+}
+
+TEST(CacheJournal, LoadingFoldsItInAndSavingRemovesIt) {
+  Deployed deployed;
+  const auto app = deployed.dir.mkdir(".fennowick");
+  save_cache(deployed.cache, app);
+  EXPECT_EQ(record_landings(app, {{deployed.held, sha256_hex("content")}}),
+            (app / JOURNAL_FILE).string());
+  record_landings(app, {{deployed.other, sha256_hex("other")}});
+  DeployCache loaded = load_cache(app);
+  EXPECT_EQ(get_entry(loaded, "p", "command", "a")->hash, sha256_hex("content"));
+  EXPECT_EQ(get_entry(loaded, "p", "command", "b")->hash, sha256_hex("other"));
+  save_cache(loaded, app);
+  EXPECT_FALSE(std::filesystem::exists(app / JOURNAL_FILE));
+  EXPECT_EQ(load_cache(app), loaded);
+}
+
+}  // namespace
+}  // namespace fennowick::core::config::cache
