@@ -193,23 +193,6 @@ std::error_code remove_empty_dir(const std::filesystem::path& p) {
   return {};
 }
 
-FileLock::FileLock(FileLock&& other) noexcept : handle_(other.handle_) {
-  other.handle_ = -1;
-}
-
-FileLock& FileLock::operator=(FileLock&& other) noexcept {
-  if (this != &other) {
-    release();
-    handle_ = other.handle_;
-    other.handle_ = -1;
-  }
-  return *this;
-}
-
-FileLock::~FileLock() {
-  release();
-}
-
 void FileLock::release() {
   if (handle_ == -1) return;
   // Closing the file drops its lock.

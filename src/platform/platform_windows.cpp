@@ -6,8 +6,10 @@
 #include <shlobj.h>
 #include <winioctl.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #include "platform/platform.hpp"
 #include "platform/pty_pipe_name.hpp"
@@ -58,6 +60,10 @@ bool is_reparse_point(DWORD attributes) {
 
 bool is_directory(DWORD attributes) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool is_missing(DWORD error) {
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
 }  // namespace
@@ -135,27 +141,86 @@ std::optional<std::size_t> terminal_columns() {
   return static_cast<std::size_t>(info.dwSize.X);
 }
 
-std::error_code create_new_file(const std::filesystem::path& p, std::string_view bytes,
-                                FlushFile /*flush*/) {
-  const Handle file(::CreateFileW(p.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                                  nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.valid()) return wide::last_error();
+namespace {
+
+std::uint64_t two_halves(DWORD high, DWORD low) {
+  return (static_cast<std::uint64_t>(high) << 32) | low;
+}
+
+// A file time counts 100-nanosecond steps since 1601.
+std::int64_t nanoseconds_since_1970(const LARGE_INTEGER& time) {
+  constexpr std::int64_t STEPS_FROM_1601_TO_1970 = 116'444'736'000'000'000;
+  return (time.QuadPart - STEPS_FROM_1601_TO_1970) * 100;
+}
+
+// The stamp of the open `file`, which needs the right to read its attributes.
+std::error_code stamp_of(HANDLE file, FileStamp& stamp) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  FILE_BASIC_INFO times{};
+  if (!::GetFileInformationByHandle(file, &info) ||
+      !::GetFileInformationByHandleEx(file, FileBasicInfo, &times, sizeof times))
+    return wide::last_error();
+  stamp = {info.dwVolumeSerialNumber, two_halves(info.nFileIndexHigh, info.nFileIndexLow),
+           two_halves(info.nFileSizeHigh, info.nFileSizeLow),
+           nanoseconds_since_1970(times.LastWriteTime), nanoseconds_since_1970(times.ChangeTime)};
+  return {};
+}
+
+// Writes all of `bytes` to `file`, in pieces a single call can take.
+std::error_code write_all(HANDLE file, std::string_view bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
     DWORD written = 0;
-    if (!::WriteFile(file.get(), bytes.data() + done, chunk, &written, nullptr))
+    if (!::WriteFile(file, bytes.data() + done, chunk, &written, nullptr))
       return wide::last_error();
     if (written == 0) return std::make_error_code(std::errc::no_space_on_device);
     done += written;
   }
-  // Always flushed: Windows can flush a whole volume only for an administrator, so this is
-  // where a later flush_file_system finds its work done.
-  if (!::FlushFileBuffers(file.get())) return wide::last_error();
   return {};
 }
 
-std::error_code read_file(const std::filesystem::path& p, std::string& bytes) {
+}  // namespace
+
+std::optional<FileStamp> file_stamp(const std::filesystem::path& p, std::error_code& error) {
+  error.clear();
+  // Backup semantics open a folder as well; a link is followed to what it points to.
+  const Handle file(::CreateFileW(p.c_str(), FILE_READ_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!file.valid()) {
+    if (!is_missing(::GetLastError())) error = wide::last_error();
+    return std::nullopt;
+  }
+  FileStamp stamp;
+  error = stamp_of(file.get(), stamp);
+  if (error) return std::nullopt;
+  return stamp;
+}
+
+std::error_code create_new_file(const std::filesystem::path& p, std::string_view bytes,
+                                FlushFile /*flush*/, FileStamp* stamp) {
+  const Handle file(::CreateFileW(p.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) return wide::last_error();
+  if (const auto error = write_all(file.get(), bytes)) return error;
+  // Always flushed: Windows can flush a whole volume only for an administrator, so this is
+  // where a later flush_file_system finds its work done.
+  if (!::FlushFileBuffers(file.get())) return wide::last_error();
+  if (stamp != nullptr) return stamp_of(file.get(), *stamp);
+  return {};
+}
+
+std::error_code append_file(const std::filesystem::path& p, std::string_view bytes) {
+  const Handle file(::CreateFileW(p.c_str(), FILE_APPEND_DATA,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) return wide::last_error();
+  return write_all(file.get(), bytes);
+}
+
+std::error_code read_file(const std::filesystem::path& p, std::string& bytes, FileStamp* stamp) {
   if (is_directory(attributes(p)) && !is_reparse_point(attributes(p)))
     return std::make_error_code(std::errc::is_a_directory);
   const Handle file(::CreateFileW(p.c_str(), GENERIC_READ,
@@ -165,6 +230,9 @@ std::error_code read_file(const std::filesystem::path& p, std::string& bytes) {
     // Opening a folder (a link to one included) is refused as a denied access.
     if (is_directory(attributes(p))) return std::make_error_code(std::errc::is_a_directory);
     return wide::last_error();
+  }
+  if (stamp != nullptr) {
+    if (const auto error = stamp_of(file.get(), *stamp)) return error;
   }
   LARGE_INTEGER size{};
   // The size is a hint only: the file may grow or shrink while it is read.
@@ -270,10 +338,6 @@ std::error_code missing_link_privilege() {
   return {ERROR_PRIVILEGE_NOT_HELD, category};
 }
 
-bool is_missing(DWORD error) {
-  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
-}
-
 // "\\?\C:\x" and "\??\C:\x" as "C:\x"; "\\?\UNC\host\share" as "\\host\share".
 std::wstring without_device_prefix(std::wstring text) {
   for (const std::wstring_view prefix :
@@ -314,6 +378,67 @@ std::error_code remove_entry(const std::filesystem::path& p, DWORD found) {
 }
 
 }  // namespace
+
+void FileLock::release() {
+  if (handle_ == -1) return;
+  const auto file = reinterpret_cast<HANDLE>(handle_);
+  // Unlocked before the close: the system may take its time over the locks of a closed file.
+  OVERLAPPED start{};
+  ::UnlockFileEx(file, 0, MAXDWORD, MAXDWORD, &start);
+  ::CloseHandle(file);
+  handle_ = -1;
+}
+
+std::error_code lock_file(const std::filesystem::path& p, LockWait wait, FileLock& lock) {
+  lock.release();
+  const HANDLE file = ::CreateFileW(p.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return wide::last_error();
+  // The lock belongs to this handle, so another handle of the same file, in this process or
+  // another, has to wait for it. It covers every byte the file could have.
+  DWORD flags = LOCKFILE_EXCLUSIVE_LOCK;
+  if (wait == LockWait::no) flags |= LOCKFILE_FAIL_IMMEDIATELY;
+  OVERLAPPED start{};
+  if (!::LockFileEx(file, flags, 0, MAXDWORD, MAXDWORD, &start)) {
+    const DWORD failure = ::GetLastError();
+    ::CloseHandle(file);
+    if (failure == ERROR_LOCK_VIOLATION) return {};
+    return {static_cast<int>(failure), wide::windows_category()};
+  }
+  lock.handle_ = reinterpret_cast<std::intptr_t>(file);
+  return {};
+}
+
+namespace {
+
+// Windows has no signals: the console calls this on a thread of its own, which may call
+// anything.
+void (*stop_clean_up)() = nullptr;
+std::atomic<bool> stop_requested{false};
+
+BOOL WINAPI on_console_stop(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) return FALSE;
+  // The status a POSIX shell shows for an interrupt and for a request to terminate.
+  const UINT status = event == CTRL_C_EVENT ? 130 : 143;
+  if (stop_requested.exchange(true)) ::TerminateProcess(::GetCurrentProcess(), status);
+  stop_clean_up();
+  ::ExitProcess(status);
+}
+
+}  // namespace
+
+void clean_up_on_stop(void (*clean_up)()) {
+  // Unlike POSIX, the process ends with the status itself, not by the request's signal; and only
+  // the console's requests (Ctrl-C, Ctrl-Break, closing its window) can be caught, not an end
+  // forced from outside (TerminateProcess, taskkill /F). A Ctrl-C the process was started to
+  // ignore stays ignored: the system then calls no handler for it.
+  static std::once_flag once;
+  std::call_once(once, [&] {
+    stop_clean_up = clean_up;
+    ::SetConsoleCtrlHandler(on_console_stop, TRUE);
+  });
+}
 
 EntryKind entry_kind(const std::filesystem::path& p, std::error_code& error) {
   error.clear();
