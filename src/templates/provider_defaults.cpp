@@ -393,6 +393,10 @@ std::optional<FeatureSettings> cached_provider_settings(const AppConfig& config,
   }
   std::optional<FeatureSettings> defaults = own_defaults(document, provider, kind);
   if (!defaults) return user;
+  // A provider file may name its templates only by address, as the deploy holds it to: any
+  // other template of its own is never read.
+  if (defaults->template_ && !defaults->template_->starts_with("https://"))
+    defaults->template_.reset();
   // Where the pre-warm found the template, the deploy rendered the cached copy.
   if (defaults->template_) {
     const std::string file = std::string(core::features::display_feature_kind(kind)) + ".hbs";

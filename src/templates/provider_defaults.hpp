@@ -80,7 +80,8 @@ template_store::Vouches resolve_provider_defaults(core::config::AppConfig& confi
 /// The settings a deploy resolves for `provider` and `kind`, from local files alone: the
 /// user's complete settings as they are, else the user's merged over the defaults of the
 /// provider's cached `provider.toml`, whose template is then the cached copy when there is
-/// one (else the address as written); an empty `cache_dir` stands for no cache. Absent when
+/// one (else the address as written; a default template that is no https:// address is left
+/// out); an empty `cache_dir` stands for no cache. Absent when
 /// neither gives settings. Never downloads and
 /// reports nothing; throws "Failed to parse provider.toml for '{p}': {e}" when the cached file
 /// does not parse.

@@ -597,15 +597,17 @@ void symlink(const path& source, const path& link) {
   path temporary;
   for (int attempt = 0;; ++attempt) {
     temporary = temporary_path(link);
+    // Known to the stop handler as the temporary files are, so Ctrl-C leaves none behind.
+    live_temporaries().making(utils::path::utf8(temporary));
     ec = platform::create_link(source, temporary, kind);
+    live_temporaries().made(utils::path::utf8(temporary), !ec);
     if (ec != std::errc::file_exists || attempt == 8) break;
   }
   if (ec) failed(ec);
   std::filesystem::rename(temporary, link, ec);
-  if (ec) {
-    remove_quietly(temporary);
-    failed(ec);
-  }
+  if (ec) remove_own(utils::path::utf8(temporary));
+  live_temporaries().gone(utils::path::utf8(temporary));
+  if (ec) failed(ec);
 }
 
 path link_chain_end(const path& p) {

@@ -651,6 +651,12 @@ TEST(CachedProviderSettings, TheUsersSettingsOverTheCachedDefaultsAndTemplate) {
   EXPECT_EQ(cached_provider_settings(config, "alpha", FeatureKind::command, {}),
             (FeatureSettings{.target = "mine.md"}));
   EXPECT_EQ(cached_provider_settings(config, "none", FeatureKind::mcp, cache_dir), std::nullopt);
+  // A provider file's template that is a local path is never taken, as the deploy refuses it.
+  dir.write("templates/alpha/provider.toml",
+            "[providers.alpha.mcp]\ntemplate = '/home/user/.ssh/id_ed25519'\n"
+            "target = '.alpha/mcp.json'\n");
+  EXPECT_EQ(cached_provider_settings(config, "alpha", FeatureKind::mcp, cache_dir),
+            (FeatureSettings{.target = ".alpha/mcp.json"}));
   dir.write("templates/alpha/provider.toml", "[");
   EXPECT_EQ(test::error_message_of([&] {
               cached_provider_settings(config, "alpha", FeatureKind::mcp, cache_dir);
