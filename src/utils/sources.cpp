@@ -57,18 +57,34 @@ bool Sources::contains(const path& real) const {
 
 path Sources::real_entry(const path& p) const {
   const path folder = p.has_parent_path() ? p.parent_path() : path(".");
+  std::error_code ec;
+  const path absolute = stdfs::absolute(folder, ec);
+  if (ec) throw utils::fs::system_error(ec);
+  return real_folder(absolute) / p.filename();
+}
+
+path Sources::real_folder(const path& folder) const {
+  const std::string key = utils::path::utf8(folder);
   {
     std::lock_guard lock(mutex_);
-    if (const auto known = real_folders_.find(utils::path::utf8(folder));
-        known != real_folders_.end())
-      return known->second / p.filename();
+    if (const auto known = real_folders_.find(key); known != real_folders_.end())
+      return known->second;
   }
   std::error_code ec;
-  path real = platform::resolve_links(stdfs::absolute(folder, ec), ec);
-  if (ec) throw utils::fs::system_error(ec);
+  path real;
+  const path name = folder.filename();
+  // A plain folder is its parent's real path with its name: the folders of one tree (a skill's
+  // folder per provider, say) share their parents' look-ups instead of resolving every
+  // component again.
+  if (folder.has_relative_path() && name != "." && name != ".." && !name.empty() &&
+      platform::entry_kind(folder, ec) == platform::EntryKind::directory) {
+    real = real_folder(folder.parent_path()) / name;
+  } else {
+    real = platform::resolve_links(folder, ec);
+    if (ec) throw utils::fs::system_error(ec);
+  }
   std::lock_guard lock(mutex_);
-  return real_folders_.try_emplace(utils::path::utf8(folder), std::move(real)).first->second /
-         p.filename();
+  return real_folders_.try_emplace(key, std::move(real)).first->second;
 }
 
 path Sources::real_landing(const path& p) const {

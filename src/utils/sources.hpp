@@ -43,9 +43,11 @@ class Sources {
 
  private:
   void add_links_below(const path& app, const path& dir, int depth);
+  /// The real path of the absolute folder `folder`, remembered for the run.
+  path real_folder(const path& folder) const;
 
   std::set<std::string> roots_;
-  /// Real paths of folders looked up before, by their path as given.
+  /// Real paths of folders looked up before, by their absolute path.
   mutable std::mutex mutex_;
   mutable std::unordered_map<std::string, path> real_folders_;
 };
