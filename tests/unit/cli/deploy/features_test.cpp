@@ -10,6 +10,7 @@
 
 #include "support/errors.hpp"
 #include "support/temp_dir.hpp"
+#include "support/wine.hpp"
 #include "templates/helpers.hpp"
 #include "templates/variables.hpp"
 
@@ -78,6 +79,7 @@ class DeployFeatures : public testing::Test {
 };
 
 TEST_F(DeployFeatures, EveryItemOfEveryKindOnThePool) {
+  FENNOWICK_SKIP_WITHOUT_LINKS();
   const DeployReport first = run();
   // Per command: alpha writes, beta loses the path; per skill: SKILL.md and one extra link.
   EXPECT_EQ(first.written, static_cast<std::size_t>(3 * ITEMS));
@@ -158,6 +160,7 @@ TEST_F(DeployFeatures, CommandsSharingOneFileAreMergedOneAfterTheOther) {
 }
 
 TEST_F(DeployFeatures, ProvidersLinkingIntoOneFolderOnTwoThreadsBothSucceed) {
+  FENNOWICK_SKIP_WITHOUT_LINKS();
   // The two providers' units of the one skill run on two threads and link the same 100 extra
   // files at once, again on every deploy.
   constexpr int FILES = 100;
