@@ -12,9 +12,8 @@
 #include <nlohmann/json.hpp>
 
 #include "core/config/toml_reader.hpp"
-#include "support/captured_warnings.hpp"
+#include "support/captured_log.hpp"
 #include "support/errors.hpp"
-#include "support/fresh_process.hpp"
 #include "support/https_server.hpp"
 #include "support/server_child.hpp"
 #include "support/temp_dir.hpp"
@@ -141,7 +140,7 @@ TEST_F(ProviderDefaults, UserSettingsMergeOverTheDefaultsAndTemplatesArePreWarme
         config_for({"command", "skill", "instruction"},
                    Features{.commands = FeatureSettings{.target = "mine/{{ command.name }}.md",
                                                         .variables = StringMap{{"tone", "loud"}}}});
-    const auto warnings = test::warnings_of(dir, [&] { resolve(config, &registry); });
+    const auto warnings = test::warnings_of([&] { resolve(config, &registry); });
     EXPECT_EQ(warnings,
               std::vector<std::string>{
                   "Provider 'alpha' does not support the 'instruction' feature — skipping"});
@@ -171,7 +170,7 @@ TEST_F(ProviderDefaults, CompleteSettingsAreNotLookedUp) {
     config.targets.insert("custom");
     (*config.providers)["custom"] = config.providers->at("alpha");
     const AppConfig before = config;
-    EXPECT_TRUE(test::warnings_of(dir, [&] { resolve(config, &registry); }).empty());
+    EXPECT_TRUE(test::warnings_of([&] { resolve(config, &registry); }).empty());
     EXPECT_EQ(config, before);
   };
   ServerChild child(at_registry(body));
@@ -184,7 +183,7 @@ TEST_F(ProviderDefaults, ACommandWithoutTemplateIsIncompleteAndAnUnknownProvider
     AppConfig config =
         config_for({"command"}, Features{.commands = FeatureSettings{.target = "c"}});
     config.targets.insert("ghost");
-    EXPECT_EQ(test::warnings_of(dir, [&] { resolve(config, &registry); }),
+    EXPECT_EQ(test::warnings_of([&] { resolve(config, &registry); }),
               std::vector<std::string>{"Provider 'ghost' not found in registry — skipping"});
     EXPECT_EQ(config.providers->at("alpha").commands,
               (FeatureSettings{.template_ = cached("command.hbs"),
@@ -201,7 +200,7 @@ TEST_F(ProviderDefaults, WithoutARegistryTheCachedCopyServes) {
   for (const Offline offline : {Offline::yes, Offline::no}) {
     children.emplace_back(at_registry([&, offline] {
       AppConfig config = config_for({"skill"});
-      EXPECT_TRUE(test::warnings_of(dir, [&] { resolve(config, nullptr, offline); }).empty());
+      EXPECT_TRUE(test::warnings_of([&] { resolve(config, nullptr, offline); }).empty());
       // The pre-warm downloads a template that is not cached yet, also offline.
       EXPECT_EQ(config.providers->at("alpha").skills,
                 (FeatureSettings{.template_ = cached("skill.hbs"),
@@ -227,7 +226,7 @@ TEST_F(ProviderDefaults, WithoutARegistryOrACachedCopyTheProviderIsSkipped) {
   for (const auto& [offline, warning] : cases) {
     children.emplace_back(at_registry([&] {
       AppConfig config = config_for({"skill", "command"});
-      EXPECT_EQ(test::warnings_of(dir, [&] { resolve(config, nullptr, offline); }),
+      EXPECT_EQ(test::warnings_of([&] { resolve(config, nullptr, offline); }),
                 std::vector<std::string>{warning});
       EXPECT_EQ(config.providers, std::nullopt);
     }));
@@ -252,7 +251,7 @@ TEST_F(ProviderDefaults, ACorruptProviderFileFailsOnlyOffline) {
     AppConfig online =
         config_for({"skill", "command", "mcp"},
                    Features{.mcp = FeatureSettings{.template_ = "m", .target = "m"}});
-    EXPECT_EQ(test::warnings_of(dir, [&] { resolve(online, nullptr); }),
+    EXPECT_EQ(test::warnings_of([&] { resolve(online, nullptr); }),
               (std::vector<std::string>{message, message}));
     AppConfig offline = config_for({"skill"});
     EXPECT_EQ(test::error_chain_of([&] { resolve(offline, nullptr, Offline::yes); }),
@@ -266,12 +265,11 @@ TEST_F(ProviderDefaults, ADownloadThatFailsSkipsTheProviderEvenWithACachedCopy) 
   const auto body = [&] {
     registry.providers["alpha"].checksums->at("provider.toml") = std::string(64, '0');
     AppConfig config = config_for({"skill"});
-    EXPECT_EQ(
-        test::warnings_of(dir, [&] { resolve(config, &registry, Offline::no, Refresh::yes); }),
-        std::vector<std::string>{
-            "Failed to fetch provider.toml for provider 'alpha': Checksum mismatch for "
-            "provider.toml (provider 'alpha'): expected " +
-            std::string(64, '0') + ", got " + utils::hash::sha256_hex(provider_toml)});
+    EXPECT_EQ(test::warnings_of([&] { resolve(config, &registry, Offline::no, Refresh::yes); }),
+              std::vector<std::string>{
+                  "Failed to fetch provider.toml for provider 'alpha': Checksum mismatch for "
+                  "provider.toml (provider 'alpha'): expected " +
+                  std::string(64, '0') + ", got " + utils::hash::sha256_hex(provider_toml)});
     EXPECT_EQ(config.providers, std::nullopt);
   };
   ServerChild child(at_registry(body));
@@ -284,7 +282,7 @@ TEST_F(ProviderDefaults, ADownloadThatFailsSkipsTheProviderEvenWithACachedCopy) 
 TEST_F(ProviderDefaults, AFailedPreWarmKeepsTheAddress) {
   const auto body = [&] {
     AppConfig config = config_for({"command"});
-    const auto warnings = test::warnings_of(dir, [&] { resolve(config, &registry); });
+    const auto warnings = test::warnings_of([&] { resolve(config, &registry); });
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_TRUE(warnings[0].starts_with(
         "Failed to pre-warm .hbs cache for provider 'alpha' feature 'command': Failed to fetch "
@@ -302,7 +300,7 @@ TEST_F(ProviderDefaults, AProviderFileWithoutTheProviderSupportsNothing) {
   const auto body = [&] {
     registry.providers["alpha"].checksums.reset();
     AppConfig config = config_for({"command", "agent-ignore"});
-    EXPECT_EQ(test::warnings_of(dir, [&] { resolve(config, &registry); }),
+    EXPECT_EQ(test::warnings_of([&] { resolve(config, &registry); }),
               (std::vector<std::string>{
                   "Provider 'alpha' does not support the 'command' feature — skipping",
                   "Provider 'alpha' does not support the 'agent-ignore' feature — skipping"}));
@@ -318,23 +316,20 @@ TEST_F(ProviderDefaults, AProviderFileWithoutTheProviderSupportsNothing) {
 TEST_F(ProviderDefaults, ANameThatIsNoPlainFolderIsSkipped) {
   const auto outside = dir.path() / "escape" / "provider.toml";
   utils::fs::write_file(outside, "[providers.\"../escape\".skills]\ntarget = 'x'\n");
-  const auto body = [&] {
-    Registry listing;
-    listing.providers["../escape"] = ProviderRegistryEntry{.path = "x/provider.toml",
-                                                           .checksums = std::nullopt,
-                                                           .name = std::nullopt,
-                                                           .url = std::nullopt};
-    const Registry* const choices[] = {nullptr, &listing};
-    for (const Registry* with : choices) {
-      AppConfig config = config_for({"skill"});
-      config.targets = {"../escape"};
-      EXPECT_EQ(test::warnings_of(dir, [&] { resolve(config, with, Offline::yes); }),
-                std::vector<std::string>{"Provider '../escape' is not a plain name, so it has no "
-                                         "template cache — skipping"});
-      EXPECT_EQ(config.providers, std::nullopt);
-    }
-  };
-  FENNOWICK_IN_FRESH_PROCESS(body());
+  Registry listing;
+  listing.providers["../escape"] = ProviderRegistryEntry{.path = "x/provider.toml",
+                                                         .checksums = std::nullopt,
+                                                         .name = std::nullopt,
+                                                         .url = std::nullopt};
+  const Registry* const choices[] = {nullptr, &listing};
+  for (const Registry* with : choices) {
+    AppConfig config = config_for({"skill"});
+    config.targets = {"../escape"};
+    EXPECT_EQ(test::warnings_of([&] { resolve(config, with, Offline::yes); }),
+              std::vector<std::string>{"Provider '../escape' is not a plain name, so it has no "
+                                       "template cache — skipping"});
+    EXPECT_EQ(config.providers, std::nullopt);
+  }
 }
 
 // How one provider of a larger registry is spoilt.
@@ -446,10 +441,10 @@ TEST_F(ProviderDefaults, ManyProvidersAtOnceReportAndStoreWhatOneAfterAnotherWou
     AppConfig one_by_one = many.config();
     AppConfig at_once = many.config();
     Vouches vouches;
-    const auto sequential = test::warnings_of(
-        dir, [&] { resolve(one_by_one, &listing, Offline::no, Refresh::yes, 1); });
-    const auto concurrent = test::warnings_of(
-        dir, [&] { vouches = resolve(at_once, &listing, Offline::no, Refresh::yes); });
+    const auto sequential =
+        test::warnings_of([&] { resolve(one_by_one, &listing, Offline::no, Refresh::yes, 1); });
+    const auto concurrent =
+        test::warnings_of([&] { vouches = resolve(at_once, &listing, Offline::no, Refresh::yes); });
     EXPECT_EQ(concurrent, sequential);
     EXPECT_EQ(at_once, one_by_one);
     const std::vector<std::string> expected = {
@@ -512,9 +507,8 @@ TEST_F(ProviderDefaults, OfflineAProviderFileThatDoesNotParseEndsTheRunWhereOneA
     config.features = {"skill", "command"};
     config.targets = {"p0", "p1", "p2"};
     std::vector<std::string> chain;
-    const auto warnings = test::warnings_of(dir, [&] {
-      chain = test::error_chain_of([&] { resolve(config, nullptr, Offline::yes); });
-    });
+    const auto warnings = test::warnings_of(
+        [&] { chain = test::error_chain_of([&] { resolve(config, nullptr, Offline::yes); }); });
     EXPECT_EQ(warnings, std::vector<std::string>{
                             "Provider 'p0' does not support the 'command' feature — skipping"});
     ASSERT_EQ(chain.size(), 1U);
@@ -538,7 +532,7 @@ TEST_F(ProviderDefaults, ProgressCountsTheProvidersThatFetchFiles) {
     listing.providers["ghost"] = listing.providers["alpha"];
     listing.providers["ghost"].checksums.reset();
     const TargetScope scope{templater, std::nullopt, workspace, workspace};
-    test::warnings_of(dir, [&] {
+    test::warnings_of([&] {
       resolve_provider_defaults(config, {.registry = &listing,
                                          .offline = Offline::no,
                                          .refresh = Refresh::no,
@@ -610,7 +604,7 @@ TEST_F(ProviderDefaults, DefaultsThatLeaveTheWorkspaceOrNameALocalTemplateAreRef
       AppConfig config = config_for({"command"});
       if (c.user)
         config.providers = core::config::Providers{{"alpha", Features{.commands = c.user}}};
-      EXPECT_EQ(test::warnings_of(dir, [&] { resolve(config, nullptr); }), c.warnings) << c.name;
+      EXPECT_EQ(test::warnings_of([&] { resolve(config, nullptr); }), c.warnings) << c.name;
       const bool stored = config.providers && config.providers->contains("alpha") &&
                           config.providers->at("alpha").commands->target != std::nullopt;
       const bool refused_case = !c.warnings.empty() && !c.user;
