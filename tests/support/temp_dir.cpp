@@ -45,7 +45,7 @@ TempDir::~TempDir() {
 
 std::filesystem::path TempDir::write(const std::filesystem::path& relative,
                                      std::string_view content) const {
-  const auto p = root_ / relative;
+  const auto p = (root_ / relative).make_preferred();
   std::filesystem::create_directories(p.parent_path());
   std::ofstream out(p, std::ios::binary | std::ios::trunc);
   out.write(content.data(), static_cast<std::streamsize>(content.size()));
@@ -54,7 +54,7 @@ std::filesystem::path TempDir::write(const std::filesystem::path& relative,
 }
 
 std::filesystem::path TempDir::mkdir(const std::filesystem::path& relative) const {
-  const auto p = root_ / relative;
+  const auto p = (root_ / relative).make_preferred();
   std::filesystem::create_directories(p);
   return p;
 }

@@ -116,7 +116,9 @@ TEST_F(DeployFeatures, AFailingJobKeepsWhatItWroteBeforeTheFailure) {
   std::string last;
   for (const auto& entry : fs::directory_iterator(app / "commands"))
     last = entry.path().stem().string();
-  const fs::path blocked = dir.mkdir(fmt::format("out/{}.md", last));
+  // Named as the target names it.
+  const fs::path blocked = root / fmt::format("out/{}.md", last);
+  fs::create_directories(blocked);
   std::vector<std::string> error;
   tbb::task_arena one_thread(1);
   one_thread.execute([&] { error = test::error_chain_of([&] { run(); }); });

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "platform/platform.hpp"
 #include "support/errors.hpp"
 #include "unit/core/features/workspace.hpp"
 
@@ -24,12 +23,8 @@ TEST(InstructionLoad, WholeTextAsReadEvenWhenEmpty) {
 
 TEST(InstructionLoad, MissingFileFailsWithTheFileSystemErrorAlone) {
   test::Workspace workspace;
-  // The system's own text for the missing file.
-  std::string bytes;
-  const std::error_code missing = platform::read_file(workspace.app() / "INSTRUCTIONS.md", bytes);
-  ASSERT_EQ(missing, std::errc::no_such_file_or_directory);
   EXPECT_EQ(test::error_chain_of([&] { load_instruction(workspace.app()); }),
-            std::vector<std::string>{missing.message()});
+            std::vector<std::string>{test::system_message(std::errc::no_such_file_or_directory)});
 }
 
 }  // namespace
