@@ -355,6 +355,10 @@ StagedWrites::~StagedWrites() {
 
 void StagedWrites::write(const path& p, std::string_view bytes, const StagedWrite& how) {
   const Destination destination = link_destination(p);
+  if (how.read_only == ReadOnly::keep && destination.status.kind != platform::EntryKind::missing &&
+      (destination.status.permissions & std::filesystem::perms::owner_write) ==
+          std::filesystem::perms::none)
+    throw system_error(std::make_error_code(std::errc::permission_denied));
   remove_leftovers(destination.file);
   auto [staged, replaces] = stage(p, destination, bytes, how.parents, platform::FlushFile::no);
   // No old content is at stake, and the rename costs least while the folder is in use.
@@ -611,14 +615,6 @@ void symlink(const path& source, const path& link) {
 
 path link_chain_end(const path& p) {
   return link_destination(p).file;
-}
-
-void require_owner_write(const path& p) {
-  std::error_code ec;
-  const auto status = std::filesystem::status(p, ec);
-  if (!std::filesystem::exists(status)) return;
-  if ((status.permissions() & std::filesystem::perms::owner_write) == std::filesystem::perms::none)
-    throw system_error(std::make_error_code(std::errc::permission_denied));
 }
 
 bool is_link(const path& p) {

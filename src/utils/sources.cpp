@@ -85,16 +85,20 @@ path Sources::real_folder(const path& folder) const {
     if (const auto known = real_folders_.find(key); known != real_folders_.end())
       return known->second;
   }
-  std::error_code ec;
   path real;
   const path name = folder.filename();
-  // A plain folder is its parent's real path with its name: the folders of one tree (a skill's
-  // folder per provider, say) share their parents' look-ups instead of resolving every
-  // component again.
-  if (folder.has_relative_path() && name != "." && name != ".." && !name.empty() &&
-      platform::entry_kind(folder, ec) == platform::EntryKind::directory) {
+  // A plain folder, or one not made yet, is its parent's real path with its name: the folders
+  // of one tree (a skill's folder per provider, say) share their parents' look-ups instead of
+  // resolving every component again.
+  const auto plain = [&] {
+    std::error_code ec;
+    const platform::EntryKind kind = platform::entry_kind(folder, ec);
+    return !ec && (kind == platform::EntryKind::directory || kind == platform::EntryKind::missing);
+  };
+  if (folder.has_relative_path() && name != "." && name != ".." && !name.empty() && plain()) {
     real = real_folder(folder.parent_path()) / name;
   } else {
+    std::error_code ec;
     real = platform::resolve_links(folder, ec);
     if (ec) throw utils::fs::system_error(ec);
   }
