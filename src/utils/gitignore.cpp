@@ -200,13 +200,13 @@ std::optional<std::string> entry_text(std::string relative) {
         fmt::format("Leaving {} out of .gitignore: its path holds a line break", relative));
     return std::nullopt;
   }
-  const path p(relative);
+  const path p = utils::path::from_utf8(relative);
   const bool dotted =
       std::any_of(p.begin(), p.end(), [](const path& part) { return part == "." || part == ".."; });
   if (!dotted) return relative;
   const path normal = p.lexically_normal();
   if (normal.empty() || normal == "." || *normal.begin() == "..") return std::nullopt;
-  return normal.generic_string();
+  return utils::path::generic_utf8(normal);
 }
 
 void write_if_changed(const path& file, std::string_view old_text, std::string_view new_text) {
@@ -245,13 +245,14 @@ std::vector<std::string> collapse_entries(const std::vector<std::string>& relati
   const std::set<path> collected = collapsed_dirs(directories, root, deployed);
   for (const auto& dir : collected) {
     if (has_collected_ancestor(dir, collected)) continue;
-    std::string text = dir.string();
+    // Git reads "/" as the separator on every system, and a backslash as an escape.
+    std::string text = utils::path::generic_utf8(dir);
     if (!ends_with(text, "/")) text.push_back('/');
     result.push_back(std::move(text));
   }
   for (const auto& p : deployed) {
     if (!p.parent_path().empty() && !has_collected_ancestor(p, collected))
-      result.push_back(p.string());
+      result.push_back(utils::path::generic_utf8(p));
   }
   std::sort(result.begin(), result.end());
   return result;
