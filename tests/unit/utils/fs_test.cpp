@@ -229,6 +229,33 @@ TEST(StagedWrites, AFolderAtTheTargetFailsTheWriteAndARenameFailsTheCommit) {
   EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"fine.md", "folder.md", "late.md"}));
 }
 
+// A write told to keep read-only files fails on one, also behind a link, and leaves no
+// temporary; a writable file or none there is written; the default replaces any file.
+TEST(StagedWrites, AWriteThatKeepsReadOnlyFilesLeavesThem) {
+  test::TempDir dir;
+  const auto read_only = dir.write("locked.md", "old");
+  std::filesystem::permissions(read_only, std::filesystem::perms::owner_read);
+  std::filesystem::create_symlink(read_only, dir.path() / "link.md");
+  dir.write("open.md", "old");
+  StagedWrites staged;
+  const StagedWrite keep{.read_only = ReadOnly::keep};
+  for (const char* name : {"locked.md", "link.md"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(test::error_chain_of([&] { staged.write(dir.path() / name, "new", keep); }),
+              std::vector<std::string>{"Permission denied"});
+  }
+  staged.write(dir.path() / "open.md", "new", keep);
+  staged.write(dir.path() / "new.md", "new", keep);
+  staged.commit();
+  EXPECT_EQ(files_below(dir.path()),
+            (std::map<std::string, std::string>{
+                {"locked.md", "old"}, {"new.md", "new"}, {"open.md", "new"}}));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "link.md"));
+  staged.write(read_only, "replaced", NewFileLands::at_commit);
+  staged.commit();
+  EXPECT_EQ(read_to_string(read_only), "replaced");
+}
+
 // How a file may change after a merge read it: replaced by a new file, rewritten in place at
 // the same size, or not at all.
 struct ChangeAfterRead {

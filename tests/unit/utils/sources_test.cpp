@@ -69,6 +69,9 @@ TEST(Sources, RealPathsFollowLinkedFoldersAndTheLinkAtTheFile) {
   EXPECT_EQ(sources.real_entry(link), link);
   EXPECT_EQ(sources.real_landing(link), root / "shared/agentignore");
   EXPECT_EQ(sources.real_landing(root / "ws/out/missing/x.md"), root / "ws/out/missing/x.md");
+  // Folders not made yet below a linked one lead where it leads.
+  EXPECT_EQ(sources.real_landing(root / "ws/.alpha/commands/new/deeper/x.md"),
+            root / "ws/.fennowick/commands/new/deeper/x.md");
 }
 
 }  // namespace
