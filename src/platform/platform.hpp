@@ -21,12 +21,6 @@ void prepare_standard_streams();
 /// wide command line on Windows (whose narrow `argv` is in the ANSI code page).
 std::vector<std::string> command_line(int argc, const char* const* argv);
 
-/// Whether standard input is a terminal.
-bool stdin_is_terminal();
-
-/// Whether standard error is a terminal.
-bool stderr_is_terminal();
-
 /// Makes a write to a pipe whose reader has gone fail with EPIPE instead of ending the process
 /// with a signal, so the program can end such a run in its own way.
 void report_broken_pipes_as_errors();

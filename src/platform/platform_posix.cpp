@@ -21,14 +21,6 @@ std::vector<std::string> command_line(int argc, const char* const* argv) {
   return {argv, argv + argc};
 }
 
-bool stdin_is_terminal() {
-  return ::isatty(STDIN_FILENO) == 1;
-}
-
-bool stderr_is_terminal() {
-  return ::isatty(STDERR_FILENO) == 1;
-}
-
 void report_broken_pipes_as_errors() {
   std::signal(SIGPIPE, SIG_IGN);
 }

@@ -12,7 +12,6 @@
 #include <mutex>
 
 #include "platform/platform.hpp"
-#include "platform/pty_pipe_name.hpp"
 #include "platform/wide.hpp"
 
 namespace fennowick::platform {
@@ -33,22 +32,6 @@ class Handle {
  private:
   HANDLE handle_;
 };
-
-// A console, or the pipe of an MSYS or Cygwin terminal (mintty), which is what such a
-// terminal hands its programs in place of a console.
-bool is_interactive(DWORD which) {
-  const HANDLE handle = ::GetStdHandle(which);
-  if (handle == INVALID_HANDLE_VALUE || handle == nullptr) return false;
-  DWORD mode = 0;
-  if (::GetConsoleMode(handle, &mode)) return true;
-  if (::GetFileType(handle) != FILE_TYPE_PIPE) return false;
-  // The name is a counted UTF-16 string after its length.
-  alignas(FILE_NAME_INFO) char buffer[sizeof(FILE_NAME_INFO) + MAX_PATH * sizeof(wchar_t)];
-  auto* info = reinterpret_cast<FILE_NAME_INFO*>(buffer);
-  if (!::GetFileInformationByHandleEx(handle, FileNameInfo, info, sizeof buffer)) return false;
-  const std::wstring_view name(info->FileName, info->FileNameLength / sizeof(wchar_t));
-  return is_pty_pipe_name(wide::to_utf8(name));
-}
 
 DWORD attributes(const std::filesystem::path& p) {
   return ::GetFileAttributesW(p.c_str());
@@ -86,14 +69,6 @@ std::vector<std::string> command_line(int /*argc*/, const char* const* /*argv*/)
     out.push_back(wide::to_utf8(arguments[i]));
   ::LocalFree(arguments);
   return out;
-}
-
-bool stdin_is_terminal() {
-  return is_interactive(STD_INPUT_HANDLE);
-}
-
-bool stderr_is_terminal() {
-  return is_interactive(STD_ERROR_HANDLE);
 }
 
 void report_broken_pipes_as_errors() {
