@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 #include <prompt/frame.hpp>
@@ -109,10 +110,6 @@ void run_init(InitOptions options, const RegistrySource& source) {
 
 void run_init(InitOptions options) {
   run_init(std::move(options), default_registry_source());
-}
-
-std::optional<core::features::FeatureKind> parse_feature_kind(std::string_view text) {
-  return core::features::feature_kind_from_text(text);
 }
 
 }  // namespace fennowick::cli::init

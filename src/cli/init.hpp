@@ -1,9 +1,6 @@
 // `init`: scaffolds a new workspace.
 #pragma once
 
-#include <optional>
-#include <string_view>
-
 #include "cli/options.hpp"
 #include "cli/registry_source.hpp"
 
@@ -18,8 +15,5 @@ void run_init(InitOptions options, const RegistrySource& source);
 
 /// `run_init` with the program's registry.
 void run_init(InitOptions options);
-
-/// The feature kind a feature prompt answer names; absent for other texts.
-std::optional<core::features::FeatureKind> parse_feature_kind(std::string_view text);
 
 }  // namespace fennowick::cli::init

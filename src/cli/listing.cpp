@@ -21,11 +21,12 @@ using ui::ls::ShowContent;
 constexpr std::string_view LOG_TARGET = "fennowick::cli::listing";
 
 std::vector<ListItem> load_items(const Listing& listing) {
-  with_context("No .fennowick directory found. Run `fennowick init` to initialise a workspace.",
-               [] { return utils::path::application_dir(); });
+  const std::filesystem::path app =
+      with_context("No .fennowick directory found. Run `fennowick init` to initialise a workspace.",
+                   [] { return utils::path::application_dir(); });
   std::filesystem::path dir;
   try {
-    dir = listing.source_dir();
+    dir = listing.source_dir(app);
   } catch (const std::exception&) {
     return {};
   }

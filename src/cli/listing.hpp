@@ -34,8 +34,9 @@ std::vector<ui::ls::ListItem> to_list_items(std::vector<Item> items) {
 
 /// What one kind's listing needs.
 struct Listing {
-  /// The kind's source directory; throws when it is missing or not a directory.
-  std::function<std::filesystem::path()> source_dir;
+  /// The kind's source directory in the application directory; throws when it is missing or
+  /// not a directory.
+  std::function<std::filesystem::path(const std::filesystem::path& application_dir)> source_dir;
   /// Every item of the source directory; throws the loader's error.
   std::function<std::vector<ui::ls::ListItem>(const std::filesystem::path&)> load;
   /// The context of a loader failure ("failed to load skills").

@@ -27,6 +27,27 @@ constexpr std::string_view FATAL_TARGET = "fennowick::utils::error";
 bool LOGGER_COLOR = false;
 std::mutex LOGGER_MUTEX;
 
+}  // namespace
+
+struct Capture::Sink {
+  Level level;
+  std::string text;
+  Sink* outer = nullptr;
+};
+
+namespace {
+
+// The capture taking the records; changed and appended to under the logger's lock.
+std::atomic<Capture::Sink*> ACTIVE_SINK{nullptr};
+
+// The settings the message rule follows: a live capture's, else the stored ones.
+std::optional<LogSettings> effective_settings() {
+  if (const Capture::Sink* sink = ACTIVE_SINK.load(std::memory_order_acquire)) {
+    return LogSettings{false, sink->level};
+  }
+  return log_settings();
+}
+
 std::string_view level_tag(Level level) {
   switch (level) {
     case Level::error:
@@ -71,13 +92,14 @@ bool logger_wants_color() {
   return prompt::terminal::stderr_is_terminal();
 }
 
-std::string format_record(Level level, std::string_view text, const std::source_location& loc) {
+std::string format_record(Level level, std::string_view text, const std::source_location& loc,
+                          bool color) {
   std::string line;
   line.reserve(text.size() + 32);
   line += '[';
-  if (LOGGER_COLOR) line += level_color(level);
+  if (color) line += level_color(level);
   line += level_tag(level);
-  if (LOGGER_COLOR) line += "\x1b[0m";
+  if (color) line += "\x1b[0m";
   line += "] ";
   if (level == Level::debug || level == Level::trace) {
     const bool known = loc.file_name() != nullptr && *loc.file_name() != '\0' && loc.line() != 0;
@@ -91,12 +113,12 @@ std::string format_record(Level level, std::string_view text, const std::source_
 }
 
 bool interactive_run() {
-  auto settings = log_settings();
+  auto settings = effective_settings();
   return settings && settings->interactive;
 }
 
 Level selected_level() {
-  auto settings = log_settings();
+  auto settings = effective_settings();
   return settings ? settings->level : Level::info;
 }
 
@@ -169,7 +191,7 @@ Level log_level(unsigned verbosity, bool quiet) {
 }
 
 Level max_level() {
-  auto settings = log_settings();
+  auto settings = effective_settings();
   return settings && !settings->interactive ? settings->level : Level::off;
 }
 
@@ -177,10 +199,30 @@ void log(Level level, std::string_view target, std::string_view text,
          std::source_location location) {
   if (level == Level::off || level > max_level()) return;
   if (!target.starts_with("fennowick")) return;
-  const std::string line = format_record(level, text, location);
+  const bool captured = ACTIVE_SINK.load(std::memory_order_acquire) != nullptr;
+  const std::string line = format_record(level, text, location, LOGGER_COLOR && !captured);
   std::lock_guard lock(LOGGER_MUTEX);
+  if (Capture::Sink* sink = ACTIVE_SINK.load(std::memory_order_acquire)) {
+    sink->text += line;
+    return;
+  }
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::fflush(stderr);
+}
+
+Capture::Capture(Level level) : sink_(std::make_unique<Sink>(Sink{level, {}})) {
+  std::lock_guard lock(LOGGER_MUTEX);
+  sink_->outer = ACTIVE_SINK.exchange(sink_.get(), std::memory_order_acq_rel);
+}
+
+Capture::~Capture() {
+  std::lock_guard lock(LOGGER_MUTEX);
+  ACTIVE_SINK.store(sink_->outer, std::memory_order_release);
+}
+
+std::string Capture::text() const {
+  std::lock_guard lock(LOGGER_MUTEX);
+  return sink_->text;
 }
 
 void fatal(std::string_view report) {

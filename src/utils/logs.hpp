@@ -6,8 +6,10 @@
 #pragma once
 
 #include <exception>
+#include <memory>
 #include <optional>
 #include <source_location>
+#include <string>
 #include <string_view>
 
 #include "utils/error.hpp"
@@ -36,13 +38,35 @@ std::optional<LogSettings> log_settings();
 Level log_level(unsigned verbosity, bool quiet);
 
 /// The facade's maximum level: the selected level in a non-interactive
-/// run, off in an interactive one and before `init`.
+/// run, off in an interactive one and before `init`; a capture's level while one is alive.
 Level max_level();
 
 /// Emits one record through the log facade: dropped unless its level is
 /// within the maximum level and the logger's target filter admits it.
 void log(Level level, std::string_view target, std::string_view text,
          std::source_location location = std::source_location::current());
+
+/// Keeps, while alive, the records the terminal logger would write to standard error (as it
+/// lays them out, without colour) instead of writing them, and makes the message rule work as
+/// in a run that is not interactive at `level`, whatever the stored settings say: so a test
+/// reads what a piece of code reports, from any thread, in its own process. A capture made
+/// while another is alive takes the records until it ends; captures end in the reverse order
+/// of their making.
+class Capture {
+ public:
+  explicit Capture(Level level = Level::info);
+  ~Capture();
+  Capture(const Capture&) = delete;
+  Capture& operator=(const Capture&) = delete;
+
+  /// The records kept so far, each one line (or more, for a text of several) ending in "\n".
+  std::string text() const;
+
+  struct Sink;
+
+ private:
+  std::unique_ptr<Sink> sink_;
+};
 
 /// Shows the fatal report `report`, its control characters made visible (but for the line
 /// feeds between its lines): in an interactive run as a prompt-kit error line and the closing

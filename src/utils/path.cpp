@@ -7,14 +7,13 @@
 #include <fmt/format.h>
 
 #include "platform/platform.hpp"
-#include "utils/set_once.hpp"
 #include "utils/text.hpp"
 
 namespace fennowick::utils::path {
 namespace {
 
-// The process-wide set-once cell: empty, a root, or a discovery error.
-constinit SetOnce<std::variant<path, std::string>> WORKSPACE_DIR;
+// The process's root.
+constinit WorkspaceRoot WORKSPACE_ROOT;
 
 bool is_separator(char c) {
   return c == '/' || c == path::preferred_separator;
@@ -86,42 +85,62 @@ Error workspace_already_set_error() {
   return Error("workspace directory already set");
 }
 
-void set_workspace_dir(const path& root) {
+void WorkspaceRoot::set(const path& root) {
   if (!is_dir(root / APPLICATION_DIR_NAME)) {
     throw Error(fmt::format("No `.fennowick` directory found in `{}`", root.string()));
   }
-  if (!WORKSPACE_DIR.set(root)) throw workspace_already_set_error();
+  if (!cell_.set(root)) throw workspace_already_set_error();
 }
 
-void set_workspace_dir_from_arg(const std::optional<path>& arg) {
+void WorkspaceRoot::set_from_arg(const std::optional<path>& arg) {
   if (!arg) return;
   std::error_code ec;
   path cwd = std::filesystem::current_path(ec);
   if (ec) throw_with_cause("failed to get current directory", Error(ec.message()));
-  set_workspace_dir(cwd / *arg);
+  set(cwd / *arg);
 }
 
-path workspace_dir() {
-  const auto& value = WORKSPACE_DIR.get_or_init(find_workspace_dir);
+path WorkspaceRoot::get() {
+  const auto& value = cell_.get_or_init(find_workspace_dir);
   if (const auto* root = std::get_if<path>(&value)) return *root;
   throw workspace_error(std::get<std::string>(value));
 }
 
-path application_dir() {
-  return require_dir(workspace_dir() / APPLICATION_DIR_NAME);
+path WorkspaceRoot::application_dir() {
+  return require_dir(get() / APPLICATION_DIR_NAME);
 }
 
-Workspace current_workspace() {
-  path root = workspace_dir();
+Workspace WorkspaceRoot::workspace() {
+  path root = get();
   return Workspace{root, application_dir()};
 }
 
-path skills_dir() {
-  return require_dir(application_dir() / SKILLS_DIR_NAME);
+void set_workspace_dir(const path& root) {
+  WORKSPACE_ROOT.set(root);
 }
 
-path commands_dir() {
-  return require_dir(application_dir() / COMMANDS_DIR_NAME);
+void set_workspace_dir_from_arg(const std::optional<path>& arg) {
+  WORKSPACE_ROOT.set_from_arg(arg);
+}
+
+path workspace_dir() {
+  return WORKSPACE_ROOT.get();
+}
+
+path application_dir() {
+  return WORKSPACE_ROOT.application_dir();
+}
+
+Workspace current_workspace() {
+  return WORKSPACE_ROOT.workspace();
+}
+
+path skills_dir(const path& application_dir) {
+  return require_dir(application_dir / SKILLS_DIR_NAME);
+}
+
+path commands_dir(const path& application_dir) {
+  return require_dir(application_dir / COMMANDS_DIR_NAME);
 }
 
 std::string utf8(const path& p) {

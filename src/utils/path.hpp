@@ -12,6 +12,7 @@
 #include <variant>
 
 #include "utils/error.hpp"
+#include "utils/set_once.hpp"
 
 namespace fennowick::utils::path {
 
@@ -36,21 +37,6 @@ inline constexpr const char* MCP_FILE_NAME = "mcp.jsonc";
 /// The deploy cache.
 inline constexpr const char* CACHE_FILE_NAME = "cache.toml";
 
-/// Stores `root` as the workspace root. Throws when root holds no
-/// `.fennowick` directory, or when the root was already set or discovered.
-void set_workspace_dir(const path& root);
-
-/// Sets the root from a command-line argument made absolute against the
-/// current directory; an absent argument does nothing.
-void set_workspace_dir_from_arg(const std::optional<path>& arg);
-
-/// The workspace root, discovering it on first use; throws the stored
-/// discovery error on every call after a failed discovery.
-path workspace_dir();
-
-/// The root joined with `.fennowick`; throws when it is not a directory.
-path application_dir();
-
 /// The workspace a command works on, passed down from its runner.
 struct Workspace {
   path root;
@@ -58,15 +44,56 @@ struct Workspace {
   path application_dir;
 };
 
+/// A workspace root fixed once: by `set`, or by the first `get`, which keeps what the walk up
+/// from the current directory found, a failure included. Safe from any thread. The process
+/// has one, behind the functions below it.
+class WorkspaceRoot {
+ public:
+  constexpr WorkspaceRoot() = default;
+
+  /// Stores `root`. Throws when root holds no `.fennowick` directory, or "workspace directory
+  /// already set" when the root was already set or discovered.
+  void set(const path& root);
+
+  /// `set` with a command-line argument made absolute against the current directory; an
+  /// absent argument does nothing.
+  void set_from_arg(const std::optional<path>& arg);
+
+  /// The root, discovering it on first use; throws the stored discovery error on every call
+  /// after a failed discovery.
+  path get();
+
+  /// The root joined with `.fennowick`; throws as `get` does, or when it is not a directory.
+  path application_dir();
+
+  /// `get()` and `application_dir()`, failing as they do.
+  Workspace workspace();
+
+ private:
+  SetOnce<std::variant<path, std::string>> cell_;
+};
+
+/// `WorkspaceRoot::set` on the process's root.
+void set_workspace_dir(const path& root);
+
+/// `WorkspaceRoot::set_from_arg` on the process's root.
+void set_workspace_dir_from_arg(const std::optional<path>& arg);
+
+/// `WorkspaceRoot::get` on the process's root.
+path workspace_dir();
+
+/// `WorkspaceRoot::application_dir` on the process's root.
+path application_dir();
+
 /// The process-wide workspace: `workspace_dir()` and `application_dir()`, failing as they do.
 /// Only command runners call it.
 Workspace current_workspace();
 
-/// The application directory joined with `skills`, required to be a directory.
-path skills_dir();
+/// `application_dir` joined with `skills`, required to be a directory.
+path skills_dir(const path& application_dir);
 
-/// The application directory joined with `commands`, required to be a directory.
-path commands_dir();
+/// `application_dir` joined with `commands`, required to be a directory.
+path commands_dir(const path& application_dir);
 
 /// `p` itself when it is a directory; otherwise throws
 /// "{path} is not a directory or needs permission".

@@ -11,7 +11,7 @@
 #include <prompt/select.hpp>
 #include <prompt/spinner.hpp>
 
-#include "cli/init.hpp"
+#include "core/features/feature_kind.hpp"
 #include "utils/error.hpp"
 #include "utils/logs.hpp"
 #include "utils/path.hpp"
@@ -49,7 +49,7 @@ std::vector<core::features::FeatureKind> ask_features() {
   });
   std::vector<core::features::FeatureKind> kinds;
   for (const std::string& text : chosen) {
-    if (const auto kind = cli::init::parse_feature_kind(text)) kinds.push_back(*kind);
+    if (const auto kind = core::features::feature_kind_from_text(text)) kinds.push_back(*kind);
   }
   return kinds;
 }

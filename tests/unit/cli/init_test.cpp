@@ -57,15 +57,6 @@ TEST(InitConfigText, LocalTextByLevel) {
                                   "target = \"{{ dir.workspace }}/.mycode/.agentignore\"\n"));
 }
 
-TEST(InitFeatureKinds, PromptAnswersMapToKinds) {
-  EXPECT_EQ(parse_feature_kind("command"), FeatureKind::command);
-  EXPECT_EQ(parse_feature_kind("instruction"), FeatureKind::instruction);
-  EXPECT_EQ(parse_feature_kind("mcp"), FeatureKind::mcp);
-  EXPECT_EQ(parse_feature_kind("skill"), FeatureKind::skill);
-  EXPECT_EQ(parse_feature_kind("agent-ignore"), FeatureKind::agent_ignore);
-  EXPECT_EQ(parse_feature_kind("skills"), std::nullopt);
-}
-
 // `init` at a terminal in a child, into `dir`, with only the targets open.
 test::RegistryChild init_child(std::filesystem::path dir) {
   return test::interactive_child([dir](const RegistrySource& source) {

@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/captured_warnings.hpp"
-#include "support/fresh_process.hpp"
+#include "support/captured_log.hpp"
 #include "support/temp_dir.hpp"
 #include "utils/hash.hpp"
 
@@ -40,134 +39,106 @@ class RemoveDeployedItem : public ::testing::Test {
 };
 
 TEST_F(RemoveDeployedItem, DeletesEveryProvidersCopyAndRewritesTheBlock) {
-  const auto body = [&] {
-    EXPECT_EQ(item_entries(cache, "skill", "review"),
-              (std::vector<ItemEntry>{{"alpha", alpha.string()}, {"beta", beta.string()}}));
-    EXPECT_TRUE(test::warnings_of(dir, [&] {
-                  remove_deployed_item("skill", "review", cache, rules);
-                }).empty());
-    EXPECT_FALSE(std::filesystem::exists(alpha));
-    EXPECT_FALSE(std::filesystem::exists(beta));
-    EXPECT_TRUE(std::filesystem::exists(command));
-    EXPECT_TRUE(item_entries(cache, "skill", "review").empty());
-    // The emptied kind maps stay.
-    EXPECT_TRUE(cache.providers.at("beta").at("skill").empty());
-    EXPECT_EQ(gitignore(), "mine\n\n#region fennowick\n.alpha/commands/\n#endregion fennowick\n");
+  EXPECT_EQ(item_entries(cache, "skill", "review"),
+            (std::vector<ItemEntry>{{"alpha", alpha.string()}, {"beta", beta.string()}}));
+  EXPECT_TRUE(
+      test::warnings_of([&] { remove_deployed_item("skill", "review", cache, rules); }).empty());
+  EXPECT_FALSE(std::filesystem::exists(alpha));
+  EXPECT_FALSE(std::filesystem::exists(beta));
+  EXPECT_TRUE(std::filesystem::exists(command));
+  EXPECT_TRUE(item_entries(cache, "skill", "review").empty());
+  // The emptied kind maps stay.
+  EXPECT_TRUE(cache.providers.at("beta").at("skill").empty());
+  EXPECT_EQ(gitignore(), "mine\n\n#region fennowick\n.alpha/commands/\n#endregion fennowick\n");
 
-    EXPECT_TRUE(test::warnings_of(dir, [&] {
-                  remove_deployed_item("command", "review", cache, rules);
-                }).empty());
-    EXPECT_FALSE(std::filesystem::exists(command));
-    EXPECT_EQ(gitignore(), "mine\n");
-  };
-  FENNOWICK_IN_FRESH_PROCESS(body());
+  EXPECT_TRUE(
+      test::warnings_of([&] { remove_deployed_item("command", "review", cache, rules); }).empty());
+  EXPECT_FALSE(std::filesystem::exists(command));
+  EXPECT_EQ(gitignore(), "mine\n");
 }
 
 TEST_F(RemoveDeployedItem, AFileAlreadyGoneIsNoProblemAndADirectoryIsNeverDeleted) {
-  const auto body = [&] {
-    std::filesystem::remove(alpha);
-    const auto folder = dir.mkdir("project/.beta/folder");
-    insert_entry(cache, "beta", "skill", "review", {hash_of("b"), folder.string()});
-    EXPECT_EQ(
-        test::warnings_of(dir, [&] { remove_deployed_item("skill", "review", cache, rules); }),
-        std::vector<std::string>{"Failed to delete deployed file " + folder.string() +
-                                 ": Is a directory"});
-    EXPECT_TRUE(std::filesystem::is_directory(folder));
-    EXPECT_TRUE(item_entries(cache, "skill", "review").empty());
-  };
-  FENNOWICK_IN_FRESH_PROCESS(body());
+  std::filesystem::remove(alpha);
+  const auto folder = dir.mkdir("project/.beta/folder");
+  insert_entry(cache, "beta", "skill", "review", {hash_of("b"), folder.string()});
+  EXPECT_EQ(test::warnings_of([&] { remove_deployed_item("skill", "review", cache, rules); }),
+            std::vector<std::string>{"Failed to delete deployed file " + folder.string() +
+                                     ": Is a directory"});
+  EXPECT_TRUE(std::filesystem::is_directory(folder));
+  EXPECT_TRUE(item_entries(cache, "skill", "review").empty());
 }
 
 TEST_F(RemoveDeployedItem, ALinkIsDeletedAsALink) {
-  const auto body = [&] {
-    const auto source = dir.write("project/.fennowick/skills/review/SKILL.md", "source");
-    std::filesystem::remove(alpha);
-    std::filesystem::create_symlink(source, alpha);
-    insert_entry(cache, "alpha", "skill", "review", {hash_of("source"), alpha.string()});
-    test::warnings_of(dir, [&] { remove_deployed_item("skill", "review", cache, rules); });
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(alpha)));
-    EXPECT_EQ(test::read_file(source), "source");
-  };
-  FENNOWICK_IN_FRESH_PROCESS(body());
+  const auto source = dir.write("project/.fennowick/skills/review/SKILL.md", "source");
+  std::filesystem::remove(alpha);
+  std::filesystem::create_symlink(source, alpha);
+  insert_entry(cache, "alpha", "skill", "review", {hash_of("source"), alpha.string()});
+  test::warnings_of([&] { remove_deployed_item("skill", "review", cache, rules); });
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(alpha)));
+  EXPECT_EQ(test::read_file(source), "source");
 }
 
 // A copy edited since the deploy stays, as undeploy keeps it; so does a record's target outside
 // the workspace that does not hold the recorded content.
 TEST_F(RemoveDeployedItem, AnEditedCopyAndAnOutsideTargetNotAsRecordedStay) {
-  const auto body = [&] {
-    dir.write("project/.beta/review.md", "edited");
-    const auto outside = dir.write("outside/notes.md", "the user's notes");
-    insert_entry(cache, "gamma", "skill", "review", {hash_of("x"), outside.string()});
-    const auto dotted = root / ".." / "outside" / "notes.md";
-    insert_entry(cache, "delta", "skill", "review", {hash_of("y"), dotted.string()});
-    EXPECT_EQ(
-        test::warnings_of(dir, [&] { remove_deployed_item("skill", "review", cache, rules); }),
-        (std::vector<std::string>{"skipping user-edited file: " + beta.string(),
-                                  "skipping user-edited file: " + dotted.string(),
-                                  "skipping user-edited file: " + outside.string()}));
-    EXPECT_FALSE(std::filesystem::exists(alpha));
-    EXPECT_EQ(test::read_file(beta), "edited");
-    EXPECT_EQ(test::read_file(outside), "the user's notes");
-    EXPECT_TRUE(item_entries(cache, "skill", "review").empty());
-  };
-  FENNOWICK_IN_FRESH_PROCESS(body());
+  dir.write("project/.beta/review.md", "edited");
+  const auto outside = dir.write("outside/notes.md", "the user's notes");
+  insert_entry(cache, "gamma", "skill", "review", {hash_of("x"), outside.string()});
+  const auto dotted = root / ".." / "outside" / "notes.md";
+  insert_entry(cache, "delta", "skill", "review", {hash_of("y"), dotted.string()});
+  EXPECT_EQ(test::warnings_of([&] { remove_deployed_item("skill", "review", cache, rules); }),
+            (std::vector<std::string>{"skipping user-edited file: " + beta.string(),
+                                      "skipping user-edited file: " + dotted.string(),
+                                      "skipping user-edited file: " + outside.string()}));
+  EXPECT_FALSE(std::filesystem::exists(alpha));
+  EXPECT_EQ(test::read_file(beta), "edited");
+  EXPECT_EQ(test::read_file(outside), "the user's notes");
+  EXPECT_TRUE(item_entries(cache, "skill", "review").empty());
 }
 
 // From a file the deploy merged into, only the rendered entries go.
 TEST_F(RemoveDeployedItem, AMergedTargetKeepsTheUsersEntries) {
-  const auto body = [&] {
-    const std::string merged = "{\n  \"user\": 1,\n  \"review\": {\"on\": true}\n}";
-    const auto settings = dir.write("project/.alpha/settings.json", merged);
-    insert_entry(cache, "alpha", "command", "review", {hash_of(merged), settings.string(), "json"});
-    rules.rendering = [](const core::config::cache::Record& record) {
-      EXPECT_EQ(record.provider, "alpha");
-      EXPECT_EQ(record.item, "review");
-      return deploy::Rendering{R"({"review": {"on": true}})", {}};
-    };
-    EXPECT_TRUE(test::warnings_of(dir, [&] {
-                  remove_deployed_item("command", "review", cache, rules);
-                }).empty());
-    EXPECT_EQ(test::read_file(settings), "{\n  \"user\": 1\n}");
-
-    // Without a rendering nothing tells what was merged in: the file stays whole.
-    dir.write("project/.alpha/settings.json", merged);
-    insert_entry(cache, "alpha", "command", "review", {hash_of(merged), settings.string(), "json"});
-    rules.rendering = [](const core::config::cache::Record&) {
-      return deploy::Rendering{std::nullopt, "its source is gone"};
-    };
-    EXPECT_EQ(
-        test::warnings_of(dir, [&] { remove_deployed_item("command", "review", cache, rules); }),
-        std::vector<std::string>{"Keeping " + settings.string() +
-                                 ": cannot tell what the deploy merged into it (its source is "
-                                 "gone)"});
-    EXPECT_EQ(test::read_file(settings), merged);
+  const std::string merged = "{\n  \"user\": 1,\n  \"review\": {\"on\": true}\n}";
+  const auto settings = dir.write("project/.alpha/settings.json", merged);
+  insert_entry(cache, "alpha", "command", "review", {hash_of(merged), settings.string(), "json"});
+  rules.rendering = [](const core::config::cache::Record& record) {
+    EXPECT_EQ(record.provider, "alpha");
+    EXPECT_EQ(record.item, "review");
+    return deploy::Rendering{R"({"review": {"on": true}})", {}};
   };
-  FENNOWICK_IN_FRESH_PROCESS(body());
+  EXPECT_TRUE(
+      test::warnings_of([&] { remove_deployed_item("command", "review", cache, rules); }).empty());
+  EXPECT_EQ(test::read_file(settings), "{\n  \"user\": 1\n}");
+
+  // Without a rendering nothing tells what was merged in: the file stays whole.
+  dir.write("project/.alpha/settings.json", merged);
+  insert_entry(cache, "alpha", "command", "review", {hash_of(merged), settings.string(), "json"});
+  rules.rendering = [](const core::config::cache::Record&) {
+    return deploy::Rendering{std::nullopt, "its source is gone"};
+  };
+  EXPECT_EQ(test::warnings_of([&] { remove_deployed_item("command", "review", cache, rules); }),
+            std::vector<std::string>{"Keeping " + settings.string() +
+                                     ": cannot tell what the deploy merged into it (its source is "
+                                     "gone)"});
+  EXPECT_EQ(test::read_file(settings), merged);
 }
 
 TEST_F(RemoveDeployedItem, NoRecordOnlyWarns) {
-  const auto body = [&] {
-    const DeployCache before = cache;
-    EXPECT_EQ(
-        test::warnings_of(dir, [&] { remove_deployed_item("skill", "other", cache, rules); }),
-        std::vector<std::string>{"No deployed files found for 'other' — was it ever deployed?"});
-    EXPECT_EQ(cache, before);
-    EXPECT_EQ(gitignore(), "mine\n");
-    EXPECT_TRUE(std::filesystem::exists(alpha));
-  };
-  FENNOWICK_IN_FRESH_PROCESS(body());
+  const DeployCache before = cache;
+  EXPECT_EQ(
+      test::warnings_of([&] { remove_deployed_item("skill", "other", cache, rules); }),
+      std::vector<std::string>{"No deployed files found for 'other' — was it ever deployed?"});
+  EXPECT_EQ(cache, before);
+  EXPECT_EQ(gitignore(), "mine\n");
+  EXPECT_TRUE(std::filesystem::exists(alpha));
 }
 
 TEST_F(RemoveDeployedItem, AnUnreadableGitignoreIsAWarning) {
-  const auto body = [&] {
-    dir.write("project/.gitignore", "\xff");
-    EXPECT_EQ(
-        test::warnings_of(dir, [&] { remove_deployed_item("command", "review", cache, rules); }),
-        std::vector<std::string>{
-            "Failed to update .gitignore: stream did not contain valid UTF-8"});
-    EXPECT_FALSE(std::filesystem::exists(command));
-  };
-  FENNOWICK_IN_FRESH_PROCESS(body());
+  dir.write("project/.gitignore", "\xff");
+  EXPECT_EQ(
+      test::warnings_of([&] { remove_deployed_item("command", "review", cache, rules); }),
+      std::vector<std::string>{"Failed to update .gitignore: stream did not contain valid UTF-8"});
+  EXPECT_FALSE(std::filesystem::exists(command));
 }
 
 }  // namespace

@@ -31,7 +31,8 @@ TEST(FeatureKind, NamesInEveryPlace) {
     EXPECT_EQ(features::feature_kind_from_text(row.text), row.kind);
   }
   EXPECT_EQ(features::feature_names_joined(), "command, instruction, mcp, skill, agent-ignore");
-  EXPECT_EQ(features::feature_kind_from_text("Command"), std::nullopt);
+  for (const char* other : {"Command", "skills", "ignore", ""})
+    EXPECT_EQ(features::feature_kind_from_text(other), std::nullopt) << other;
 }
 
 TEST(FeatureMode, ParsesExactTextOnly) {

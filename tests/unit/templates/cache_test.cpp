@@ -6,8 +6,7 @@
 
 #include "local_registry.hpp"
 #include "platform/platform.hpp"
-#include "support/captured_stderr.hpp"
-#include "support/fresh_process.hpp"
+#include "support/captured_log.hpp"
 #include "support/temp_dir.hpp"
 #include "templates/remote.hpp"
 #include "utils/fs.hpp"
@@ -38,20 +37,17 @@ TEST(CacheRead, UnreadableFileIsNothingWithADebugMessage) {
   test::TempDir dir;
   const auto bad = dir.write("acme/mcp.hbs", "caf\xe9");
   const auto folder = dir.mkdir("acme/skill.hbs");
-  FENNOWICK_IN_FRESH_PROCESS({
-    const std::string out = test::captured_stderr(dir, [&] {
-      utils::logs::init({false, utils::logs::Level::debug});
-      EXPECT_EQ(cache::read_cached(dir.path(), "acme", "mcp.hbs"), std::nullopt);
-      EXPECT_EQ(cache::read_cached(dir.path(), "acme", "skill.hbs"), std::nullopt);
-    });
-    EXPECT_NE(out.find("] template cache: failed to read " + bad.string() +
-                       ": stream did not contain valid UTF-8\n"),
-              std::string::npos)
-        << out;
-    EXPECT_NE(out.find("] template cache: failed to read " + folder.string() + ": "),
-              std::string::npos)
-        << out;
+  const std::string out = test::captured_log(utils::logs::Level::debug, [&] {
+    EXPECT_EQ(cache::read_cached(dir.path(), "acme", "mcp.hbs"), std::nullopt);
+    EXPECT_EQ(cache::read_cached(dir.path(), "acme", "skill.hbs"), std::nullopt);
   });
+  EXPECT_NE(out.find("] template cache: failed to read " + bad.string() +
+                     ": stream did not contain valid UTF-8\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("] template cache: failed to read " + folder.string() + ": "),
+            std::string::npos)
+      << out;
 }
 
 // A registry serving one provider file, and a template cache in the per-user

@@ -2,8 +2,6 @@
 
 #include <array>
 #include <chrono>
-#include <deque>
-#include <functional>
 #include <optional>
 
 #include <fmt/format.h>
@@ -12,11 +10,9 @@
 #include <nlohmann/json.hpp>
 
 #include "core/config/toml_reader.hpp"
-#include "support/captured_warnings.hpp"
+#include "support/captured_log.hpp"
 #include "support/errors.hpp"
-#include "support/fresh_process.hpp"
 #include "support/https_server.hpp"
-#include "support/server_child.hpp"
 #include "support/temp_dir.hpp"
 #include "templates/cache.hpp"
 #include "utils/fs.hpp"
@@ -31,16 +27,13 @@ using core::config::FeatureSettings;
 using core::config::StringMap;
 using template_store::Vouch;
 using template_store::Vouches;
-using test::ServerChild;
 
 constexpr std::string_view TOML_PATH = "/v1/providers/alpha/provider.toml";
 constexpr std::string_view COMMAND_HBS = "/v1/providers/alpha/command.hbs";
 constexpr std::string_view SKILL_HBS = "/v1/providers/alpha/skill.hbs";
 
 // A registry publishing the provider alpha, whose provider.toml has defaults for command
-// and skill (not for instruction), and a template cache in a temporary directory. Warnings
-// are read through the process's log settings, so each check runs in a child of its own,
-// forked before the registry starts; the child takes the registry's address (see `bind`).
+// and skill (not for instruction), and a template cache in a temporary directory.
 class ProviderDefaults : public ::testing::Test {
  protected:
   test::TempDir dir;
@@ -51,8 +44,9 @@ class ProviderDefaults : public ::testing::Test {
       variables::base_context(workspace, workspace / ".fennowick", Json::object()), hbs::Engine()};
   std::string command_hbs = "command template";
   std::string skill_hbs = "skill template";
-  // Started by `start_registry` once every child of the test is forked.
+  // Started by `start_registry` (or `start_server`), trusted while it runs.
   std::optional<test::HttpsServer> server;
+  std::optional<test::ClientEnvScope> client_env;
   // Set by `bind` from the registry's address.
   FetchPolicy policy;
   std::string provider_toml;
@@ -89,17 +83,16 @@ class ProviderDefaults : public ::testing::Test {
     return policy.base_url.substr(0, policy.base_url.size() - 1) + std::string(path);
   }
 
-  // `body` as a child's: it first binds the registry handed to it.
-  std::function<void(const std::string&)> at_registry(std::function<void()> body) {
-    return [this, body = std::move(body)](const std::string& base_url) {
-      bind(base_url);
-      body();
-    };
+  // Starts an empty server this process trusts.
+  test::HttpsServer& start_server() {
+    server.emplace();
+    client_env.emplace(server->client_env());
+    return *server;
   }
 
   // Starts the registry, serving alpha's provider.toml and templates.
   test::HttpsServer& start_registry() {
-    server.emplace();
+    start_server();
     bind(server->base_url());
     server->serve(std::string(TOML_PATH), provider_toml);
     server->serve(std::string(COMMAND_HBS), command_hbs);
@@ -136,82 +129,67 @@ class ProviderDefaults : public ::testing::Test {
 };
 
 TEST_F(ProviderDefaults, UserSettingsMergeOverTheDefaultsAndTemplatesArePreWarmed) {
-  const auto body = [&] {
-    AppConfig config =
-        config_for({"command", "skill", "instruction"},
-                   Features{.commands = FeatureSettings{.target = "mine/{{ command.name }}.md",
-                                                        .variables = StringMap{{"tone", "loud"}}}});
-    const auto warnings = test::warnings_of(dir, [&] { resolve(config, &registry); });
-    EXPECT_EQ(warnings,
-              std::vector<std::string>{
-                  "Provider 'alpha' does not support the 'instruction' feature — skipping"});
-    const Features& alpha = config.providers->at("alpha");
-    EXPECT_EQ(alpha.commands,
-              (FeatureSettings{.template_ = cached("command.hbs"),
-                               .target = "mine/{{ command.name }}.md",
-                               .variables = StringMap{{"style", "short"}, {"tone", "loud"}}}));
-    EXPECT_EQ(alpha.skills, (FeatureSettings{.template_ = cached("skill.hbs"),
-                                             .target = ".alpha/skills/{{ skill.name }}"}));
-    EXPECT_EQ(alpha.instructions, std::nullopt);
-    EXPECT_EQ(test::read_file(cached("provider.toml")), provider_toml);
-    EXPECT_EQ(test::read_file(cached("command.hbs")), command_hbs);
-  };
-  ServerChild child(at_registry(body));
-  EXPECT_TRUE(child.run(start_registry()));
+  start_registry();
+  AppConfig config =
+      config_for({"command", "skill", "instruction"},
+                 Features{.commands = FeatureSettings{.target = "mine/{{ command.name }}.md",
+                                                      .variables = StringMap{{"tone", "loud"}}}});
+  const auto warnings = test::warnings_of([&] { resolve(config, &registry); });
+  EXPECT_EQ(warnings,
+            std::vector<std::string>{
+                "Provider 'alpha' does not support the 'instruction' feature — skipping"});
+  const Features& alpha = config.providers->at("alpha");
+  EXPECT_EQ(alpha.commands,
+            (FeatureSettings{.template_ = cached("command.hbs"),
+                             .target = "mine/{{ command.name }}.md",
+                             .variables = StringMap{{"style", "short"}, {"tone", "loud"}}}));
+  EXPECT_EQ(alpha.skills, (FeatureSettings{.template_ = cached("skill.hbs"),
+                                           .target = ".alpha/skills/{{ skill.name }}"}));
+  EXPECT_EQ(alpha.instructions, std::nullopt);
+  EXPECT_EQ(test::read_file(cached("provider.toml")), provider_toml);
+  EXPECT_EQ(test::read_file(cached("command.hbs")), command_hbs);
   EXPECT_EQ(hits(TOML_PATH), 1u);
 }
 
 TEST_F(ProviderDefaults, CompleteSettingsAreNotLookedUp) {
-  const auto body = [&] {
-    // A skill needs no template; a provider the registry does not know stays quiet too.
-    AppConfig config =
-        config_for({"command", "skill"},
-                   Features{.commands = FeatureSettings{.template_ = "t.hbs", .target = "c"},
-                            .skills = FeatureSettings{.target = "s"}});
-    config.targets.insert("custom");
-    (*config.providers)["custom"] = config.providers->at("alpha");
-    const AppConfig before = config;
-    EXPECT_TRUE(test::warnings_of(dir, [&] { resolve(config, &registry); }).empty());
-    EXPECT_EQ(config, before);
-  };
-  ServerChild child(at_registry(body));
-  EXPECT_TRUE(child.run(start_registry()));
+  start_registry();
+  // A skill needs no template; a provider the registry does not know stays quiet too.
+  AppConfig config =
+      config_for({"command", "skill"},
+                 Features{.commands = FeatureSettings{.template_ = "t.hbs", .target = "c"},
+                          .skills = FeatureSettings{.target = "s"}});
+  config.targets.insert("custom");
+  (*config.providers)["custom"] = config.providers->at("alpha");
+  const AppConfig before = config;
+  EXPECT_TRUE(test::warnings_of([&] { resolve(config, &registry); }).empty());
+  EXPECT_EQ(config, before);
   EXPECT_EQ(hits(TOML_PATH), 0u);
 }
 
 TEST_F(ProviderDefaults, ACommandWithoutTemplateIsIncompleteAndAnUnknownProviderIsSkipped) {
-  const auto body = [&] {
-    AppConfig config =
-        config_for({"command"}, Features{.commands = FeatureSettings{.target = "c"}});
-    config.targets.insert("ghost");
-    EXPECT_EQ(test::warnings_of(dir, [&] { resolve(config, &registry); }),
-              std::vector<std::string>{"Provider 'ghost' not found in registry — skipping"});
-    EXPECT_EQ(config.providers->at("alpha").commands,
-              (FeatureSettings{.template_ = cached("command.hbs"),
-                               .target = "c",
-                               .variables = StringMap{{"style", "short"}, {"tone", "calm"}}}));
-    EXPECT_FALSE(config.providers->contains("ghost"));
-  };
-  ServerChild child(at_registry(body));
-  EXPECT_TRUE(child.run(start_registry()));
+  start_registry();
+  AppConfig config = config_for({"command"}, Features{.commands = FeatureSettings{.target = "c"}});
+  config.targets.insert("ghost");
+  EXPECT_EQ(test::warnings_of([&] { resolve(config, &registry); }),
+            std::vector<std::string>{"Provider 'ghost' not found in registry — skipping"});
+  EXPECT_EQ(config.providers->at("alpha").commands,
+            (FeatureSettings{.template_ = cached("command.hbs"),
+                             .target = "c",
+                             .variables = StringMap{{"style", "short"}, {"tone", "calm"}}}));
+  EXPECT_FALSE(config.providers->contains("ghost"));
 }
 
 TEST_F(ProviderDefaults, WithoutARegistryTheCachedCopyServes) {
-  std::deque<ServerChild> children;
-  for (const Offline offline : {Offline::yes, Offline::no}) {
-    children.emplace_back(at_registry([&, offline] {
-      AppConfig config = config_for({"skill"});
-      EXPECT_TRUE(test::warnings_of(dir, [&] { resolve(config, nullptr, offline); }).empty());
-      // The pre-warm downloads a template that is not cached yet, also offline.
-      EXPECT_EQ(config.providers->at("alpha").skills,
-                (FeatureSettings{.template_ = cached("skill.hbs"),
-                                 .target = ".alpha/skills/{{ skill.name }}"}));
-    }));
-  }
   start_registry();
   utils::fs::write_file(cached("provider.toml"), provider_toml);
-  for (ServerChild& child : children)
-    EXPECT_TRUE(child.run(*server));
+  for (const Offline offline : {Offline::yes, Offline::no}) {
+    AppConfig config = config_for({"skill"});
+    EXPECT_TRUE(test::warnings_of([&] { resolve(config, nullptr, offline); }).empty());
+    // The pre-warm downloads a template that is not cached yet, also offline.
+    EXPECT_EQ(config.providers->at("alpha").skills,
+              (FeatureSettings{.template_ = cached("skill.hbs"),
+                               .target = ".alpha/skills/{{ skill.name }}"}));
+  }
   EXPECT_EQ(hits(TOML_PATH), 0u);
 }
 
@@ -223,18 +201,13 @@ TEST_F(ProviderDefaults, WithoutARegistryOrACachedCopyTheProviderIsSkipped) {
       {Offline::no,
        "Provider 'alpha': registry unavailable and no cached provider.toml — skipping"},
   };
-  std::deque<ServerChild> children;
-  for (const auto& [offline, warning] : cases) {
-    children.emplace_back(at_registry([&] {
-      AppConfig config = config_for({"skill", "command"});
-      EXPECT_EQ(test::warnings_of(dir, [&] { resolve(config, nullptr, offline); }),
-                std::vector<std::string>{warning});
-      EXPECT_EQ(config.providers, std::nullopt);
-    }));
-  }
   start_registry();
-  for (ServerChild& child : children)
-    EXPECT_TRUE(child.run(*server));
+  for (const auto& [offline, warning] : cases) {
+    AppConfig config = config_for({"skill", "command"});
+    EXPECT_EQ(test::warnings_of([&] { resolve(config, nullptr, offline); }),
+              std::vector<std::string>{warning});
+    EXPECT_EQ(config.providers, std::nullopt);
+  }
   EXPECT_EQ(hits(TOML_PATH), 0u);
 }
 
@@ -248,69 +221,52 @@ TEST_F(ProviderDefaults, ACorruptProviderFileFailsOnlyOffline) {
   }
   ASSERT_FALSE(parse_error.empty());
   const std::string message = "Failed to parse provider.toml for 'alpha': " + parse_error;
-  const auto body = [&] {
-    AppConfig online =
-        config_for({"skill", "command", "mcp"},
-                   Features{.mcp = FeatureSettings{.template_ = "m", .target = "m"}});
-    EXPECT_EQ(test::warnings_of(dir, [&] { resolve(online, nullptr); }),
-              (std::vector<std::string>{message, message}));
-    AppConfig offline = config_for({"skill"});
-    EXPECT_EQ(test::error_chain_of([&] { resolve(offline, nullptr, Offline::yes); }),
-              std::vector<std::string>{message});
-  };
-  ServerChild child(at_registry(body));
-  EXPECT_TRUE(child.run(start_registry()));
+  start_registry();
+  AppConfig online = config_for({"skill", "command", "mcp"},
+                                Features{.mcp = FeatureSettings{.template_ = "m", .target = "m"}});
+  EXPECT_EQ(test::warnings_of([&] { resolve(online, nullptr); }),
+            (std::vector<std::string>{message, message}));
+  AppConfig offline = config_for({"skill"});
+  EXPECT_EQ(test::error_chain_of([&] { resolve(offline, nullptr, Offline::yes); }),
+            std::vector<std::string>{message});
 }
 
 TEST_F(ProviderDefaults, ADownloadThatFailsSkipsTheProviderEvenWithACachedCopy) {
-  const auto body = [&] {
-    registry.providers["alpha"].checksums->at("provider.toml") = std::string(64, '0');
-    AppConfig config = config_for({"skill"});
-    EXPECT_EQ(
-        test::warnings_of(dir, [&] { resolve(config, &registry, Offline::no, Refresh::yes); }),
-        std::vector<std::string>{
-            "Failed to fetch provider.toml for provider 'alpha': Checksum mismatch for "
-            "provider.toml (provider 'alpha'): expected " +
-            std::string(64, '0') + ", got " + utils::hash::sha256_hex(provider_toml)});
-    EXPECT_EQ(config.providers, std::nullopt);
-  };
-  ServerChild child(at_registry(body));
   start_registry();
   utils::fs::write_file(cached("provider.toml"), provider_toml);
-  EXPECT_TRUE(child.run(*server));
+  registry.providers["alpha"].checksums->at("provider.toml") = std::string(64, '0');
+  AppConfig config = config_for({"skill"});
+  EXPECT_EQ(test::warnings_of([&] { resolve(config, &registry, Offline::no, Refresh::yes); }),
+            std::vector<std::string>{
+                "Failed to fetch provider.toml for provider 'alpha': Checksum mismatch for "
+                "provider.toml (provider 'alpha'): expected " +
+                std::string(64, '0') + ", got " + utils::hash::sha256_hex(provider_toml)});
+  EXPECT_EQ(config.providers, std::nullopt);
   EXPECT_EQ(hits(TOML_PATH), 1u);
 }
 
 TEST_F(ProviderDefaults, AFailedPreWarmKeepsTheAddress) {
-  const auto body = [&] {
-    AppConfig config = config_for({"command"});
-    const auto warnings = test::warnings_of(dir, [&] { resolve(config, &registry); });
-    ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_TRUE(warnings[0].starts_with(
-        "Failed to pre-warm .hbs cache for provider 'alpha' feature 'command': Failed to fetch "
-        "command.hbs for provider 'alpha': "))
-        << warnings[0];
-    EXPECT_EQ(config.providers->at("alpha").commands->template_, url(COMMAND_HBS));
-    EXPECT_FALSE(std::filesystem::exists(cached("command.hbs")));
-  };
-  ServerChild child(at_registry(body));
   start_registry().serve(std::string(COMMAND_HBS), "gone", 404);
-  EXPECT_TRUE(child.run(*server));
+  AppConfig config = config_for({"command"});
+  const auto warnings = test::warnings_of([&] { resolve(config, &registry); });
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_TRUE(warnings[0].starts_with(
+      "Failed to pre-warm .hbs cache for provider 'alpha' feature 'command': Failed to fetch "
+      "command.hbs for provider 'alpha': "))
+      << warnings[0];
+  EXPECT_EQ(config.providers->at("alpha").commands->template_, url(COMMAND_HBS));
+  EXPECT_FALSE(std::filesystem::exists(cached("command.hbs")));
 }
 
 TEST_F(ProviderDefaults, AProviderFileWithoutTheProviderSupportsNothing) {
-  const auto body = [&] {
-    registry.providers["alpha"].checksums.reset();
-    AppConfig config = config_for({"command", "agent-ignore"});
-    EXPECT_EQ(test::warnings_of(dir, [&] { resolve(config, &registry); }),
-              (std::vector<std::string>{
-                  "Provider 'alpha' does not support the 'command' feature — skipping",
-                  "Provider 'alpha' does not support the 'agent-ignore' feature — skipping"}));
-    EXPECT_EQ(config.providers, std::nullopt);
-  };
-  ServerChild child(at_registry(body));
   start_registry().serve(std::string(TOML_PATH), "[providers.other.commands]\ntarget = 'x'\n");
-  EXPECT_TRUE(child.run(*server));
+  registry.providers["alpha"].checksums.reset();
+  AppConfig config = config_for({"command", "agent-ignore"});
+  EXPECT_EQ(test::warnings_of([&] { resolve(config, &registry); }),
+            (std::vector<std::string>{
+                "Provider 'alpha' does not support the 'command' feature — skipping",
+                "Provider 'alpha' does not support the 'agent-ignore' feature — skipping"}));
+  EXPECT_EQ(config.providers, std::nullopt);
 }
 
 // A provider's name becomes a folder of the template cache: one that would climb out of it is
@@ -318,23 +274,20 @@ TEST_F(ProviderDefaults, AProviderFileWithoutTheProviderSupportsNothing) {
 TEST_F(ProviderDefaults, ANameThatIsNoPlainFolderIsSkipped) {
   const auto outside = dir.path() / "escape" / "provider.toml";
   utils::fs::write_file(outside, "[providers.\"../escape\".skills]\ntarget = 'x'\n");
-  const auto body = [&] {
-    Registry listing;
-    listing.providers["../escape"] = ProviderRegistryEntry{.path = "x/provider.toml",
-                                                           .checksums = std::nullopt,
-                                                           .name = std::nullopt,
-                                                           .url = std::nullopt};
-    const Registry* const choices[] = {nullptr, &listing};
-    for (const Registry* with : choices) {
-      AppConfig config = config_for({"skill"});
-      config.targets = {"../escape"};
-      EXPECT_EQ(test::warnings_of(dir, [&] { resolve(config, with, Offline::yes); }),
-                std::vector<std::string>{"Provider '../escape' is not a plain name, so it has no "
-                                         "template cache — skipping"});
-      EXPECT_EQ(config.providers, std::nullopt);
-    }
-  };
-  FENNOWICK_IN_FRESH_PROCESS(body());
+  Registry listing;
+  listing.providers["../escape"] = ProviderRegistryEntry{.path = "x/provider.toml",
+                                                         .checksums = std::nullopt,
+                                                         .name = std::nullopt,
+                                                         .url = std::nullopt};
+  const Registry* const choices[] = {nullptr, &listing};
+  for (const Registry* with : choices) {
+    AppConfig config = config_for({"skill"});
+    config.targets = {"../escape"};
+    EXPECT_EQ(test::warnings_of([&] { resolve(config, with, Offline::yes); }),
+              std::vector<std::string>{"Provider '../escape' is not a plain name, so it has no "
+                                       "template cache — skipping"});
+    EXPECT_EQ(config.providers, std::nullopt);
+  }
 }
 
 // How one provider of a larger registry is spoilt.
@@ -446,10 +399,10 @@ TEST_F(ProviderDefaults, ManyProvidersAtOnceReportAndStoreWhatOneAfterAnotherWou
     AppConfig one_by_one = many.config();
     AppConfig at_once = many.config();
     Vouches vouches;
-    const auto sequential = test::warnings_of(
-        dir, [&] { resolve(one_by_one, &listing, Offline::no, Refresh::yes, 1); });
-    const auto concurrent = test::warnings_of(
-        dir, [&] { vouches = resolve(at_once, &listing, Offline::no, Refresh::yes); });
+    const auto sequential =
+        test::warnings_of([&] { resolve(one_by_one, &listing, Offline::no, Refresh::yes, 1); });
+    const auto concurrent =
+        test::warnings_of([&] { vouches = resolve(at_once, &listing, Offline::no, Refresh::yes); });
     EXPECT_EQ(concurrent, sequential);
     EXPECT_EQ(at_once, one_by_one);
     const std::vector<std::string> expected = {
@@ -490,67 +443,59 @@ TEST_F(ProviderDefaults, ManyProvidersAtOnceReportAndStoreWhatOneAfterAnotherWou
     EXPECT_FALSE(providers.contains("p01"));
     EXPECT_FALSE(std::filesystem::exists(cached("p07", "mcp.hbs")));
   };
-  ServerChild child(body);
-  server.emplace();
+  start_server();
   for (auto& [path, response] : many.files(server->base_url()))
     server->serve(path, response);
-  EXPECT_TRUE(child.run(*server));
+  body(server->base_url());
   // The second run fetched its providers side by side.
   EXPECT_GT(server->most_at_once(), 1U);
 }
 
 TEST_F(ProviderDefaults, OfflineAProviderFileThatDoesNotParseEndsTheRunWhereOneAfterAnotherWould) {
-  const auto body = [&] {
-    // p1's file does not parse; p2, after it, is never looked at.
-    utils::fs::write_file(cache::cache_path(cache_dir, "p0", "provider.toml"),
-                          "[providers.p0.skills]\ntarget = 'x'\n");
-    utils::fs::write_file(cache::cache_path(cache_dir, "p1", "provider.toml"), "[providers.p1\n");
-    utils::fs::write_file(
-        cache::cache_path(cache_dir, "p2", "provider.toml"),
-        "[providers.p2.skills]\ntarget = 'x'\ntemplate = '" + url("/p2/skill.hbs") + "'\n");
-    AppConfig config;
-    config.features = {"skill", "command"};
-    config.targets = {"p0", "p1", "p2"};
-    std::vector<std::string> chain;
-    const auto warnings = test::warnings_of(dir, [&] {
-      chain = test::error_chain_of([&] { resolve(config, nullptr, Offline::yes); });
-    });
-    EXPECT_EQ(warnings, std::vector<std::string>{
-                            "Provider 'p0' does not support the 'command' feature — skipping"});
-    ASSERT_EQ(chain.size(), 1U);
-    EXPECT_TRUE(chain[0].starts_with("Failed to parse provider.toml for 'p1': ")) << chain[0];
-  };
-  ServerChild child(at_registry(body));
-  EXPECT_TRUE(child.run(start_registry()));
+  start_registry();
+  // p1's file does not parse; p2, after it, is never looked at.
+  utils::fs::write_file(cache::cache_path(cache_dir, "p0", "provider.toml"),
+                        "[providers.p0.skills]\ntarget = 'x'\n");
+  utils::fs::write_file(cache::cache_path(cache_dir, "p1", "provider.toml"), "[providers.p1\n");
+  utils::fs::write_file(
+      cache::cache_path(cache_dir, "p2", "provider.toml"),
+      "[providers.p2.skills]\ntarget = 'x'\ntemplate = '" + url("/p2/skill.hbs") + "'\n");
+  AppConfig config;
+  config.features = {"skill", "command"};
+  config.targets = {"p0", "p1", "p2"};
+  std::vector<std::string> chain;
+  const auto warnings = test::warnings_of(
+      [&] { chain = test::error_chain_of([&] { resolve(config, nullptr, Offline::yes); }); });
+  EXPECT_EQ(warnings, std::vector<std::string>{
+                          "Provider 'p0' does not support the 'command' feature — skipping"});
+  ASSERT_EQ(chain.size(), 1U);
+  EXPECT_TRUE(chain[0].starts_with("Failed to parse provider.toml for 'p1': ")) << chain[0];
   EXPECT_EQ(hits("/p2/skill.hbs"), 0U);
 }
 
 TEST_F(ProviderDefaults, ProgressCountsTheProvidersThatFetchFiles) {
-  const auto body = [&] {
-    AppConfig config = config_for({"command", "skill"});
-    config.targets.insert("ghost");
-    std::vector<std::string> seen;
-    const Progress progress{
-        .start = [&](std::size_t total) { seen.push_back(fmt::format("start {}", total)); },
-        .advance = [&](std::size_t done,
-                       std::size_t total) { seen.push_back(fmt::format("{}/{}", done, total)); }};
-    Registry listing = registry;
-    listing.providers["ghost"] = listing.providers["alpha"];
-    listing.providers["ghost"].checksums.reset();
-    const TargetScope scope{templater, std::nullopt, workspace, workspace};
-    test::warnings_of(dir, [&] {
-      resolve_provider_defaults(config, {.registry = &listing,
-                                         .offline = Offline::no,
-                                         .refresh = Refresh::no,
-                                         .cache_dir = cache_dir,
-                                         .policy = policy,
-                                         .scope = scope,
-                                         .progress = &progress});
-    });
-    EXPECT_EQ(seen, (std::vector<std::string>{"start 2", "1/2", "2/2"}));
-  };
-  ServerChild child(at_registry(body));
-  EXPECT_TRUE(child.run(start_registry()));
+  start_registry();
+  AppConfig config = config_for({"command", "skill"});
+  config.targets.insert("ghost");
+  std::vector<std::string> seen;
+  const Progress progress{
+      .start = [&](std::size_t total) { seen.push_back(fmt::format("start {}", total)); },
+      .advance = [&](std::size_t done,
+                     std::size_t total) { seen.push_back(fmt::format("{}/{}", done, total)); }};
+  Registry listing = registry;
+  listing.providers["ghost"] = listing.providers["alpha"];
+  listing.providers["ghost"].checksums.reset();
+  const TargetScope scope{templater, std::nullopt, workspace, workspace};
+  test::warnings_of([&] {
+    resolve_provider_defaults(config, {.registry = &listing,
+                                       .offline = Offline::no,
+                                       .refresh = Refresh::no,
+                                       .cache_dir = cache_dir,
+                                       .policy = policy,
+                                       .scope = scope,
+                                       .progress = &progress});
+  });
+  EXPECT_EQ(seen, (std::vector<std::string>{"start 2", "1/2", "2/2"}));
 }
 
 // A provider file from the registry chooses neither a file of the user's to copy nor a place
@@ -558,70 +503,65 @@ TEST_F(ProviderDefaults, ProgressCountsTheProvidersThatFetchFiles) {
 TEST_F(ProviderDefaults, DefaultsThatLeaveTheWorkspaceOrNameALocalTemplateAreRefused) {
   const std::string secret = dir.write("secret", "key").string();
   const std::string outside = (dir.path() / "outside" / "c.md").string();
-  const auto body = [&] {
-    const auto refused = [](const std::string& what) {
-      return std::vector<std::string>{"Provider 'alpha' feature 'command': " + what +
-                                      " — skipping"};
-    };
-    const auto not_https = [&](const std::string& t) {
-      return refused("template '" + t + "' in provider.toml is not an https:// address");
-    };
-    const auto not_inside = [&](const std::string& t) {
-      return refused("target '" + t + "' in provider.toml does not lead inside the workspace");
-    };
-    const std::string climbing = "{{dir.workspace}}/../outside/{{command.name}}.md";
-    const struct {
-      const char* name;
-      std::string template_;  // empty: the registry's address
-      std::string target;
-      std::optional<FeatureSettings> user;
-      std::vector<std::string> warnings;
-    } cases[] = {
-        {"local template", secret, "c.md", std::nullopt, not_https(secret)},
-        {"relative template", "command.hbs", "c.md", std::nullopt, not_https("command.hbs")},
-        {"plain http", "http://127.0.0.1/c.hbs", "c.md", std::nullopt,
-         not_https("http://127.0.0.1/c.hbs")},
-        {"absolute target", "", outside, std::nullopt, not_inside(outside)},
-        {"climbing target", "", climbing, std::nullopt, not_inside(climbing)},
-        {"relative climb", "", "../outside/c.md", std::nullopt, not_inside("../outside/c.md")},
-        {"the root itself", "", "{{dir.workspace}}", std::nullopt, not_inside("{{dir.workspace}}")},
-        {"broken target", "", "{{#if}}", std::nullopt, not_inside("{{#if}}")},
-        {"inside", "", "{{dir.workspace}}/a/../c.md", std::nullopt, {}},
-        {"user's own target",
-         "",
-         outside,
-         FeatureSettings{.target = "{{dir.workspace}}/mine.md"},
-         {}},
-        // The user's template wins; the provider's is only tried for the cache, by address.
-        {"user's own template",
-         secret,
-         "c.md",
-         FeatureSettings{.template_ = secret},
-         {"Failed to pre-warm .hbs cache for provider 'alpha' feature 'command': Failed to fetch "
-          "command.hbs for provider 'alpha': Remote template fetch failed: URL must start with " +
-          policy.base_url}},
-    };
-    for (const auto& c : cases) {
-      const std::string template_ = c.template_.empty() ? url(COMMAND_HBS) : c.template_;
-      utils::fs::write_file(cached("provider.toml"), "[providers.alpha.commands]\ntemplate = '" +
-                                                         template_ + "'\ntarget = '" + c.target +
-                                                         "'\n");
-      std::filesystem::remove(cached("command.hbs"));
-      AppConfig config = config_for({"command"});
-      if (c.user)
-        config.providers = core::config::Providers{{"alpha", Features{.commands = c.user}}};
-      EXPECT_EQ(test::warnings_of(dir, [&] { resolve(config, nullptr); }), c.warnings) << c.name;
-      const bool stored = config.providers && config.providers->contains("alpha") &&
-                          config.providers->at("alpha").commands->target != std::nullopt;
-      const bool refused_case = !c.warnings.empty() && !c.user;
-      EXPECT_EQ(stored, !refused_case) << c.name;
-      if (refused_case) {
-        EXPECT_FALSE(std::filesystem::exists(cached("command.hbs"))) << c.name;
-      }
-    }
+  start_registry();
+  const auto refused = [](const std::string& what) {
+    return std::vector<std::string>{"Provider 'alpha' feature 'command': " + what + " — skipping"};
   };
-  ServerChild child(at_registry(body));
-  EXPECT_TRUE(child.run(start_registry()));
+  const auto not_https = [&](const std::string& t) {
+    return refused("template '" + t + "' in provider.toml is not an https:// address");
+  };
+  const auto not_inside = [&](const std::string& t) {
+    return refused("target '" + t + "' in provider.toml does not lead inside the workspace");
+  };
+  const std::string climbing = "{{dir.workspace}}/../outside/{{command.name}}.md";
+  const struct {
+    const char* name;
+    std::string template_;  // empty: the registry's address
+    std::string target;
+    std::optional<FeatureSettings> user;
+    std::vector<std::string> warnings;
+  } cases[] = {
+      {"local template", secret, "c.md", std::nullopt, not_https(secret)},
+      {"relative template", "command.hbs", "c.md", std::nullopt, not_https("command.hbs")},
+      {"plain http", "http://127.0.0.1/c.hbs", "c.md", std::nullopt,
+       not_https("http://127.0.0.1/c.hbs")},
+      {"absolute target", "", outside, std::nullopt, not_inside(outside)},
+      {"climbing target", "", climbing, std::nullopt, not_inside(climbing)},
+      {"relative climb", "", "../outside/c.md", std::nullopt, not_inside("../outside/c.md")},
+      {"the root itself", "", "{{dir.workspace}}", std::nullopt, not_inside("{{dir.workspace}}")},
+      {"broken target", "", "{{#if}}", std::nullopt, not_inside("{{#if}}")},
+      {"inside", "", "{{dir.workspace}}/a/../c.md", std::nullopt, {}},
+      {"user's own target",
+       "",
+       outside,
+       FeatureSettings{.target = "{{dir.workspace}}/mine.md"},
+       {}},
+      // The user's template wins; the provider's is only tried for the cache, by address.
+      {"user's own template",
+       secret,
+       "c.md",
+       FeatureSettings{.template_ = secret},
+       {"Failed to pre-warm .hbs cache for provider 'alpha' feature 'command': Failed to fetch "
+        "command.hbs for provider 'alpha': Remote template fetch failed: URL must start with " +
+        policy.base_url}},
+  };
+  for (const auto& c : cases) {
+    const std::string template_ = c.template_.empty() ? url(COMMAND_HBS) : c.template_;
+    utils::fs::write_file(cached("provider.toml"), "[providers.alpha.commands]\ntemplate = '" +
+                                                       template_ + "'\ntarget = '" + c.target +
+                                                       "'\n");
+    std::filesystem::remove(cached("command.hbs"));
+    AppConfig config = config_for({"command"});
+    if (c.user) config.providers = core::config::Providers{{"alpha", Features{.commands = c.user}}};
+    EXPECT_EQ(test::warnings_of([&] { resolve(config, nullptr); }), c.warnings) << c.name;
+    const bool stored = config.providers && config.providers->contains("alpha") &&
+                        config.providers->at("alpha").commands->target != std::nullopt;
+    const bool refused_case = !c.warnings.empty() && !c.user;
+    EXPECT_EQ(stored, !refused_case) << c.name;
+    if (refused_case) {
+      EXPECT_FALSE(std::filesystem::exists(cached("command.hbs"))) << c.name;
+    }
+  }
 }
 
 // What a deploy resolved, told again from the cache alone: nothing is downloaded or reported.

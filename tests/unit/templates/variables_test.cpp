@@ -102,73 +102,85 @@ TEST(VariablesContext, VarContextWrapsTheValue) {
   EXPECT_EQ(var_context(Json::parse(R"({"b":1,"a":2})")).dump(), R"({"var":{"b":1,"a":2}})");
 }
 
-TEST(TemplaterInit, BuildsOnceFromTheWorkspace) {
+utils::path::Workspace workspace_at(const path& root) {
+  return {root, root / ".fennowick"};
+}
+
+TEST(MakeTemplater, BuildsFromTheWorkspace) {
   test::TempDir dir;
   dir.write(".fennowick/.env", "APP_NAME=demo\n");
   dir.write(".fennowick/config.toml", "name = \"{{ env.app_name }}\"");
   dir.write(".fennowick/local.config.toml", "local = \"{{ env.APP_NAME }}\"");
-  FENNOWICK_IN_FRESH_PROCESS({
-    utils::path::set_workspace_dir(dir.path());
-    const Templater& first = init_templater();
-    const std::string root = dir.path().string();
-    EXPECT_EQ(
-        first.context().dump(),
-        R"({"dir":{"workspace":")" + root + R"(","application":")" + root +
-            R"(/.fennowick"},"env":{"app_name":"demo"},)"
-            R"("command":{"name":"{{ command.name }}"},"skill":{"name":"{{ skill.name }}"}})");
-    EXPECT_EQ(render_name(first, "config.toml"), "name = \"demo\"");
-    EXPECT_EQ(render_name(first, "local.config.toml"), "local = \"\"");
-    EXPECT_EQ(render_text(first, "{{ command.name }}/{{ skill.name }}"),
-              "{{ command.name }}/{{ skill.name }}");
-
-    dir.write(".fennowick/.env", "APP_NAME=changed\n");
-    dir.write(".fennowick/config.toml", "changed");
-    const Templater& second = init_templater();
-    EXPECT_EQ(&second, &first);
-    EXPECT_EQ(render_name(second, "config.toml"), "name = \"demo\"");
-  });
+  const Templater templater = make_templater(workspace_at(dir.path()), {});
+  const std::string root = dir.path().string();
+  EXPECT_EQ(templater.context().dump(),
+            R"({"dir":{"workspace":")" + root + R"(","application":")" + root +
+                R"(/.fennowick"},"env":{"app_name":"demo"},)"
+                R"("command":{"name":"{{ command.name }}"},"skill":{"name":"{{ skill.name }}"}})");
+  EXPECT_EQ(render_name(templater, "config.toml"), "name = \"demo\"");
+  EXPECT_EQ(render_name(templater, "local.config.toml"), "local = \"\"");
+  EXPECT_EQ(render_text(templater, "{{ command.name }}/{{ skill.name }}"),
+            "{{ command.name }}/{{ skill.name }}");
 }
 
-TEST(TemplaterInit, UsesTheListedEnvFiles) {
+TEST(MakeTemplater, ListedEnvFilesReplaceTheDefaultOneAndNoneReadsIt) {
   test::TempDir dir;
   dir.write(".fennowick/.env", "FROM_DEFAULT=1\n");
   dir.write(".fennowick/config.toml", "");
-  const path one = dir.write("one.env", "KEY=one\n");
-  const path two = dir.write("two.env", "KEY=two\n");
-  FENNOWICK_IN_FRESH_PROCESS({
-    EXPECT_TRUE(set_env_files({one, two}));
-    EXPECT_FALSE(set_env_files({}));
-    utils::path::set_workspace_dir(dir.path());
-    EXPECT_EQ(init_templater().context()["env"].dump(), R"({"key":"two"})");
-  });
+  const std::vector<path> files = {dir.write("one.env", "KEY=one\n"),
+                                   dir.write("two.env", "KEY=two\n")};
+  EXPECT_EQ(make_templater(workspace_at(dir.path()), files).context()["env"].dump(),
+            R"({"key":"two"})");
+  EXPECT_EQ(make_templater(workspace_at(dir.path()), {}).context()["env"].dump(),
+            R"({"from_default":"1"})");
 }
 
-TEST(TemplaterInit, EmptyEnvListReadsTheDefaultFile) {
-  test::TempDir dir;
-  dir.write(".fennowick/.env", "FROM_DEFAULT=1\n");
-  dir.write(".fennowick/config.toml", "");
-  FENNOWICK_IN_FRESH_PROCESS({
-    set_env_files({});
-    utils::path::set_workspace_dir(dir.path());
-    EXPECT_EQ(init_templater().context()["env"].dump(), R"({"from_default":"1"})");
-  });
-}
-
-TEST(TemplaterInit, MissingConfigFailsAndStoresNothing) {
+TEST(MakeTemplater, MissingConfigFails) {
   test::TempDir dir;
   dir.mkdir(".fennowick");
+  const auto chain = test::error_chain_of([&] { make_templater(workspace_at(dir.path()), {}); });
+  ASSERT_FALSE(chain.empty());
+  EXPECT_EQ(chain[0], "failed to register template. check for syntax errors");
+}
+
+TEST(MakeTemplater, ApostropheInWorkspaceIsEscapedOnlyByDoubleBraces) {
+  test::TempDir dir;
+  const path root = dir.mkdir("it's here");
+  dir.write("it's here/.fennowick/config.toml", "");
+  const Templater templater = make_templater(workspace_at(root), {});
+  EXPECT_EQ(render_text(templater, "{{ dir.workspace }}"), dir.path().string() + "/it&#x27;s here");
+  EXPECT_EQ(render_text(templater, "{{{ dir.workspace }}}"), root.string());
+}
+
+// In a child: this checks the process's set-once cells, the env list and the templater.
+TEST(TemplaterInit, BuildsOnceFromTheProcessWorkspaceAndEnvList) {
+  test::TempDir dir;
+  dir.write(".fennowick/.env", "FROM_DEFAULT=1\n");
+  const path listed = dir.write("listed.env", "KEY=listed\n");
   FENNOWICK_IN_FRESH_PROCESS({
+    EXPECT_TRUE(set_env_files({listed}));
+    EXPECT_FALSE(set_env_files({}));
     utils::path::set_workspace_dir(dir.path());
+    // A failed build stores nothing: a later one succeeds once the file exists.
     const auto chain = test::error_chain_of([] { init_templater(); });
     ASSERT_FALSE(chain.empty());
     EXPECT_EQ(chain[0], "failed to register template. check for syntax errors");
     EXPECT_EQ(TEMPLATER.get(), nullptr);
-    // The cell is still open: a later build succeeds once the file exists.
-    dir.write(".fennowick/config.toml", "ok");
-    EXPECT_EQ(render_name(init_templater(), "config.toml"), "ok");
+    dir.write(".fennowick/config.toml", "{{ env.key }}");
+    const Templater& first = init_templater();
+    EXPECT_EQ(first.context()["env"].dump(), R"({"key":"listed"})");
+    EXPECT_EQ(first.context()["dir"]["workspace"], dir.path().string());
+    EXPECT_EQ(render_name(first, "config.toml"), "listed");
+
+    dir.write("listed.env", "KEY=changed\n");
+    dir.write(".fennowick/config.toml", "changed");
+    const Templater& second = init_templater();
+    EXPECT_EQ(&second, &first);
+    EXPECT_EQ(render_name(second, "config.toml"), "listed");
   });
 }
 
+// In a child: a failed discovery is kept for the whole process.
 TEST(TemplaterInit, WorkspaceErrorPassesUnchanged) {
   test::TempDir dir;
   FENNOWICK_IN_FRESH_PROCESS({
@@ -176,19 +188,6 @@ TEST(TemplaterInit, WorkspaceErrorPassesUnchanged) {
     const auto expected = test::error_chain_of([] { utils::path::workspace_dir(); });
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(test::error_chain_of([] { init_templater(); }), expected);
-  });
-}
-
-TEST(TemplaterInit, ApostropheInWorkspaceIsEscapedOnlyByDoubleBraces) {
-  test::TempDir dir;
-  const path root = dir.mkdir("it's here");
-  dir.write("it's here/.fennowick/config.toml", "");
-  FENNOWICK_IN_FRESH_PROCESS({
-    utils::path::set_workspace_dir(root);
-    const Templater& templater = init_templater();
-    EXPECT_EQ(render_text(templater, "{{ dir.workspace }}"),
-              dir.path().string() + "/it&#x27;s here");
-    EXPECT_EQ(render_text(templater, "{{{ dir.workspace }}}"), root.string());
   });
 }
 

@@ -354,6 +354,7 @@ TEST(WriteFile, FailuresLeaveNoTemporaryFileBehind) {
 TEST(WriteFile, AFailedWriteLeavesTheOldContent) {
   test::TempDir dir;
   const auto file = dir.write("config.json", "{\"old\": true}\n");
+  // In a child: the file-size limit and the ignored signal hold for the whole process.
   FENNOWICK_IN_FRESH_PROCESS({
     // A file-size limit makes the write itself fail part way, as a full disk would.
     std::signal(SIGXFSZ, SIG_IGN);

@@ -6,9 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/captured_warnings.hpp"
+#include "support/captured_log.hpp"
 #include "support/errors.hpp"
-#include "support/fresh_process.hpp"
 #include "support/temp_dir.hpp"
 
 namespace fennowick::utils::gitignore {
@@ -188,19 +187,16 @@ TEST(WriteRegionRuns, PathsOutsideTheRootAndLineBreaksAreLeftOut) {
   dir.write("project/in/b.md", "b");
   dir.write("project/in/mine.md", "mine");
   dir.write("outside/x.md", "theirs");
-  FENNOWICK_IN_FRESH_PROCESS({
-    const auto warnings = test::warnings_of(dir, [&] {
-      write_region({root / "../outside/x.md", root / "in/../../outside/x.md", root / "x.json",
-                    root / "in/./b.md", root / "in/..", root / "x\n*\n!keep"},
-                   root);
-    });
-    EXPECT_EQ(test::read_file(file),
-              "a\n\n#region fennowick\nin/b.md\nx.json\n"
-              "#endregion fennowick\n");
-    EXPECT_EQ(warnings,
-              std::vector<std::string>{
-                  "Leaving x\\n*\\n!keep out of .gitignore: its path holds a line break"});
+  const auto warnings = test::warnings_of([&] {
+    write_region({root / "../outside/x.md", root / "in/../../outside/x.md", root / "x.json",
+                  root / "in/./b.md", root / "in/..", root / "x\n*\n!keep"},
+                 root);
   });
+  EXPECT_EQ(test::read_file(file),
+            "a\n\n#region fennowick\nin/b.md\nx.json\n"
+            "#endregion fennowick\n");
+  EXPECT_EQ(warnings, std::vector<std::string>{
+                          "Leaving x\\n*\\n!keep out of .gitignore: its path holds a line break"});
 }
 
 TEST(WriteRegionRuns, NothingInsideTheRootRemovesTheBlock) {

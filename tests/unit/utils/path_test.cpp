@@ -8,22 +8,32 @@
 #include <gtest/gtest.h>
 
 #include "support/errors.hpp"
-#include "support/fresh_process.hpp"
 #include "support/temp_dir.hpp"
 
 namespace fennowick::utils::path {
 namespace {
 
+// The current directory moved to `dir` for the life of the scope, and back after it.
+class CurrentDirScope {
+ public:
+  explicit CurrentDirScope(const path& dir) { std::filesystem::current_path(dir); }
+  ~CurrentDirScope() { std::filesystem::current_path(before_); }
+  CurrentDirScope(const CurrentDirScope&) = delete;
+  CurrentDirScope& operator=(const CurrentDirScope&) = delete;
+
+ private:
+  path before_ = std::filesystem::current_path();
+};
+
 TEST(WorkspacePath, DiscoveryFindsNearestAncestor) {
   test::TempDir dir;
   dir.mkdir("outer/.fennowick");
   dir.mkdir("outer/inner/.fennowick");
-  const auto start = dir.mkdir("outer/inner/a/b");
-  FENNOWICK_IN_FRESH_PROCESS({
-    std::filesystem::current_path(start);
-    EXPECT_EQ(workspace_dir(), dir.path() / "outer" / "inner");
-    EXPECT_EQ(application_dir(), dir.path() / "outer" / "inner" / ".fennowick");
-  });
+  const CurrentDirScope cwd(dir.mkdir("outer/inner/a/b"));
+  WorkspaceRoot root;
+  EXPECT_EQ(root.get(), dir.path() / "outer" / "inner");
+  EXPECT_EQ(root.application_dir(), dir.path() / "outer" / "inner" / ".fennowick");
+  EXPECT_EQ(root.workspace().application_dir, root.application_dir());
 }
 
 TEST(WorkspacePath, FileNamedLikeTheAppDirIsPassedOver) {
@@ -31,66 +41,63 @@ TEST(WorkspacePath, FileNamedLikeTheAppDirIsPassedOver) {
   dir.mkdir("root/.fennowick");
   dir.write("root/proj/.fennowick", "not a directory");
   const auto proj = dir.path() / "root" / "proj";
-  FENNOWICK_IN_FRESH_PROCESS({
-    std::filesystem::current_path(proj);
-    EXPECT_EQ(workspace_dir(), dir.path() / "root");
-    EXPECT_EQ(test::error_message_of([&] { set_workspace_dir(proj); }),
-              "No `.fennowick` directory found in `" + proj.string() + "`");
-  });
+  const CurrentDirScope cwd(proj);
+  WorkspaceRoot root;
+  EXPECT_EQ(root.get(), dir.path() / "root");
+  EXPECT_EQ(test::error_message_of([&] { WorkspaceRoot().set(proj); }),
+            "No `.fennowick` directory found in `" + proj.string() + "`");
 }
 
 TEST(WorkspacePath, FailedDiscoveryIsKeptAndBlocksLaterSets) {
   test::TempDir dir;
   dir.mkdir("good/.fennowick");
-  FENNOWICK_IN_FRESH_PROCESS({
-    std::filesystem::current_path(dir.path());
-    const std::string text = "No `.fennowick` directory found in any parent directory";
-    EXPECT_EQ(test::error_message_of([] { workspace_dir(); }), text);
-    EXPECT_EQ(test::error_message_of([&] { set_workspace_dir(dir.path() / "good"); }),
-              "workspace directory already set");
-    EXPECT_EQ(test::error_message_of([] { workspace_dir(); }), text);
-  });
+  const CurrentDirScope cwd(dir.path());
+  WorkspaceRoot root;
+  const std::string text = "No `.fennowick` directory found in any parent directory";
+  EXPECT_EQ(test::error_message_of([&] { root.get(); }), text);
+  EXPECT_EQ(test::error_message_of([&] { root.set(dir.path() / "good"); }),
+            "workspace directory already set");
+  EXPECT_EQ(test::error_message_of([&] { root.get(); }), text);
+  EXPECT_EQ(test::error_message_of([&] { root.workspace(); }), text);
 }
 
 TEST(WorkspacePath, FailedSetLeavesTheCellEmpty) {
   test::TempDir dir;
   dir.mkdir("good/.fennowick");
-  FENNOWICK_IN_FRESH_PROCESS({
-    EXPECT_NE(test::error_message_of([&] { set_workspace_dir(dir.path() / "bad"); }), "");
-    set_workspace_dir(dir.path() / "good");
-    EXPECT_EQ(workspace_dir(), dir.path() / "good");
-    EXPECT_EQ(test::error_message_of([&] { set_workspace_dir(dir.path() / "good"); }),
-              "workspace directory already set");
-  });
+  WorkspaceRoot root;
+  EXPECT_NE(test::error_message_of([&] { root.set(dir.path() / "bad"); }), "");
+  root.set(dir.path() / "good");
+  EXPECT_EQ(root.get(), dir.path() / "good");
+  EXPECT_EQ(test::error_message_of([&] { root.set(dir.path() / "good"); }),
+            "workspace directory already set");
 }
 
 TEST(WorkspacePath, ArgumentIsMadeAbsolute) {
   test::TempDir dir;
   dir.mkdir("proj/.fennowick");
-  FENNOWICK_IN_FRESH_PROCESS({
-    std::filesystem::current_path(dir.path());
-    set_workspace_dir_from_arg(std::nullopt);
-    set_workspace_dir_from_arg(std::filesystem::path("proj"));
-    EXPECT_EQ(workspace_dir(), dir.path() / "proj");
-  });
-  FENNOWICK_IN_FRESH_PROCESS({
-    std::filesystem::current_path("/");
-    set_workspace_dir_from_arg(dir.path() / "proj");
-    EXPECT_EQ(workspace_dir(), dir.path() / "proj");
-  });
+  {
+    const CurrentDirScope cwd(dir.path());
+    WorkspaceRoot root;
+    root.set_from_arg(std::nullopt);
+    root.set_from_arg(path("proj"));
+    EXPECT_EQ(root.get(), dir.path() / "proj");
+  }
+  const CurrentDirScope cwd("/");
+  WorkspaceRoot root;
+  root.set_from_arg(dir.path() / "proj");
+  EXPECT_EQ(root.get(), dir.path() / "proj");
 }
 
 TEST(WorkspacePath, DerivedDirectoriesMustBeDirectories) {
   test::TempDir dir;
   dir.mkdir("proj/.fennowick/skills");
   dir.write("proj/.fennowick/commands", "file");
-  FENNOWICK_IN_FRESH_PROCESS({
-    set_workspace_dir(dir.path() / "proj");
-    EXPECT_EQ(skills_dir(), dir.path() / "proj/.fennowick/skills");
-    const auto commands = dir.path() / "proj/.fennowick/commands";
-    EXPECT_EQ(test::error_message_of([] { commands_dir(); }),
-              commands.string() + " is not a directory or needs permission");
-  });
+  WorkspaceRoot root;
+  root.set(dir.path() / "proj");
+  EXPECT_EQ(skills_dir(root.application_dir()), dir.path() / "proj/.fennowick/skills");
+  const auto commands = dir.path() / "proj/.fennowick/commands";
+  EXPECT_EQ(test::error_message_of([&] { commands_dir(root.application_dir()); }),
+            commands.string() + " is not a directory or needs permission");
 }
 
 TEST(RelativePath, StripsWholeComponents) {

@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/deploy/deploy.hpp"
-#include "support/captured_warnings.hpp"
+#include "support/captured_log.hpp"
 #include "support/errors.hpp"
 #include "support/https_server.hpp"
 #include "support/server_child.hpp"
@@ -180,7 +180,7 @@ TEST_F(DeployRun, FailingUnitStopsTheJobWithItsError) {
 TEST_F(DeployRun, ATemplateThatFailsItsChecksumIsNeverRendered) {
   const std::string vouched = utils::hash::sha256_hex("the template the registry published");
   ServerChild child([&](const std::string& registry) {
-    const auto warnings = test::warnings_of(dir, [&] { deploy(registry, {}); });
+    const auto warnings = test::warnings_of([&] { deploy(registry, {}); });
     ASSERT_EQ(warnings.size(), 1U) << testing::PrintToString(warnings);
     EXPECT_EQ(warnings[0],
               "Failed to pre-warm .hbs cache for provider 'alpha' feature 'command': Checksum "
@@ -210,7 +210,7 @@ TEST_F(DeployRun, AProviderFileCannotWriteOutsideTheWorkspaceOrCopyALocalFile) {
   std::deque<ServerChild> children;
   for (const auto& [toml, refusal] : cases) {
     children.emplace_back([&, refusal = refusal](const std::string& registry) {
-      EXPECT_EQ(test::warnings_of(dir, [&] { deploy(registry, {}); }),
+      EXPECT_EQ(test::warnings_of([&] { deploy(registry, {}); }),
                 std::vector<std::string>{"Provider 'alpha' feature 'command': " + refusal +
                                          " — skipping"});
       EXPECT_EQ(test::read_file(root / "out" / "c1.md"), "user c1");

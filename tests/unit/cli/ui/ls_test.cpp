@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include "support/fresh_process.hpp"
 #include "utils/term.hpp"
 
 namespace fennowick::cli::ui::ls {
@@ -48,10 +47,22 @@ INSTANTIATE_TEST_SUITE_P(
                              "ccc",
                              3, "", "aaa\nbbb\nccc"}));
 
+// CI mode for the life of the scope, as it was after it.
+class CiModeScope {
+ public:
+  CiModeScope() { utils::term::set_ci_mode(true); }
+  ~CiModeScope() { utils::term::set_ci_mode(before_); }
+  CiModeScope(const CiModeScope&) = delete;
+  CiModeScope& operator=(const CiModeScope&) = delete;
+
+ private:
+  bool before_ = utils::term::ci_mode();
+};
+
 // The printer in a run that is not interactive, so that rows go to the stream.
 std::string printed(const std::vector<ListItem>& items, ShowContent content, std::size_t name_width,
                     std::size_t terminal_width) {
-  utils::term::set_ci_mode(true);
+  const CiModeScope ci;
   std::ostringstream out;
   print_items(out, items, content, name_width, terminal_width);
   return out.str();
@@ -62,38 +73,32 @@ ListItem item(std::string name, std::string description, std::string content = "
 }
 
 TEST(PrintItems, DescriptionsAreCutToTheTextWidth) {
-  const auto body = [] {
-    // 40 columns, a 10-byte name column: 27 columns of text.
-    const std::string thirty = "abcdefghijklmnopqrstuvwxyz0123";
-    const std::string twenty_seven = thirty.substr(0, 27);
-    const std::string wide = "\xc3\xa9" + std::string(29, 'x');  // 30 characters, 31 bytes
-    EXPECT_EQ(printed({item("longername", thirty), item("a", twenty_seven), item("\xc3\xa9", wide)},
-                      ShowContent::no, 10, 40),
-              "longername — " + thirty.substr(0, 26) + "…\n" + "a          — " + twenty_seven +
-                  "\n" + "\xc3\xa9          — " + wide.substr(0, 27) + "…\n");
-    // Names too long for the terminal leave the least text width: ten characters.
-    EXPECT_EQ(printed({item("n", thirty)}, ShowContent::no, 50, 40),
-              "n" + std::string(49, ' ') + " — " + thirty.substr(0, 9) + "…\n");
-    EXPECT_EQ(printed({item("n", "")}, ShowContent::no, 1, 80), "n — \n");
-  };
-  FENNOWICK_IN_FRESH_PROCESS(body());
+  // 40 columns, a 10-byte name column: 27 columns of text.
+  const std::string thirty = "abcdefghijklmnopqrstuvwxyz0123";
+  const std::string twenty_seven = thirty.substr(0, 27);
+  const std::string wide = "\xc3\xa9" + std::string(29, 'x');  // 30 characters, 31 bytes
+  EXPECT_EQ(printed({item("longername", thirty), item("a", twenty_seven), item("\xc3\xa9", wide)},
+                    ShowContent::no, 10, 40),
+            "longername — " + thirty.substr(0, 26) + "…\n" + "a          — " + twenty_seven + "\n" +
+                "\xc3\xa9          — " + wide.substr(0, 27) + "…\n");
+  // Names too long for the terminal leave the least text width: ten characters.
+  EXPECT_EQ(printed({item("n", thirty)}, ShowContent::no, 50, 40),
+            "n" + std::string(49, ' ') + " — " + thirty.substr(0, 9) + "…\n");
+  EXPECT_EQ(printed({item("n", "")}, ShowContent::no, 1, 80), "n — \n");
 }
 
 TEST(PrintItems, ContentIsWrappedUnderTheDescriptionWithoutBlankLines) {
-  const auto body = [] {
-    const std::vector<ListItem> items = {
-        item("ab", "one two three four", "First line of the body\r\n\r\n  \nsecond\n"),
-        item("abcd", "short", " \n\t\n")};
-    // 20 columns, a 4-byte name column: 13 columns of text.
-    EXPECT_EQ(printed(items, ShowContent::yes, 4, 20),
-              "ab   — one two three\n"
-              "       four\n"
-              "       First line of\n"
-              "        the body\n"
-              "       second\n"
-              "abcd — short\n");
-  };
-  FENNOWICK_IN_FRESH_PROCESS(body());
+  const std::vector<ListItem> items = {
+      item("ab", "one two three four", "First line of the body\r\n\r\n  \nsecond\n"),
+      item("abcd", "short", " \n\t\n")};
+  // 20 columns, a 4-byte name column: 13 columns of text.
+  EXPECT_EQ(printed(items, ShowContent::yes, 4, 20),
+            "ab   — one two three\n"
+            "       four\n"
+            "       First line of\n"
+            "        the body\n"
+            "       second\n"
+            "abcd — short\n");
 }
 
 }  // namespace

@@ -4,10 +4,11 @@
 
 #include <csignal>
 #include <cstdio>
+#include <functional>
 
 #include <gtest/gtest.h>
 
-#include "support/captured_stderr.hpp"
+#include "support/captured_log.hpp"
 #include "support/errors.hpp"
 #include "support/fresh_process.hpp"
 #include "support/temp_dir.hpp"
@@ -24,11 +25,9 @@ struct Workspace {
   std::filesystem::path cache_file() const { return app() / "cache.toml"; }
 };
 
-// What the debug messages of `body` wrote to standard error.
-template <class Body>
-std::string debug_output(const test::TempDir& dir, Body body) {
-  utils::logs::init({false, utils::logs::Level::debug});
-  return test::captured_stderr(dir, body);
+// The debug records of `body`.
+std::string debug_output(const std::function<void()>& body) {
+  return test::captured_log(utils::logs::Level::debug, body);
 }
 
 std::size_t file_count(const std::filesystem::path& dir) {
@@ -163,16 +162,14 @@ TEST(CacheFile, TheMergeKeyIsOptionalAndAValueOfAnotherTypeIsIgnored) {
 
 TEST(CacheFile, MissingFileLoadsEmptyAndSavesAsEmptyFile) {
   Workspace ws;
-  FENNOWICK_IN_FRESH_PROCESS({
-    DeployCache loaded = two_records();
-    const auto output = debug_output(ws.dir, [&] { loaded = load_cache(ws.app()); });
-    EXPECT_EQ(loaded, DeployCache{});
-    EXPECT_TRUE(mentions(output, "cache: cache.toml not found or unreadable, treating as miss"))
-        << output;
-    save_cache(loaded, ws.app());
-    EXPECT_EQ(test::read_file(ws.cache_file()), "");
-    EXPECT_EQ(load_cache(ws.app()), DeployCache{});
-  });
+  DeployCache loaded = two_records();
+  const auto output = debug_output([&] { loaded = load_cache(ws.app()); });
+  EXPECT_EQ(loaded, DeployCache{});
+  EXPECT_TRUE(mentions(output, "cache: cache.toml not found or unreadable, treating as miss"))
+      << output;
+  save_cache(loaded, ws.app());
+  EXPECT_EQ(test::read_file(ws.cache_file()), "");
+  EXPECT_EQ(load_cache(ws.app()), DeployCache{});
 }
 
 TEST(CacheFile, SaveAndLoadOnDisk) {
@@ -207,15 +204,13 @@ TEST(CacheFile, AStagedSaveKeepsTheOldFileUntilItsCommit) {
 TEST(CacheFile, MalformedFileCountsAsMissing) {
   Workspace ws;
   ws.dir.write(".fennowick/cache.toml", "[providers.p.command.a]\nhash = 'h'\n");
-  FENNOWICK_IN_FRESH_PROCESS({
-    DeployCache loaded = two_records();
-    const auto output = debug_output(ws.dir, [&] { loaded = load_cache(ws.app()); });
-    EXPECT_EQ(loaded, DeployCache{});
-    EXPECT_TRUE(mentions(output,
-                         "cache: failed to parse cache.toml, treating as miss: missing field "
-                         "`target` at line 1 column 1"))
-        << output;
-  });
+  DeployCache loaded = two_records();
+  const auto output = debug_output([&] { loaded = load_cache(ws.app()); });
+  EXPECT_EQ(loaded, DeployCache{});
+  EXPECT_TRUE(mentions(output,
+                       "cache: failed to parse cache.toml, treating as miss: missing field "
+                       "`target` at line 1 column 1"))
+      << output;
 }
 
 TEST(CacheFile, MissingApplicationDirectoryLoadsEmpty) {
@@ -226,6 +221,7 @@ TEST(CacheFile, MissingApplicationDirectoryLoadsEmpty) {
 TEST(CacheFile, FailedSaveKeepsTheOldFileWhole) {
   Workspace ws;
   ws.dir.write(".fennowick/cache.toml", OLD_CACHE_TEXT);
+  // In a child: the lowered hard limit could not be raised again for the tests after this.
   FENNOWICK_IN_FRESH_PROCESS({
     // Files may not grow beyond a few bytes: the write of the new text fails.
     std::signal(SIGXFSZ, SIG_IGN);

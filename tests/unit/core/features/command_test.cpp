@@ -5,9 +5,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "support/captured_warnings.hpp"
+#include "support/captured_log.hpp"
 #include "support/errors.hpp"
-#include "support/fresh_process.hpp"
 #include "unit/core/features/workspace.hpp"
 
 namespace fennowick::core::features::command {
@@ -145,24 +144,21 @@ TEST(CommandLoad, NamesThatAreNoPlainPathComponentAreSkipped) {
   workspace.write("commands/title.md",
                   "---\nname: \"a\\e]0;PWNED\\a\\e[2J\"\ndescription: d\n---\n");
   const std::string commands = (workspace.app() / "commands").string();
-  FENNOWICK_IN_FRESH_PROCESS({
-    std::vector<SlashCommand> loaded;
-    auto warnings = test::warnings_of(
-        workspace.dir(), [&] { loaded = load_commands(workspace.app() / "commands"); });
-    std::sort(warnings.begin(), warnings.end());
-    EXPECT_EQ(sorted_names(loaded), Strings{"good"});
-    EXPECT_EQ(warnings,
-              (Strings{
-                  "Skipping " + commands +
-                      "/empty.md: the command name '' cannot be used in a path (it is empty)",
-                  "Skipping " + commands +
-                      "/title.md: the command name 'a\\e]0;PWNED\\x07\\e[2J' cannot be used in a "
-                      "path (it holds a control character)",
-                  "Skipping " + commands +
-                      "/up.md: the command name '../../../outside/notes' cannot be used in a path "
-                      "(it holds \"/\")",
-              }));
-  });
+  std::vector<SlashCommand> loaded;
+  auto warnings = test::warnings_of([&] { loaded = load_commands(workspace.app() / "commands"); });
+  std::sort(warnings.begin(), warnings.end());
+  EXPECT_EQ(sorted_names(loaded), Strings{"good"});
+  EXPECT_EQ(warnings,
+            (Strings{
+                "Skipping " + commands +
+                    "/empty.md: the command name '' cannot be used in a path (it is empty)",
+                "Skipping " + commands +
+                    "/title.md: the command name 'a\\e]0;PWNED\\x07\\e[2J' cannot be used in a "
+                    "path (it holds a control character)",
+                "Skipping " + commands +
+                    "/up.md: the command name '../../../outside/notes' cannot be used in a path "
+                    "(it holds \"/\")",
+            }));
 }
 
 TEST(CommandLoad, OneBadFileFailsTheWholeLoad) {

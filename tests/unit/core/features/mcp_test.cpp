@@ -6,9 +6,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "support/captured_stderr.hpp"
+#include "support/captured_log.hpp"
 #include "support/errors.hpp"
-#include "support/fresh_process.hpp"
 #include "support/temp_dir.hpp"
 #include "utils/logs.hpp"
 
@@ -137,11 +136,9 @@ TEST(McpParse, NullOptionalKeysAreAbsentAndUnknownSpellingsIgnored) {
             (std::vector<std::string>{"type", "command", "args"}));
 }
 
-// The warning lines parsing `text` writes with warnings on; run in a fresh
-// process, since the log settings are set once.
-std::string warnings_of(const test::TempDir& dir, const std::string& text) {
-  utils::logs::init({false, utils::logs::Level::warn});
-  return test::captured_stderr(dir, [&] { parse_mcp_feature(text); });
+// The warning records parsing `text` reports.
+std::string warning_records(const std::string& text) {
+  return test::captured_log(utils::logs::Level::warn, [&] { parse_mcp_feature(text); });
 }
 
 TEST(McpOptions, OneMisfitDropsEveryOptionButKeepsTheServerWithAWarning) {
@@ -176,24 +173,20 @@ TEST(McpOptions, OneMisfitDropsEveryOptionButKeepsTheServerWithAWarning) {
        "`bearerTokenEnvVar` does not fit (invalid type: integer `5`, expected a string at line 1 "
        "column 88)"},
   };
-  FENNOWICK_IN_FRESH_PROCESS({
-    test::TempDir dir;
-    for (const Case& c : misfits) {
-      const std::string text =
-          std::string("{$schema: 's', servers: {a: {type: 'stdio', command: 'c', args: [], ") +
-          c.options + "}}}";
-      const McpFeature document = parse_mcp_feature(text);
-      EXPECT_EQ(document.servers.at("a").options, std::nullopt) << c.options;
-      EXPECT_EQ(key_order(server_context(text, "a")),
-                (std::vector<std::string>{"type", "command", "args"}))
-          << c.options;
-      EXPECT_EQ(warnings_of(dir, text), prefix + c.warning + suffix) << c.options;
-    }
-    EXPECT_EQ(warnings_of(dir,
-                          "{$schema: 's', servers: {a: {type: 'sse', url: 'u', required: "
-                          "true, Disabled: 'yes', disabled: null}}}"),
-              "");
-  });
+  for (const Case& c : misfits) {
+    const std::string text =
+        std::string("{$schema: 's', servers: {a: {type: 'stdio', command: 'c', args: [], ") +
+        c.options + "}}}";
+    const McpFeature document = parse_mcp_feature(text);
+    EXPECT_EQ(document.servers.at("a").options, std::nullopt) << c.options;
+    EXPECT_EQ(key_order(server_context(text, "a")),
+              (std::vector<std::string>{"type", "command", "args"}))
+        << c.options;
+    EXPECT_EQ(warning_records(text), prefix + c.warning + suffix) << c.options;
+  }
+  EXPECT_EQ(warning_records("{$schema: 's', servers: {a: {type: 'sse', url: 'u', required: "
+                            "true, Disabled: 'yes', disabled: null}}}"),
+            "");
 }
 
 TEST(McpContext, ServerKeysFollowTypeThenOptionsThenOwnKeys) {

@@ -5,9 +5,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "support/captured_stderr.hpp"
+#include "support/captured_log.hpp"
 #include "support/errors.hpp"
-#include "support/fresh_process.hpp"
 #include "unit/core/features/workspace.hpp"
 #include "utils/logs.hpp"
 
@@ -128,12 +127,11 @@ TEST(SkillMarkdown, RoundTrip) {
   }
 }
 
-// Loads the skills of `workspace` with the log going to a file; returns the
-// sorted skill names and the log lines.
+// Loads the skills of `workspace`; returns the sorted skill names and the sorted warning
+// records.
 std::pair<Strings, Strings> load_with_log(const test::Workspace& workspace) {
-  utils::logs::init({false, utils::logs::Level::warn});
   Strings names;
-  const std::string log = test::captured_stderr(workspace.dir(), [&] {
+  const std::string log = test::captured_log(utils::logs::Level::warn, [&] {
     for (const Skill& skill : load_skills(workspace.app() / "skills"))
       names.push_back(skill.metadata.name);
   });
@@ -159,21 +157,19 @@ TEST(SkillLoad, SkipsWithWarningsAndLoadsMismatchedNames) {
   std::filesystem::create_symlink(workspace.app() / "skills" / "review",
                                   workspace.app() / "skills" / "linked");
   const std::string skills = (workspace.app() / "skills").string();
-  FENNOWICK_IN_FRESH_PROCESS({
-    const auto loaded = load_with_log(workspace);
-    EXPECT_EQ(loaded.first, (Strings{"pdf", "review", "review"}));
-    EXPECT_EQ(loaded.second,
-              (Strings{
-                  "[ WARN] Skill directory '" + skills + "/empty' has no SKILL.md, skipping",
-                  "[ WARN] Skill directory '" + skills + "/nested' has no SKILL.md, skipping",
-                  "[ WARN] Skill directory name 'linked' does not match name 'review' in "
-                  "SKILL.md (path: " +
-                      skills + "/linked/SKILL.md)",
-                  "[ WARN] Skill directory name 'pdf-tools' does not match name 'pdf' in "
-                  "SKILL.md (path: " +
-                      skills + "/pdf-tools/SKILL.md)",
-              }));
-  });
+  const auto loaded = load_with_log(workspace);
+  EXPECT_EQ(loaded.first, (Strings{"pdf", "review", "review"}));
+  EXPECT_EQ(loaded.second,
+            (Strings{
+                "[ WARN] Skill directory '" + skills + "/empty' has no SKILL.md, skipping",
+                "[ WARN] Skill directory '" + skills + "/nested' has no SKILL.md, skipping",
+                "[ WARN] Skill directory name 'linked' does not match name 'review' in "
+                "SKILL.md (path: " +
+                    skills + "/linked/SKILL.md)",
+                "[ WARN] Skill directory name 'pdf-tools' does not match name 'pdf' in "
+                "SKILL.md (path: " +
+                    skills + "/pdf-tools/SKILL.md)",
+            }));
 }
 
 TEST(SkillLoad, NamesThatAreNoPlainPathComponentAreSkipped) {
@@ -185,27 +181,25 @@ TEST(SkillLoad, NamesThatAreNoPlainPathComponentAreSkipped) {
   workspace.write("skills/a\x1b[2J/SKILL.md", skill_file("fine"));
   workspace.write("skills/back\\slash/SKILL.md", skill_file("other"));
   const std::string skills = (workspace.app() / "skills").string();
-  FENNOWICK_IN_FRESH_PROCESS({
-    const auto loaded = load_with_log(workspace);
-    EXPECT_EQ(loaded.first, Strings{"good"});
-    EXPECT_EQ(loaded.second,
-              (Strings{
-                  "[ WARN] Skipping " + skills +
-                      "/a\\e[2J: the skill directory name 'a\\e[2J' cannot be used in a path (it "
-                      "holds a control character)",
-                  "[ WARN] Skipping " + skills +
-                      "/back\\slash: the skill directory name 'back\\slash' cannot be used in a "
-                      "path (it holds \"\\\")",
-                  "[ WARN] Skipping " + skills +
-                      "/dot/SKILL.md: the skill name '.' cannot be used in a path (it is \".\")",
-                  "[ WARN] Skipping " + skills +
-                      "/lf/SKILL.md: the skill name 'x\\n*\\n!keep' cannot be used in a path (it "
-                      "holds a control character)",
-                  "[ WARN] Skipping " + skills +
-                      "/up/SKILL.md: the skill name '../../outside' cannot be used in a path (it "
-                      "holds \"/\")",
-              }));
-  });
+  const auto loaded = load_with_log(workspace);
+  EXPECT_EQ(loaded.first, Strings{"good"});
+  EXPECT_EQ(loaded.second,
+            (Strings{
+                "[ WARN] Skipping " + skills +
+                    "/a\\e[2J: the skill directory name 'a\\e[2J' cannot be used in a path (it "
+                    "holds a control character)",
+                "[ WARN] Skipping " + skills +
+                    "/back\\slash: the skill directory name 'back\\slash' cannot be used in a "
+                    "path (it holds \"\\\")",
+                "[ WARN] Skipping " + skills +
+                    "/dot/SKILL.md: the skill name '.' cannot be used in a path (it is \".\")",
+                "[ WARN] Skipping " + skills +
+                    "/lf/SKILL.md: the skill name 'x\\n*\\n!keep' cannot be used in a path (it "
+                    "holds a control character)",
+                "[ WARN] Skipping " + skills +
+                    "/up/SKILL.md: the skill name '../../outside' cannot be used in a path (it "
+                    "holds \"/\")",
+            }));
 }
 
 TEST(SkillLoad, OneBadSkillFailsTheWholeLoad) {
