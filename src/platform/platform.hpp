@@ -88,6 +88,12 @@ std::error_code flush_file_system(const std::filesystem::path& p);
 /// what it points to. Returns the system error, else no error.
 std::error_code unlink_file(const std::filesystem::path& p);
 
+/// Renames `from` over `to`, replacing what is there: a file, or a link itself, never what it
+/// points to (on Windows a link to a folder too, which the system cannot rename over, so it is
+/// moved aside for the moment of the rename and put back when the rename fails). A folder at
+/// `to` is left alone ("Is a directory"). Returns the system error, else no error.
+std::error_code replace_entry(const std::filesystem::path& from, const std::filesystem::path& to);
+
 /// Deletes `p` when it is an empty directory. Returns the system error, else no error.
 std::error_code remove_empty_dir(const std::filesystem::path& p);
 

@@ -180,6 +180,12 @@ std::error_code unlink_file(const std::filesystem::path& p) {
   return {};
 }
 
+std::error_code replace_entry(const std::filesystem::path& from, const std::filesystem::path& to) {
+  // rename(2) replaces a link itself and refuses to put a file in a folder's place.
+  if (::rename(from.c_str(), to.c_str()) != 0) return {errno, std::generic_category()};
+  return {};
+}
+
 std::error_code remove_empty_dir(const std::filesystem::path& p) {
   if (::rmdir(p.c_str()) != 0) return {errno, std::generic_category()};
   return {};

@@ -270,6 +270,67 @@ std::error_code unlink_file(const std::filesystem::path& p) {
   return wide::last_error();
 }
 
+namespace {
+
+// A name beside `p` in the form of the program's temporary files (".{name}.{16 hex}.tmp"), so
+// that one left by a crash is found and removed as theirs are.
+std::filesystem::path aside_name(const std::filesystem::path& p) {
+  static std::atomic<std::uint64_t> counter{0};
+  const std::uint64_t unique = (static_cast<std::uint64_t>(::GetCurrentProcessId()) << 40) ^
+                               (::GetTickCount64() << 20) ^ ++counter;
+  wchar_t digits[17];
+  std::swprintf(digits, 17, L"%016llx", static_cast<unsigned long long>(unique));
+  return p.parent_path() / (L"." + p.filename().wstring() + L"." + digits + L".tmp");
+}
+
+bool move(const std::filesystem::path& from, const std::filesystem::path& to, DWORD flags) {
+  // Write-through: the rename has reached the disk when the call returns.
+  return ::MoveFileExW(from.c_str(), to.c_str(), flags | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+// A folder's entry, a link to one included, cannot be renamed over, nor renamed over anything:
+// the old entry goes aside, the new one takes its name, and the old one comes back when that
+// fails.
+std::error_code replace_by_moving_aside(const std::filesystem::path& from,
+                                        const std::filesystem::path& to) {
+  const std::filesystem::path aside = aside_name(to);
+  if (!move(to, aside, 0)) return wide::last_error();
+  if (!move(from, to, 0)) {
+    const std::error_code error = wide::last_error();
+    move(aside, to, 0);
+    return error;
+  }
+  // The rename is done; an old link that cannot be removed is no failure of it.
+  unlink_file(aside);
+  return {};
+}
+
+}  // namespace
+
+std::error_code replace_entry(const std::filesystem::path& from, const std::filesystem::path& to) {
+  const DWORD found = attributes(to);
+  if (found == INVALID_FILE_ATTRIBUTES) {
+    if (!is_missing(::GetLastError())) return wide::last_error();
+    if (!move(from, to, 0)) return wide::last_error();
+    return {};
+  }
+  if (is_directory(found) && !is_reparse_point(found))
+    return std::make_error_code(std::errc::is_a_directory);
+  if (is_directory(found) || is_directory(attributes(from)))
+    return replace_by_moving_aside(from, to);
+  // The rename replaces a link itself, never what it points to.
+  if (move(from, to, MOVEFILE_REPLACE_EXISTING)) return {};
+  // A read-only file is replaced as it would be on POSIX, where only the folder's bits count.
+  if (::GetLastError() == ERROR_ACCESS_DENIED && (found & FILE_ATTRIBUTE_READONLY) &&
+      ::SetFileAttributesW(to.c_str(), found & ~FILE_ATTRIBUTE_READONLY)) {
+    if (move(from, to, MOVEFILE_REPLACE_EXISTING)) return {};
+    const std::error_code error = wide::last_error();
+    ::SetFileAttributesW(to.c_str(), found);
+    return error;
+  }
+  return wide::last_error();
+}
+
 std::error_code remove_empty_dir(const std::filesystem::path& p) {
   const DWORD found = attributes(p);
   if (found == INVALID_FILE_ATTRIBUTES) return wide::last_error();
