@@ -94,6 +94,21 @@ check "undeploy succeeds" test "$status" -eq 0
 check "undeploy removes what it deployed" test ! -e .mycode/commands/hello.md -a ! -e .mycode/mcp.json
 check "undeploy keeps the edited file" test -f .mycode/instructions.md
 
+# Names beyond ASCII that the program joins to paths, and the deployed paths it stores and
+# reads back, name the same files on the disk.
+run commands new "thé" -d "Tea" --no-deploy
+check "a command's file has its name" test -f ".fennowick/commands/thé.md"
+run skills new "café" -d "Coffee" --no-deploy
+check "a skill's folder has its name" test -f ".fennowick/skills/café/SKILL.md"
+run deploy --offline
+check "a deploy with names beyond ASCII succeeds" test "$status" -eq 0
+check "the command is deployed under its name" test -f ".mycode/commands/thé.md"
+run undeploy --force
+check "undeploy succeeds on names beyond ASCII" test "$status" -eq 0
+check "undeploy removes the command deployed under its name" test ! -e ".mycode/commands/thé.md"
+run skills rm "café" --force
+check "a skill is removed by its name" test ! -e ".fennowick/skills/café"
+
 # At a terminal: the prompts read keys (arrows, Home, End, Delete, Esc, Ctrl-C, text beyond
 # ASCII) and draw in UTF-8, and a cancelled prompt ends the command as the user asked.
 at_terminal() {  # <steps as JSON> <arguments...>

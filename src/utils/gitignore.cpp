@@ -200,13 +200,13 @@ std::optional<std::string> entry_text(std::string relative) {
         fmt::format("Leaving {} out of .gitignore: its path holds a line break", relative));
     return std::nullopt;
   }
-  const path p(relative);
+  const path p = utils::path::from_utf8(relative);
   const bool dotted =
       std::any_of(p.begin(), p.end(), [](const path& part) { return part == "." || part == ".."; });
   if (!dotted) return relative;
   const path normal = p.lexically_normal();
   if (normal.empty() || normal == "." || *normal.begin() == "..") return std::nullopt;
-  return normal.generic_string();
+  return utils::path::generic_utf8(normal);
 }
 
 void write_if_changed(const path& file, std::string_view old_text, std::string_view new_text) {
