@@ -1,6 +1,6 @@
 // Which provider writes a target path that several providers render for the
 // same source item: the smallest provider name wins, the others are losers.
-// The rendering of each provider's path is in utils/dedup_resolve.hpp.
+// The rendering of each provider's path is in templates/dedup_resolve.hpp.
 #pragma once
 
 #include <filesystem>

@@ -62,6 +62,7 @@ class Capture {
   /// The records kept so far, each one line (or more, for a text of several) ending in "\n".
   std::string text() const;
 
+  /// Where a capture keeps its records: the logger's own.
   struct Sink;
 
  private:

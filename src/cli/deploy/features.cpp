@@ -8,9 +8,9 @@
 
 #include "cli/deploy/kinds.hpp"
 #include "core/config/queries.hpp"
+#include "templates/dedup_resolve.hpp"
 #include "templates/renderer.hpp"
 #include "utils/dedup.hpp"
-#include "utils/dedup_resolve.hpp"
 #include "utils/json.hpp"
 #include "utils/logs.hpp"
 #include "utils/parallel.hpp"

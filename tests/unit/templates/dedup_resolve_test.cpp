@@ -1,4 +1,4 @@
-#include "utils/dedup_resolve.hpp"
+#include "templates/dedup_resolve.hpp"
 
 #include <string>
 #include <vector>
