@@ -16,6 +16,7 @@ if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
 fi
 
 passed=0
+skipped=0
 failed=0
 failures=()
 while IFS= read -r program; do
@@ -26,16 +27,23 @@ while IFS= read -r program; do
   status=$?
   ran_ok=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) test.*/\1/p' "$log" | tail -1)
   ran_bad=$(sed -n 's/^\[  FAILED  \] \([0-9]*\) test.*/\1/p' "$log" | tail -1)
+  ran_skipped=$(sed -n 's/^\[  SKIPPED \] \([0-9]*\) test.*/\1/p' "$log" | tail -1)
   passed=$((passed + ${ran_ok:-0}))
+  skipped=$((skipped + ${ran_skipped:-0}))
   failed=$((failed + ${ran_bad:-0}))
   if ((status != 0)); then
     ((${ran_bad:-0} > 0)) || failed=$((failed + 1))
     failures+=("$name")
     echo "test-windows: $name failed (status $status):"
-    grep -E '^\[  FAILED  \]|Failure|error' "$log" | head -40 | sed 's/^/    /'
+    grep -aE '^\[  FAILED  \]|Failure|error' "$log" | head -40 | sed 's/^/    /'
   else
-    echo "test-windows: $name: ${ran_ok:-0} passed"
+    echo "test-windows: $name: ${ran_ok:-0} passed, ${ran_skipped:-0} skipped"
   fi
+  # Why tests were skipped, each reason once with how many it skipped (the Windows programs
+  # end their lines with CRLF).
+  tr -d '\r' <"$log" | grep -a -A1 ': Skipped$' | grep -av -e ': Skipped$' -e '^--$' |
+    sort | uniq -c | sed 's/^ *\([0-9]*\) /    skipped \1: /'
+
 done < <(find "$build" -name '*_tests.exe' -not -path '*/deps/*' | sort)
 
 if bash "$root/scripts/windows/e2e.sh" "$build/src/fennowick.exe" wine; then
@@ -47,5 +55,5 @@ fi
 wineserver -k 2>/dev/null || true
 
 ((${#failures[@]} == 0)) || echo "test-windows: failing: ${failures[*]}"
-echo "test-windows: $passed passed, $failed failed"
+echo "test-windows: $passed passed, $skipped skipped, $failed failed"
 ((failed == 0))

@@ -150,6 +150,20 @@ enum class EntryKind { missing, file, directory, link, other };
 /// `missing` when nothing is there. Sets `error` when the entry cannot be read.
 EntryKind entry_kind(const std::filesystem::path& p, std::error_code& error);
 
+/// An entry's kind with its permission bits (on Windows, from the read-only attribute: every
+/// write bit off when it is set, all bits on when not).
+struct EntryStatus {
+  EntryKind kind = EntryKind::missing;
+  std::filesystem::perms permissions = std::filesystem::perms::unknown;
+};
+
+/// `entry_kind` with the entry's permission bits, from the same one look.
+EntryStatus entry_status(const std::filesystem::path& p, std::error_code& error);
+
+/// `entry_kind` of an entry a directory listing gave; where the listing already tells the
+/// kind, the entry is not looked at again.
+EntryKind listed_kind(const std::filesystem::directory_entry& entry, std::error_code& error);
+
 /// The path the link `p` holds, as written in it. Sets `error` when `p` is no link.
 std::filesystem::path read_link(const std::filesystem::path& p, std::error_code& error);
 

@@ -275,11 +275,11 @@ void clean_up_on_stop(void (*clean_up)()) {
   });
 }
 
-EntryKind entry_kind(const std::filesystem::path& p, std::error_code& error) {
-  const auto status = std::filesystem::symlink_status(p, error);
-  if (error == std::errc::no_such_file_or_directory) error.clear();
-  if (error) return EntryKind::missing;
-  switch (status.type()) {
+namespace {
+
+EntryKind kind_of(std::filesystem::file_type type) {
+  switch (type) {
+    case std::filesystem::file_type::none:
     case std::filesystem::file_type::not_found:
       return EntryKind::missing;
     case std::filesystem::file_type::symlink:
@@ -291,6 +291,30 @@ EntryKind entry_kind(const std::filesystem::path& p, std::error_code& error) {
     default:
       return EntryKind::other;
   }
+}
+
+}  // namespace
+
+EntryStatus entry_status(const std::filesystem::path& p, std::error_code& error) {
+  const auto status = std::filesystem::symlink_status(p, error);
+  if (error == std::errc::no_such_file_or_directory) error.clear();
+  if (error) return {};
+  return {kind_of(status.type()), status.permissions()};
+}
+
+EntryKind entry_kind(const std::filesystem::path& p, std::error_code& error) {
+  return entry_status(p, error).kind;
+}
+
+EntryKind listed_kind(const std::filesystem::directory_entry& entry, std::error_code& error) {
+  error.clear();
+  // The tests read the type the listing gave; only an entry it gave none for is looked at.
+  std::error_code ec;
+  if (entry.is_symlink(ec)) return EntryKind::link;
+  if (!ec && entry.is_directory(ec)) return EntryKind::directory;
+  if (!ec && entry.is_regular_file(ec)) return EntryKind::file;
+  if (!ec) return EntryKind::other;
+  return entry_kind(entry.path(), error);
 }
 
 std::filesystem::path read_link(const std::filesystem::path& p, std::error_code& error) {

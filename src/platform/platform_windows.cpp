@@ -476,17 +476,33 @@ void clean_up_on_stop(void (*clean_up)()) {
   });
 }
 
-EntryKind entry_kind(const std::filesystem::path& p, std::error_code& error) {
+EntryStatus entry_status(const std::filesystem::path& p, std::error_code& error) {
   error.clear();
   const DWORD found = attributes(p);
   if (found == INVALID_FILE_ATTRIBUTES) {
     if (!is_missing(::GetLastError())) error = wide::last_error();
-    return EntryKind::missing;
+    return {};
   }
-  if (is_reparse_point(found)) return EntryKind::link;
-  if (is_directory(found)) return EntryKind::directory;
-  if (found & FILE_ATTRIBUTE_DEVICE) return EntryKind::other;
-  return EntryKind::file;
+  namespace stdfs = std::filesystem;
+  // The read-only attribute is all the permission a Windows file carries.
+  const stdfs::perms permissions =
+      (found & FILE_ATTRIBUTE_READONLY)
+          ? stdfs::perms::all & ~(stdfs::perms::owner_write | stdfs::perms::group_write |
+                                  stdfs::perms::others_write)
+          : stdfs::perms::all;
+  if (is_reparse_point(found)) return {EntryKind::link, permissions};
+  if (is_directory(found)) return {EntryKind::directory, permissions};
+  if (found & FILE_ATTRIBUTE_DEVICE) return {EntryKind::other, permissions};
+  return {EntryKind::file, permissions};
+}
+
+EntryKind entry_kind(const std::filesystem::path& p, std::error_code& error) {
+  return entry_status(p, error).kind;
+}
+
+EntryKind listed_kind(const std::filesystem::directory_entry& entry, std::error_code& error) {
+  // The standard library's listing takes a link to a folder for the folder: ask the system.
+  return entry_kind(entry.path(), error);
 }
 
 std::filesystem::path read_link(const std::filesystem::path& p, std::error_code& error) {

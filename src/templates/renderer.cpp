@@ -62,34 +62,46 @@ std::string load_template_text(const TargetRequest& request, const std::string& 
                       [&] { return utils::fs::read_to_string(file); });
 }
 
-/// Where the unit's write lands, found before anything is read or written.
-struct Landing {
-  /// The real path of the file a write in place changes, links followed.
-  fs::path real;
-  /// Whether the target is the link an earlier link-mode deploy left there: it is removed and
-  /// the file written in its place.
-  bool old_link = false;
+/// What stands at the target, as far as the unit looked before reading it.
+enum class AtTarget {
+  /// Not looked at (the kinds that never link), or not to be seen.
+  unseen,
+  /// No link.
+  plain,
+  /// The link an earlier link-mode deploy left there (its own text leads to the source link
+  /// mode points to): it is removed and the file written in its place.
+  old_link,
+  /// Any other link.
+  link,
 };
 
-Landing find_landing(const TargetRequest& request) {
+// Costs one look at the target for the kinds that link, none for the others.
+AtTarget look_at_target(const TargetRequest& request) {
   const fs::path& target = request.target;
-  Landing landing{
-      with_context([&] { return fmt::format("failed to write file in {}", target.string()); },
-                   [&] { return request.sources.real_landing(target); })};
+  if (!request.link_source) return AtTarget::unseen;
   std::error_code ec;
-  if (!request.link_source || !utils::fs::is_link(target)) return landing;
+  const platform::EntryKind kind = platform::entry_kind(target, ec);
+  if (ec) return AtTarget::unseen;
+  if (kind != platform::EntryKind::link) return AtTarget::plain;
+  const fs::path landing =
+      with_context([&] { return fmt::format("failed to write file in {}", target.string()); },
+                   [&] { return request.sources.real_landing(target); });
   const fs::path source = platform::resolve_links(*request.link_source, ec);
-  landing.old_link = !ec && source == landing.real;
-  return landing;
+  return !ec && source == landing ? AtTarget::old_link : AtTarget::link;
 }
 
 // Nothing lands on a source: neither the write through the target's links nor the removal of
-// the old link, which the folder it stands in might hold.
-void refuse_sources(const TargetRequest& request, const Landing& landing) {
-  const fs::path changed =
-      landing.old_link ? request.sources.real_entry(request.target) : landing.real;
-  if (request.sources.contains(changed))
-    throw utils::sources::leads_to_source(request.target, changed);
+// the old link, which the folder it stands in might hold. Looked at only once a change is
+// certain, since a file left as it is changes nothing wherever it leads.
+void refuse_sources(const TargetRequest& request, AtTarget at) {
+  const fs::path& target = request.target;
+  const bool itself = at == AtTarget::plain || at == AtTarget::old_link;
+  const fs::path changed = with_context(
+      [&] { return fmt::format("failed to write file in {}", target.string()); },
+      [&] {
+        return itself ? request.sources.real_entry(target) : request.sources.real_landing(target);
+      });
+  if (request.sources.contains(changed)) throw utils::sources::leads_to_source(target, changed);
 }
 
 /// What the target file should hold, whether it came from a merge, and what the cache records
@@ -151,9 +163,9 @@ std::variant<Content, std::string> merge_into_existing(const TargetRequest& requ
 // The edited-file rule: only a rendering equal to the recorded one looks at the file.
 std::optional<FileOutcome> unchanged_or_edited(const TargetRequest& request,
                                                const std::string& hash, const Content& content,
-                                               const Landing& landing) {
+                                               AtTarget at) {
   if (request.force == Force::yes || !request.cached || request.cached->hash != hash) return {};
-  if (landing.old_link) return {};
+  if (at == AtTarget::old_link) return {};
   const std::optional<std::string> on_disk = utils::hash::sha256_file(request.target);
   if (!on_disk) return {};
   if (*on_disk == request.cached->hash) return FileOutcome{FileOutcome::Unchanged{}};
@@ -164,20 +176,17 @@ std::optional<FileOutcome> unchanged_or_edited(const TargetRequest& request,
 }
 
 void write_target(const TargetRequest& request, const Content& content, const std::string& hash,
-                  const Landing& landing) {
+                  AtTarget at) {
   const fs::path& target = request.target;
   with_context([&] { return fmt::format("failed to write file in {}", target.string()); },
                [&] {
-                 if (landing.old_link) {
-                   utils::fs::remove_file(target);
-                 } else {
-                   // A file its owner may not write stays as the user made it.
-                   utils::fs::require_owner_write(landing.real);
-                 }
-                 // A merge lands only over the file it read: a change saved meanwhile stays.
+                 if (at == AtTarget::old_link) utils::fs::remove_file(target);
+                 // A file its owner may not write stays as the user made it; a merge lands
+                 // only over the file it read: a change saved meanwhile stays.
                  request.staged.write(
                      target, content.text,
                      {.lands = request.new_file_lands,
+                      .read_only = utils::fs::ReadOnly::keep,
                       .made_from = content.made_from ? &*content.made_from : nullptr,
                       .hash = hash});
                });
@@ -209,12 +218,13 @@ std::string render_provider_template(const variables::Templater& templater,
 
 FileOutcome render_to_target(const variables::Templater& templater, const TargetRequest& request) {
   std::string rendered = render_provider_template(templater, request);
-  const Landing landing = find_landing(request);
+  const AtTarget at = look_at_target(request);
+  const bool old_link = at == AtTarget::old_link;
   // A merge writes what it made of the file it read: no other unit may write it in between.
   std::unique_lock<std::mutex> held;
-  if (!landing.old_link && utils::merge::merge_format(request.target))
+  if (!old_link && utils::merge::merge_format(request.target))
     held = request.staged.hold(request.target);
-  auto merged = landing.old_link
+  auto merged = old_link
                     ? Content{std::move(rendered), false, merge_record(request, false, nullptr)}
                     : merge_into_existing(request, std::move(rendered));
   if (const auto* reason = std::get_if<std::string>(&merged)) {
@@ -224,12 +234,12 @@ FileOutcome render_to_target(const variables::Templater& templater, const Target
   }
   Content& content = std::get<Content>(merged);
   const std::string hash = utils::hash::sha256_hex(content.text);
-  if (auto kept = unchanged_or_edited(request, hash, content, landing)) return *std::move(kept);
-  refuse_sources(request, landing);
+  if (auto kept = unchanged_or_edited(request, hash, content, at)) return *std::move(kept);
+  refuse_sources(request, at);
   if (request.dry_run == DryRun::yes) {
     return FileOutcome{FileOutcome::Planned{request.target, std::move(content.text)}};
   }
-  write_target(request, content, hash, landing);
+  write_target(request, content, hash, at);
   return FileOutcome{
       FileOutcome::Written{{hash, request.target.string(), std::move(content.merge_record)}}};
 }

@@ -37,7 +37,7 @@ constexpr int MAX_LINK_HOPS = 40;
 // it is no link, is also what following links would give.
 struct Destination {
   path file;
-  std::filesystem::file_status status;
+  platform::EntryStatus status;
 };
 
 Destination link_destination(const path& p) {
@@ -45,8 +45,8 @@ Destination link_destination(const path& p) {
   for (int hops = 0; hops < MAX_LINK_HOPS; ++hops) {
     std::error_code ec;
     // The platform's test: Windows' standard library takes a link to a folder for the folder.
-    if (platform::entry_kind(current, ec) != platform::EntryKind::link)
-      return {current, std::filesystem::symlink_status(current, ec)};
+    const platform::EntryStatus status = platform::entry_status(current, ec);
+    if (status.kind != platform::EntryKind::link) return {current, status};
     const path next = platform::read_link(current, ec);
     if (ec) throw system_error(ec);
     current = next.is_absolute() ? next : current.parent_path() / next;
@@ -149,9 +149,8 @@ path temporary_path(const path& file) {
 // Writes `bytes` to a new temporary file beside `file`, with the permission bits `old` of
 // `file` when it exists, and makes the missing folders above `file` unless told not to;
 // returns the temporary's path. Nothing is left behind on failure.
-path write_temporary(const path& file, std::string_view bytes,
-                     const std::filesystem::file_status& old, platform::FlushFile flush,
-                     CreateParents parents, platform::FileStamp* stamp) {
+path write_temporary(const path& file, std::string_view bytes, const platform::EntryStatus& old,
+                     platform::FlushFile flush, CreateParents parents, platform::FileStamp* stamp) {
   constexpr int ATTEMPTS = 8;
   for (int attempt = 1;; ++attempt) {
     const path temporary = temporary_path(file);
@@ -172,8 +171,8 @@ path write_temporary(const path& file, std::string_view bytes,
     // An existing file of that name belongs to another writer: try another name.
     if (ec == std::errc::file_exists && attempt < ATTEMPTS) continue;
     if (ec == std::errc::file_exists) throw system_error(ec);
-    if (!ec && std::filesystem::exists(old))
-      std::filesystem::permissions(temporary, old.permissions(), ec);
+    if (!ec && old.kind != platform::EntryKind::missing)
+      std::filesystem::permissions(temporary, old.permissions, ec);
     if (!ec) return temporary;
     remove_own(utils::path::utf8(temporary));
     throw system_error(ec);
@@ -194,7 +193,7 @@ Staged stage(const path& p, const Destination& destination, std::string_view byt
              platform::FileStamp* stamp = nullptr) {
   const auto& [file, old] = destination;
   // The rename could not replace a folder: that fails now, before anything is written.
-  if (std::filesystem::is_directory(old))
+  if (old.kind == platform::EntryKind::directory)
     throw system_error(std::make_error_code(std::errc::is_a_directory));
   path temporary =
       write_temporary(file, bytes, old, flush, file == p ? parents : CreateParents::no, stamp);
@@ -202,7 +201,7 @@ Staged stage(const path& p, const Destination& destination, std::string_view byt
   staged.temporary.temporary = utils::path::utf8(temporary);
   staged.temporary.file = utils::path::utf8(file);
   if (file != p) staged.temporary.target = utils::path::utf8(p);
-  staged.replaces = std::filesystem::exists(old);
+  staged.replaces = old.kind != platform::EntryKind::missing;
   return staged;
 }
 
@@ -356,6 +355,10 @@ StagedWrites::~StagedWrites() {
 
 void StagedWrites::write(const path& p, std::string_view bytes, const StagedWrite& how) {
   const Destination destination = link_destination(p);
+  if (how.read_only == ReadOnly::keep && destination.status.kind != platform::EntryKind::missing &&
+      (destination.status.permissions & std::filesystem::perms::owner_write) ==
+          std::filesystem::perms::none)
+    throw system_error(std::make_error_code(std::errc::permission_denied));
   remove_leftovers(destination.file);
   auto [staged, replaces] = stage(p, destination, bytes, how.parents, platform::FlushFile::no);
   // No old content is at stake, and the rename costs least while the folder is in use.
@@ -612,14 +615,6 @@ void symlink(const path& source, const path& link) {
 
 path link_chain_end(const path& p) {
   return link_destination(p).file;
-}
-
-void require_owner_write(const path& p) {
-  std::error_code ec;
-  const auto status = std::filesystem::status(p, ec);
-  if (!std::filesystem::exists(status)) return;
-  if ((status.permissions() & std::filesystem::perms::owner_write) == std::filesystem::perms::none)
-    throw system_error(std::make_error_code(std::errc::permission_denied));
 }
 
 bool is_link(const path& p) {

@@ -74,10 +74,16 @@ struct Temporary {
 /// it: it may when nothing relies on that file until then.
 enum class NewFileLands { at_commit, at_once };
 
+/// Whether a file whose owner's write permission is off may be replaced.
+enum class ReadOnly { replace, keep };
+
 /// What a staged write knows beyond its bytes.
 struct StagedWrite {
   NewFileLands lands = NewFileLands::at_commit;
   CreateParents parents = CreateParents::yes;
+  /// `keep`: a file there (links followed) that its owner may not write fails the write with
+  /// "Permission denied", as the user keeps it from being changed.
+  ReadOnly read_only = ReadOnly::replace;
   /// The target as read when the new content was made from it: the new content takes its
   /// place only while the file is still as read. An earlier write to the same file that waits
   /// for the commit passes its own on.
@@ -118,7 +124,8 @@ class StagedWrites {
   /// Writes `bytes` into a temporary for `p`, following links and keeping permission bits as
   /// `write_file` does, and makes the missing folders above `p` unless told not to; a new file
   /// renamed at once when `how` allows, its flush still left to the commit. Throws the
-  /// file-system error ("Is a directory" for a folder at `p`), leaving no temporary behind.
+  /// file-system error ("Is a directory" for a folder at `p`, "Permission denied" for a file
+  /// `how` keeps), leaving no temporary behind.
   void write(const path& p, std::string_view bytes, const StagedWrite& how);
 
   /// `write` with nothing known beyond the bytes.
@@ -234,10 +241,6 @@ void remove_tree(const path& p);
 /// links (which may not exist). Throws the file-system error of a link that cannot be read,
 /// or of a chain too long.
 path link_chain_end(const path& p);
-
-/// Throws "Permission denied" when the file at `p` (links followed) has its owner's write
-/// permission off: the user keeps it from being changed. Nothing there is fine.
-void require_owner_write(const path& p);
 
 /// Deletes the file or link at `p` (a link as a link; a directory never). Returns false when
 /// nothing is there; throws any other file-system error.

@@ -245,13 +245,14 @@ std::vector<std::string> collapse_entries(const std::vector<std::string>& relati
   const std::set<path> collected = collapsed_dirs(directories, root, deployed);
   for (const auto& dir : collected) {
     if (has_collected_ancestor(dir, collected)) continue;
-    std::string text = dir.string();
+    // Git reads "/" as the separator on every system, and a backslash as an escape.
+    std::string text = utils::path::generic_utf8(dir);
     if (!ends_with(text, "/")) text.push_back('/');
     result.push_back(std::move(text));
   }
   for (const auto& p : deployed) {
     if (!p.parent_path().empty() && !has_collected_ancestor(p, collected))
-      result.push_back(p.string());
+      result.push_back(utils::path::generic_utf8(p));
   }
   std::sort(result.begin(), result.end());
   return result;

@@ -1,7 +1,8 @@
 // The run's sources as real paths: the application directory as the user
 // laid it out, and wherever the links in it lead. Nothing a deploy writes,
 // merges or removes may land on one of them, whatever link at the file or at
-// a folder above it leads there. The set is made once per run; a check costs
+// a folder above it leads there. The set is made once per run, by the first
+// check, so a run that changes nothing never walks the sources; a check costs
 // one look-up of the target's real folder (shared by the files of a folder)
 // and one set look-up per component of that path.
 #pragma once
@@ -24,7 +25,7 @@ class Sources {
  public:
   /// The application directory `application_dir` and every link below it, followed; a link
   /// back up to the directory or above it is not followed, and a folder that cannot be read
-  /// gives what could. Never fails.
+  /// gives what could. Found by the first `contains`. Never fails.
   explicit Sources(const path& application_dir);
   Sources(const Sources&) = delete;
   Sources& operator=(const Sources&) = delete;
@@ -42,11 +43,15 @@ class Sources {
   path real_landing(const path& p) const;
 
  private:
-  void add_links_below(const path& app, const path& dir, int depth);
+  /// The real paths of the sources, found on the first call.
+  const std::set<std::string>& roots() const;
+  void add_links_below(const path& app, const path& dir, int depth) const;
   /// The real path of the absolute folder `folder`, remembered for the run.
   path real_folder(const path& folder) const;
 
-  std::set<std::string> roots_;
+  path application_dir_;
+  mutable std::once_flag found_;
+  mutable std::set<std::string> roots_;
   /// Real paths of folders looked up before, by their absolute path.
   mutable std::mutex mutex_;
   mutable std::unordered_map<std::string, path> real_folders_;

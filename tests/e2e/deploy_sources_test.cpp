@@ -147,6 +147,43 @@ TEST_F(DeploySources, AProviderFolderLinkedIntoTheSourcesFailsTheUnit) {
   EXPECT_EQ(deploy().status, 0);
 }
 
+// A deployed target that the user replaced by a link into the sources holding the same bytes,
+// at the file or at its folder: left alone while it looks unchanged, refused once a variable
+// change would write it.
+TEST_F(DeploySources, ATargetLinkedIntoTheSourcesIsRefusedOnceItWouldChange) {
+  struct Case {
+    const char* name;
+    const char* linked;
+    const char* into;
+  };
+  const std::vector<Case> cases = {
+      {"link at the file", ".alpha/commands/review.md", "kept/review.md"},
+      {"link at its folder", ".alpha/commands", "kept"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Workspace t;
+    ASSERT_EQ(t.deploy().status, 0);
+    const std::string deployed = t.read(".alpha/commands/review.md");
+    t.dir.write(".fennowick/kept/review.md", deployed);
+    fs::remove_all(t.root / c.linked);
+    fs::create_symlink(t.app / c.into, t.root / c.linked);
+    const RunResult unchanged = t.deploy();
+    ASSERT_EQ(unchanged.status, 0) << unchanged.err;
+    // The command and the instruction stay; the links of link mode are made again.
+    EXPECT_EQ(unchanged.out, "3 written, 2 skipped\n");
+    t.who = "Bob";
+    t.write_config("");
+    const RunResult changed = t.deploy();
+    EXPECT_NE(changed.status, 0);
+    EXPECT_THAT(changed.err,
+                HasSubstr((t.root / ".alpha/commands/review.md").string() +
+                          " leads to the source " + (t.app / "kept/review.md").string()));
+    EXPECT_EQ(t.read(".fennowick/kept/review.md"), deployed);
+    EXPECT_TRUE(fs::is_symlink(t.root / c.linked));
+  }
+}
+
 // Link mode whose link path renders onto the source it would point to: refused before the
 // source is removed.
 TEST_F(DeploySources, ALinkOntoItsOwnSourceIsRefused) {

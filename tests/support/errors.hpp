@@ -2,11 +2,16 @@
 #pragma once
 
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "utils/error.hpp"
 
 namespace fennowick::test {
+
+/// The system's own text for `condition` as the program reports it: the C library's on POSIX,
+/// the text of the matching Windows error on Windows.
+std::string system_message(std::errc condition);
 
 /// The messages of what `body` throws, outermost first; empty when it does not throw.
 template <class Body>

@@ -91,22 +91,6 @@ std::string gzip(const std::string& text) {
   return out;
 }
 
-std::optional<std::string> current_env(const std::string& name) {
-  const char* value = std::getenv(name.c_str());
-  if (value == nullptr) return std::nullopt;
-  return std::string(value);
-}
-
-void apply_env(const EnvChanges& changes) {
-  for (const auto& [name, value] : changes) {
-    if (value) {
-      ::setenv(name.c_str(), value->c_str(), 1);
-    } else {
-      ::unsetenv(name.c_str());
-    }
-  }
-}
-
 // The library listens with a backlog of 5: clients that connect all at once would lose their
 // connection attempts and try again only a second later. Listening again on the socket
 // widens it; the socket is found by its port, as the library does not hand it out.
@@ -239,16 +223,6 @@ void HttpsServer::handle(const httplib::Request& request, httplib::Response& res
   }
   // A binary type keeps httplib from compressing on its own.
   response.set_content(canned.body, "application/octet-stream");
-}
-
-ClientEnvScope::ClientEnvScope(const EnvChanges& changes) {
-  for (const auto& [name, value] : changes)
-    previous_[name] = current_env(name);
-  apply_env(changes);
-}
-
-ClientEnvScope::~ClientEnvScope() {
-  apply_env(previous_);
 }
 
 }  // namespace fennowick::test

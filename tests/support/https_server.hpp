@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/env.hpp"
 #include "support/temp_dir.hpp"
 
 namespace httplib {
@@ -42,10 +43,6 @@ struct HttpResponse {
   /// How long the server waits before it answers, as a slow network would.
   std::chrono::milliseconds delay{0};
 };
-
-/// Environment changes: a value to set, or absent to remove (the shape of
-/// `RunOptions::env`).
-using EnvChanges = std::map<std::string, std::optional<std::string>>;
 
 class HttpsServer {
  public:
@@ -111,19 +108,6 @@ class HttpsServer {
   std::map<std::string, std::size_t, std::less<>> hits_;
   std::size_t answering_ = 0;
   std::size_t most_at_once_ = 0;
-};
-
-/// Applies environment changes to this process for its lifetime and restores
-/// the previous values afterwards.
-class ClientEnvScope {
- public:
-  explicit ClientEnvScope(const EnvChanges& changes);
-  ~ClientEnvScope();
-  ClientEnvScope(const ClientEnvScope&) = delete;
-  ClientEnvScope& operator=(const ClientEnvScope&) = delete;
-
- private:
-  EnvChanges previous_;
 };
 
 }  // namespace fennowick::test

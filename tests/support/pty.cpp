@@ -9,18 +9,19 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "support/env.hpp"
+
 namespace fennowick::test {
 void set_terminal_environment() {
   for (const char* name : {"FENNOWICK_CI", "NO_COLOR", "CI"})
-    ::unsetenv(name);
-  ::setenv("TERM", "xterm-256color", 1);
+    set_env(name, std::nullopt);
+  set_env("TERM", "xterm-256color");
 }
 
 void exec_at_terminal(const std::vector<std::string>& argv, const RunOptions& options) {
   set_terminal_environment();
-  for (const auto& [key, value] : options.env) {
-    value ? ::setenv(key.c_str(), value->c_str(), 1) : ::unsetenv(key.c_str());
-  }
+  for (const auto& [key, value] : options.env)
+    set_env(key, value);
   if (!options.cwd.empty() && ::chdir(options.cwd.c_str()) != 0) ::_exit(126);
   std::vector<char*> args;
   for (const auto& arg : argv)

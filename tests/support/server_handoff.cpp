@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "support/env.hpp"
+
 namespace fennowick::test {
 namespace {
 
@@ -38,9 +40,9 @@ std::vector<std::string> read_lines(int fd) {
 void apply(const std::string& change) {
   const auto eq = change.find('=');
   if (eq == std::string::npos) {
-    ::unsetenv(change.c_str());
+    set_env(change, std::nullopt);
   } else {
-    ::setenv(change.substr(0, eq).c_str(), change.substr(eq + 1).c_str(), 1);
+    set_env(change.substr(0, eq), change.substr(eq + 1));
   }
 }
 

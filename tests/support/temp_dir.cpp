@@ -1,18 +1,34 @@
 #include "support/temp_dir.hpp"
 
-#include <cstdlib>
+#include <cstdio>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 
 namespace fennowick::test {
 
-TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "fennowick-test-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  root_ = std::filesystem::canonical(pattern);
+namespace {
+
+// A folder of a new random name under the system's temporary folder: creating it fails when the
+// name is taken, so two tests never share one.
+std::filesystem::path make_unique_dir() {
+  static thread_local std::mt19937_64 random{std::random_device{}()};
+  const auto parent = std::filesystem::temp_directory_path();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char name[32];
+    std::snprintf(name, sizeof name, "fennowick-test-%016llx",
+                  static_cast<unsigned long long>(random()));
+    const auto dir = parent / name;
+    if (std::filesystem::create_directory(dir)) return dir;
+  }
+  throw std::runtime_error("cannot create a temporary folder in " + parent.string());
 }
+
+}  // namespace
+
+TempDir::TempDir() : root_(std::filesystem::canonical(make_unique_dir())) {}
 
 TempDir::~TempDir() {
   std::error_code ec;
@@ -29,7 +45,7 @@ TempDir::~TempDir() {
 
 std::filesystem::path TempDir::write(const std::filesystem::path& relative,
                                      std::string_view content) const {
-  const auto p = root_ / relative;
+  const auto p = (root_ / relative).make_preferred();
   std::filesystem::create_directories(p.parent_path());
   std::ofstream out(p, std::ios::binary | std::ios::trunc);
   out.write(content.data(), static_cast<std::streamsize>(content.size()));
@@ -38,7 +54,7 @@ std::filesystem::path TempDir::write(const std::filesystem::path& relative,
 }
 
 std::filesystem::path TempDir::mkdir(const std::filesystem::path& relative) const {
-  const auto p = root_ / relative;
+  const auto p = (root_ / relative).make_preferred();
   std::filesystem::create_directories(p);
   return p;
 }

@@ -19,11 +19,12 @@ class TempDir {
   const std::filesystem::path& path() const { return root_; }
 
   /// Writes `content` to `relative` under the directory, creating parents;
-  /// returns the file's path.
+  /// returns the file's path, written with the system's separator.
   std::filesystem::path write(const std::filesystem::path& relative,
                               std::string_view content) const;
 
-  /// Creates the directory `relative` (and its parents); returns its path.
+  /// Creates the directory `relative` (and its parents); returns its path, written with the
+  /// system's separator.
   std::filesystem::path mkdir(const std::filesystem::path& relative) const;
 
  private:

@@ -80,9 +80,10 @@ struct Skill {
   static void link(const DeployItem<Item>& unit, const DeployContext& ctx, DeployReport& report) {
     link_skill(unit, ctx, report);
   }
-  /// The file link mode links the target to; throws as `skill_link_source`.
+  /// The file link mode links the target to, named without a look at the disk: a unit looks
+  /// for an old link only where the target is a link. Throws as `skill_source_file`.
   static std::filesystem::path link_source(const Item& item, const DeployContext& ctx) {
-    return skill_link_source(item, ctx);
+    return skill_source_file(item, ctx);
   }
   static std::optional<std::string_view> name(const Item& item) { return item.metadata.name; }
   static std::optional<Json> name_context(const Item& item) {

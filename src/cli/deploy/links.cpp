@@ -140,12 +140,18 @@ fs::path ignore_link_source(const DeployContext& ctx) {
   return ctx.application_dir / utils::path::AGENT_IGNORE_FILE_NAME;
 }
 
-fs::path skill_link_source(const Skill& skill, const DeployContext& ctx) {
+fs::path skill_source_file(const Skill& skill, const DeployContext& ctx) {
   check_skill_name(skill.metadata.name);
-  return with_context(SOURCE_CONTEXT, [&] {
-    return utils::path::require_dir(ctx.application_dir / utils::path::SKILLS_DIR_NAME) /
-           utils::path::from_utf8(skill.metadata.name) / "SKILL.md";
+  return ctx.application_dir / utils::path::SKILLS_DIR_NAME /
+         utils::path::from_utf8(skill.metadata.name) / "SKILL.md";
+}
+
+fs::path skill_link_source(const Skill& skill, const DeployContext& ctx) {
+  const fs::path file = skill_source_file(skill, ctx);
+  with_context(SOURCE_CONTEXT, [&] {
+    utils::path::require_dir(ctx.application_dir / utils::path::SKILLS_DIR_NAME);
   });
+  return file;
 }
 
 void link_agent_ignore(const DeployItem<core::features::ignore::Patterns>& unit,

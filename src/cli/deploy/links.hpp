@@ -18,7 +18,13 @@ namespace fennowick::cli::deploy {
 /// `.agentignore` in the application directory, which the ignore target links to. Never fails.
 std::filesystem::path ignore_link_source(const DeployContext& ctx);
 
-/// The skill's `SKILL.md` in the skills directory, which its target links to. Throws "unable
+/// The skill's `SKILL.md` in the skills directory, named without a look at the disk. Throws
+/// "unable to resolve source path for symlink" over "invalid skill name for source path".
+std::filesystem::path skill_source_file(const core::features::skill::Skill& skill,
+                                        const DeployContext& ctx);
+
+/// `skill_source_file`, which the skill's target links to, once the skills directory is found
+/// to be one. Throws "unable
 /// to resolve source path for symlink" over "invalid skill name for source path" or the
 /// missing directory's error.
 std::filesystem::path skill_link_source(const core::features::skill::Skill& skill,

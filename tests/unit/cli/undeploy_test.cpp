@@ -4,6 +4,7 @@
 
 #include "support/captured_log.hpp"
 #include "support/temp_dir.hpp"
+#include "support/wine.hpp"
 #include "utils/hash.hpp"
 
 namespace fennowick::cli::undeploy {
@@ -69,6 +70,7 @@ TEST_F(RemoveDeployedItem, AFileAlreadyGoneIsNoProblemAndADirectoryIsNeverDelete
 }
 
 TEST_F(RemoveDeployedItem, ALinkIsDeletedAsALink) {
+  FENNOWICK_SKIP_WITHOUT_LINKS();
   const auto source = dir.write("project/.fennowick/skills/review/SKILL.md", "source");
   std::filesystem::remove(alpha);
   std::filesystem::create_symlink(source, alpha);

@@ -7,12 +7,21 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include "platform/wide.hpp"
+#endif
+
 namespace fennowick::platform::curl_library {
 namespace {
 
 using ::testing::HasSubstr;
 
 TEST(CurlLibrary, LoadsEveryFunctionOfTheInstalledLibrary) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no libcurl to open: the program carries its own";
+#endif
   const Library library = load(LIBCURL_NAME);
   ASSERT_TRUE(library.functions) << library.failure;
   EXPECT_EQ(library.failure, "");
@@ -38,12 +47,22 @@ TEST(CurlLibrary, MissingLibraryOrFunctionGivesTheLoadersReason) {
     const char* name;
     std::string reason;
   };
+#ifdef _WIN32
+  // Windows' loader names no file in its text.
+  const std::vector<Case> cases = {
+      {"fennowick-no-such-library.dll",
+       std::error_code(ERROR_MOD_NOT_FOUND, wide::windows_category()).message()},
+      // A library that exists but is not libcurl.
+      {"kernel32.dll", "curl_global_init: "},
+  };
+#else
   const std::vector<Case> cases = {
       {"libfennowick-no-such-library.so.1",
        "libfennowick-no-such-library.so.1: cannot open shared object file"},
       // A library that exists but is not libcurl.
       {"libc.so.6", "undefined symbol: curl_global_init"},
   };
+#endif
   for (const Case& c : cases) {
     const Library library = load(c.name);
     EXPECT_FALSE(library.functions) << c.name;

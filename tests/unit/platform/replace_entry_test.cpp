@@ -7,6 +7,7 @@
 
 #include "platform/platform.hpp"
 #include "support/temp_dir.hpp"
+#include "support/wine.hpp"
 #include "utils/fs.hpp"
 
 namespace fennowick::platform {
@@ -17,29 +18,28 @@ namespace fs = std::filesystem;
 // What stands at a path before the rename, and what is renamed over it.
 enum class Entry { missing, file, link_to_file, link_to_folder, folder };
 
-// Makes `what` at `p`; links point into `dir`'s "old-target" file and folder. False when links
-// cannot be made here: the call succeeds under wine and makes nothing.
-bool make(Entry what, const fs::path& p, const test::TempDir& dir) {
-  const auto link = [&](const fs::path& target, LinkTo kind) {
-    std::error_code ec;
-    EXPECT_EQ(create_link(target, p, kind), std::error_code{});
-    return entry_kind(p, ec) == EntryKind::link;
-  };
+// Makes `what` at `p`; links point into `dir`'s "old-target" file and folder.
+void make(Entry what, const fs::path& p, const test::TempDir& dir) {
   switch (what) {
     case Entry::missing:
-      return true;
+      break;
     case Entry::file:
       dir.write(p.filename(), "file " + p.filename().string());
-      return true;
+      break;
     case Entry::link_to_file:
-      return link(dir.path() / "old-target.txt", LinkTo::file);
+      EXPECT_EQ(create_link(dir.path() / "old-target.txt", p, LinkTo::file), std::error_code{});
+      break;
     case Entry::link_to_folder:
-      return link(dir.path() / "old-target", LinkTo::directory);
+      EXPECT_EQ(create_link(dir.path() / "old-target", p, LinkTo::directory), std::error_code{});
+      break;
     case Entry::folder:
       dir.mkdir(p.filename());
-      return true;
+      break;
   }
-  return false;
+}
+
+bool is_link(Entry what) {
+  return what == Entry::link_to_file || what == Entry::link_to_folder;
 }
 
 std::set<std::string> names_in(const fs::path& dir) {
@@ -54,12 +54,13 @@ TEST(ReplaceEntry, PutsTheNewEntryInPlaceOfAFileOrALinkNeverOfWhatALinkPointsTo)
     Entry from;
     Entry to;
   };
+  // The cases without links first: they run where links cannot be made.
   const Case cases[] = {
       {Entry::file, Entry::missing},
       {Entry::file, Entry::file},
+      {Entry::file, Entry::folder},
       {Entry::file, Entry::link_to_file},
       {Entry::file, Entry::link_to_folder},
-      {Entry::file, Entry::folder},
       {Entry::link_to_folder, Entry::file},
       {Entry::link_to_folder, Entry::link_to_folder},
       {Entry::link_to_file, Entry::link_to_file},
@@ -72,9 +73,11 @@ TEST(ReplaceEntry, PutsTheNewEntryInPlaceOfAFileOrALinkNeverOfWhatALinkPointsTo)
     dir.write("old-target/inside.txt", "inside");
     const fs::path from = dir.path() / "new";
     const fs::path to = dir.path() / "there";
-    if (!make(c.from, from, dir) || !make(c.to, to, dir)) {
-      GTEST_SKIP() << "links cannot be made here (under wine the link call makes none)";
+    if (is_link(c.from) || is_link(c.to)) {
+      FENNOWICK_SKIP_WITHOUT_LINKS();
     }
+    make(c.from, from, dir);
+    make(c.to, to, dir);
     std::error_code ec;
     const EntryKind moved = entry_kind(from, ec);
     const fs::path moved_target = moved == EntryKind::link ? read_link(from, ec) : fs::path();

@@ -5,6 +5,7 @@
 
 #include "support/errors.hpp"
 #include "support/temp_dir.hpp"
+#include "support/wine.hpp"
 #include "templates/helpers.hpp"
 #include "templates/renderer.hpp"
 #include "templates/variables.hpp"
@@ -190,6 +191,7 @@ TEST_F(RenderToTarget, DryRunPlansWithoutWriting) {
 
 // A link left by a link-mode deploy must not carry the rendering into the sources.
 TEST_F(RenderToTarget, LinkIntoTheApplicationDirectoryIsReplacedByAFile) {
+  FENNOWICK_SKIP_WITHOUT_LINKS();
   const fs::path source = dir_.write(".fennowick/skills/s/SKILL.md", "source text");
   const fs::path target = path("out/SKILL.md");
   fs::create_directories(target.parent_path());
@@ -221,6 +223,7 @@ TEST_F(RenderToTarget, AVouchedTemplateRendersOnlyWhenItPassesItsChecksum) {
 }
 
 TEST_F(RenderToTarget, LinkElsewhereIsWrittenThrough) {
+  FENNOWICK_SKIP_WITHOUT_LINKS();
   const fs::path elsewhere = dir_.write("shared/a.md", "old");
   const fs::path target = path("out/a.md");
   fs::create_directories(target.parent_path());

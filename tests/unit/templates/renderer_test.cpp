@@ -12,6 +12,7 @@
 #include "templates/helpers.hpp"
 #include "templates/variables.hpp"
 #include "utils/error.hpp"
+#include "utils/path.hpp"
 
 namespace fennowick::templates::renderer {
 namespace {
@@ -153,7 +154,7 @@ TEST(RenderConfiguration, TargetPlaceholderSurvivesIntoTheItemRendering) {
   const toml::table config = toml::parse(render(shared, TemplateSource::Name{"config.toml"}));
   const auto target = config["providers"]["demo"]["command"]["target"].value<std::string>();
   ASSERT_TRUE(target.has_value());
-  const std::string escaped_root = dir.path().string() + "/it&#x27;s";
+  const std::string escaped_root = utils::path::generic_utf8(dir.path()) + "/it&#x27;s";
   EXPECT_EQ(*target, escaped_root + "/out/{{ command.name }}.md");
   EXPECT_EQ(render_target_path(shared, *target,
                                full_context(shared, Json::parse(R"({"command": {"name": "r"}})"))),

@@ -112,7 +112,7 @@ TEST(MakeTemplater, BuildsFromTheWorkspace) {
   dir.write(".fennowick/config.toml", "name = \"{{ env.app_name }}\"");
   dir.write(".fennowick/local.config.toml", "local = \"{{ env.APP_NAME }}\"");
   const Templater templater = make_templater(workspace_at(dir.path()), {});
-  const std::string root = dir.path().string();
+  const std::string root = utils::path::generic_utf8(dir.path());
   EXPECT_EQ(templater.context().dump(),
             R"({"dir":{"workspace":")" + root + R"(","application":")" + root +
                 R"(/.fennowick"},"env":{"app_name":"demo"},)"
@@ -148,8 +148,9 @@ TEST(MakeTemplater, ApostropheInWorkspaceIsEscapedOnlyByDoubleBraces) {
   const path root = dir.mkdir("it's here");
   dir.write("it's here/.fennowick/config.toml", "");
   const Templater templater = make_templater(workspace_at(root), {});
-  EXPECT_EQ(render_text(templater, "{{ dir.workspace }}"), dir.path().string() + "/it&#x27;s here");
-  EXPECT_EQ(render_text(templater, "{{{ dir.workspace }}}"), root.string());
+  EXPECT_EQ(render_text(templater, "{{ dir.workspace }}"),
+            utils::path::generic_utf8(dir.path()) + "/it&#x27;s here");
+  EXPECT_EQ(render_text(templater, "{{{ dir.workspace }}}"), utils::path::generic_utf8(root));
 }
 
 // In a child: this checks the process's set-once cells, the env list and the templater.
@@ -169,7 +170,7 @@ TEST(TemplaterInit, BuildsOnceFromTheProcessWorkspaceAndEnvList) {
     dir.write(".fennowick/config.toml", "{{ env.key }}");
     const Templater& first = init_templater();
     EXPECT_EQ(first.context()["env"].dump(), R"({"key":"listed"})");
-    EXPECT_EQ(first.context()["dir"]["workspace"], dir.path().string());
+    EXPECT_EQ(first.context()["dir"]["workspace"], utils::path::generic_utf8(dir.path()));
     EXPECT_EQ(render_name(first, "config.toml"), "listed");
 
     dir.write("listed.env", "KEY=changed\n");

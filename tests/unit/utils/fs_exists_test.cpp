@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "support/temp_dir.hpp"
+#include "support/wine.hpp"
 #include "utils/fs.hpp"
 
 namespace fennowick::utils::fs {
 namespace {
 
 TEST(Exists, FollowsLinksAndNeverThrows) {
+  FENNOWICK_SKIP_WITHOUT_LINKS();
   test::TempDir dir;
   const path file = dir.write("file", "x");
   std::filesystem::create_directory(dir.path() / "dir");

@@ -1,6 +1,8 @@
 #include "utils/fs.hpp"
 
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -17,6 +19,8 @@
 #include "support/errors.hpp"
 #include "support/fresh_process.hpp"
 #include "support/temp_dir.hpp"
+#include "support/wine.hpp"
+#include "utils/path.hpp"
 
 namespace fennowick::utils::fs {
 namespace {
@@ -64,6 +68,9 @@ INSTANTIATE_TEST_SUITE_P(Landing, WriteFileEitherWay,
                                          Landing::new_files_at_once));
 
 TEST_P(WriteFileEitherWay, KeepsThePermissionBitsOfTheFileItReplaces) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows keeps no permission bits but read-only";
+#endif
   using std::filesystem::perms;
   test::TempDir dir;
   for (const perms mode : {perms::owner_read | perms::owner_write,
@@ -83,6 +90,7 @@ TEST_P(WriteFileEitherWay, KeepsThePermissionBitsOfTheFileItReplaces) {
 }
 
 TEST_P(WriteFileEitherWay, WritesThroughLinksAndKeepsThem) {
+  FENNOWICK_SKIP_WITHOUT_LINKS();
   test::TempDir dir;
   const auto real = dir.write("real/file.txt", "old");
   const auto absolute = dir.path() / "absolute";
@@ -121,7 +129,8 @@ std::map<std::string, std::string> files_below(const std::filesystem::path& dir)
   std::map<std::string, std::string> files;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
     if (entry.is_regular_file())
-      files[std::filesystem::relative(entry.path(), dir).string()] = test::read_file(entry.path());
+      files[std::filesystem::relative(entry.path(), dir).generic_string()] =
+          test::read_file(entry.path());
   }
   return files;
 }
@@ -166,6 +175,7 @@ TEST_P(StagedWritesOfAnyCount, ReplacedFilesKeepTheirOldContentUntilTheCommit) {
 }
 
 TEST(StagedWrites, TheLastOfSeveralWritesToOneFileWins) {
+  FENNOWICK_SKIP_WITHOUT_LINKS();
   test::TempDir dir;
   const auto real = dir.write("real.md", "old");
   std::filesystem::create_symlink("real.md", dir.path() / "link.md");
@@ -219,6 +229,33 @@ TEST(StagedWrites, AFolderAtTheTargetFailsTheWriteAndARenameFailsTheCommit) {
   EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"fine.md", "folder.md", "late.md"}));
 }
 
+// A write told to keep read-only files fails on one, also behind a link, and leaves no
+// temporary; a writable file or none there is written; the default replaces any file.
+TEST(StagedWrites, AWriteThatKeepsReadOnlyFilesLeavesThem) {
+  test::TempDir dir;
+  const auto read_only = dir.write("locked.md", "old");
+  std::filesystem::permissions(read_only, std::filesystem::perms::owner_read);
+  std::filesystem::create_symlink(read_only, dir.path() / "link.md");
+  dir.write("open.md", "old");
+  StagedWrites staged;
+  const StagedWrite keep{.read_only = ReadOnly::keep};
+  for (const char* name : {"locked.md", "link.md"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(test::error_chain_of([&] { staged.write(dir.path() / name, "new", keep); }),
+              std::vector<std::string>{"Permission denied"});
+  }
+  staged.write(dir.path() / "open.md", "new", keep);
+  staged.write(dir.path() / "new.md", "new", keep);
+  staged.commit();
+  EXPECT_EQ(files_below(dir.path()),
+            (std::map<std::string, std::string>{
+                {"locked.md", "old"}, {"new.md", "new"}, {"open.md", "new"}}));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "link.md"));
+  staged.write(read_only, "replaced", NewFileLands::at_commit);
+  staged.commit();
+  EXPECT_EQ(read_to_string(read_only), "replaced");
+}
+
 // How a file may change after a merge read it: replaced by a new file, rewritten in place at
 // the same size, or not at all.
 struct ChangeAfterRead {
@@ -260,8 +297,8 @@ TEST_P(StagedWriteMadeFromAFile, LandsOnlyOverTheFileAsItWasRead) {
   GetParam().change(file);
   const std::vector<std::string> left_alone = staged.commit();
   EXPECT_EQ(test::read_file(file), GetParam().lands ? "merged twice" : "edit");
-  EXPECT_EQ(left_alone,
-            GetParam().lands ? std::vector<std::string>{} : std::vector<std::string>{file});
+  EXPECT_EQ(left_alone, GetParam().lands ? std::vector<std::string>{}
+                                         : std::vector<std::string>{utils::path::utf8(file)});
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"settings.json"});
 }
 
@@ -281,6 +318,7 @@ TEST(ReadTextSnapshot, NothingThereIsNoSnapshotAndAFreshFileIsRecent) {
 }
 
 TEST(StagedWrites, TheJournalRecordsWhatLandsBeforeAnyOfItDoes) {
+  FENNOWICK_SKIP_WITHOUT_LINKS();
   test::TempDir dir;
   const auto replaced = dir.write("a.md", "old");
   const auto link = dir.path() / "link.md";
@@ -333,6 +371,7 @@ TEST(StagedWrites, AWriteRemovesTheTemporariesEarlierRunsLeftForItsFileOnly) {
 }
 
 TEST(WriteFile, FailuresLeaveNoTemporaryFileBehind) {
+  FENNOWICK_SKIP_WITHOUT_LINKS();
   test::TempDir dir;
   const auto folder = dir.mkdir("out/folder");
   EXPECT_EQ(test::error_chain_of([&] { write_file(folder, "x"); }),
@@ -352,6 +391,9 @@ TEST(WriteFile, FailuresLeaveNoTemporaryFileBehind) {
 }
 
 TEST(WriteFile, AFailedWriteLeavesTheOldContent) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no file-size limit to make a write fail part way";
+#else
   test::TempDir dir;
   const auto file = dir.write("config.json", "{\"old\": true}\n");
   // In a child: the file-size limit and the ignored signal hold for the whole process.
@@ -367,9 +409,11 @@ TEST(WriteFile, AFailedWriteLeavesTheOldContent) {
   });
   EXPECT_EQ(test::read_file(file), "{\"old\": true}\n");
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"config.json"});
+#endif
 }
 
 TEST(RemoveFile, DeletesFilesAndLinksButNeverDirectories) {
+  FENNOWICK_SKIP_WITHOUT_LINKS();
   test::TempDir dir;
   const auto file = dir.write("file", "x");
   EXPECT_TRUE(remove_file(file));
@@ -392,7 +436,7 @@ TEST(RemoveEmptyDir, RemovesOnlyAnEmptyDirectory) {
   test::TempDir dir;
   dir.write("full/file", "x");
   EXPECT_EQ(test::error_chain_of([&] { remove_empty_dir(dir.path() / "full"); }),
-            std::vector<std::string>{"Directory not empty"});
+            std::vector<std::string>{test::system_message(std::errc::directory_not_empty)});
   EXPECT_EQ(test::read_file(dir.path() / "full" / "file"), "x");
   remove_empty_dir(dir.mkdir("empty"));
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "empty"));
@@ -401,7 +445,7 @@ TEST(RemoveEmptyDir, RemovesOnlyAnEmptyDirectory) {
 TEST(ReadToString, RejectsMissingAndInvalidUtf8) {
   test::TempDir dir;
   EXPECT_EQ(test::error_chain_of([&] { read_to_string(dir.path() / "missing"); }),
-            std::vector<std::string>{"No such file or directory"});
+            std::vector<std::string>{test::system_message(std::errc::no_such_file_or_directory)});
   const auto bad = dir.write("bad", "\xff\xfe");
   EXPECT_THROW(read_to_string(bad), Error);
 }
@@ -419,10 +463,11 @@ TEST(ReadBytes, ReturnsEveryByteOfFilesOfAnySize) {
   EXPECT_EQ(test::error_chain_of([&] { read_bytes(dir.path()); }),
             std::vector<std::string>{"Is a directory"});
   EXPECT_EQ(test::error_chain_of([&] { read_bytes(dir.path() / "none"); }),
-            std::vector<std::string>{"No such file or directory"});
+            std::vector<std::string>{test::system_message(std::errc::no_such_file_or_directory)});
 }
 
 TEST(ReadBytesIfPresent, NothingThereIsNoBytesAndOtherFaultsThrow) {
+  FENNOWICK_SKIP_WITHOUT_LINKS();
   test::TempDir dir;
   const auto file = dir.write("file", "bytes");
   std::filesystem::create_symlink("gone", dir.path() / "dangling");
@@ -436,6 +481,7 @@ TEST(ReadBytesIfPresent, NothingThereIsNoBytesAndOtherFaultsThrow) {
 }
 
 TEST(Symlink, ReplacesFilesAndLinksButNotDirectories) {
+  FENNOWICK_SKIP_WITHOUT_LINKS();
   test::TempDir dir;
   const auto source = dir.write("source.txt", "source");
   const auto other = dir.write("other.txt", "other");
@@ -465,6 +511,7 @@ TEST(Symlink, ReplacesFilesAndLinksButNotDirectories) {
 
 // Linking is one rename over the link path: threads that link one path at once all succeed.
 TEST(Symlink, ThreadsLinkingOnePathAllSucceed) {
+  FENNOWICK_SKIP_WITHOUT_LINKS();
   test::TempDir dir;
   const auto source = dir.write("source.txt", "source");
   const auto link = dir.path() / "links" / "shared";
@@ -491,6 +538,7 @@ TEST(Symlink, ThreadsLinkingOnePathAllSucceed) {
 }
 
 TEST(Symlink, KeepsTargetTextAndCreatesParents) {
+  FENNOWICK_SKIP_WITHOUT_LINKS();
   test::TempDir dir;
   const auto link = dir.path() / "deep" / "er" / "link";
   symlink("../relative/missing", link);
@@ -507,6 +555,7 @@ namespace fennowick::utils::fs {
 namespace {
 
 TEST(RemoveTree, RemovesLinksInsideAndNeverWhatTheyPointTo) {
+  FENNOWICK_SKIP_WITHOUT_LINKS();
   test::TempDir dir;
   const auto outside = dir.write("outside/keep.txt", "kept");
   dir.write("tree/a/file.txt", "gone");
@@ -524,6 +573,7 @@ TEST(RemoveTree, RemovesLinksInsideAndNeverWhatTheyPointTo) {
 }
 
 TEST(RemoveTree, ALinkGivenItselfGoesAlone) {
+  FENNOWICK_SKIP_WITHOUT_LINKS();
   test::TempDir dir;
   const auto outside = dir.write("outside/keep.txt", "kept");
   std::filesystem::create_directory_symlink(dir.path() / "outside", dir.path() / "link");

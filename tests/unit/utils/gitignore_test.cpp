@@ -9,6 +9,7 @@
 #include "support/captured_log.hpp"
 #include "support/errors.hpp"
 #include "support/temp_dir.hpp"
+#include "support/wine.hpp"
 #include "utils/path.hpp"
 
 namespace fennowick::utils::gitignore {
@@ -109,12 +110,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "a\r\n#region fennowick\r\nold\r\n#endregion fennowick\r\nb\r\n",
                   {{}, {"x.json"}},
                   std::string("a\r\n") + BLOCK_X + "\r\nb\r\n"},
+#ifndef _WIN32  // Windows names hold no "*" or "?" and end in no space.
         WriteCase{"EntriesMatchOnlyThemselves",
                   "",
                   {{".alpha/mine.md"},
                    {".alpha/*.md", ".alpha/[ab]?.md", ".alpha/!keep", "#notes", "trailing  "}},
                   "\n#region fennowick\n\\#notes\n.alpha/!keep\n.alpha/\\*.md\n"
                   ".alpha/\\[ab]\\?.md\ntrailing\\ \\ \n#endregion fennowick\n"},
+#endif
         WriteCase{"StartWithoutEndIsDroppedBeforeTheNewBlock",
                   "a\n#region fennowick\nb\n#region fennowick\r\nc",
                   {{}, {"x.json"}},
@@ -126,6 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<WriteCase>& info) { return info.param.name; });
 
 TEST(WriteRegionLinks, LinksCountAsFilesEvenWhenTheyPointAtDirectories) {
+  FENNOWICK_SKIP_WITHOUT_LINKS();
   test::TempDir dir;
   const auto source = dir.mkdir(".fennowick/skills/s");
   std::filesystem::create_directories(dir.path() / ".agent" / "skills");
@@ -140,10 +144,10 @@ TEST(WriteRegionLinks, LinksCountAsFilesEvenWhenTheyPointAtDirectories) {
             "\n#region fennowick\n.agent/\n#endregion fennowick\n");
 }
 
-// A second hard link to the file shows whether it was replaced: a rewrite gives the name a
-// new file and leaves the link count of the old one at one.
+// A second hard link to the file, "watch" beside it, shows whether it was replaced: a rewrite
+// gives the name a new file and leaves the link with the old one.
 bool rewritten(const path& file) {
-  return std::filesystem::hard_link_count(file) == 1;
+  return !std::filesystem::equivalent(file, file.parent_path() / "watch");
 }
 
 void watch(const path& file, const path& link) {

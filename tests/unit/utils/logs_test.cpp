@@ -68,7 +68,8 @@ TEST(TerminalLogger, WritesToStandardErrorOnceInitialised) {
   test::TempDir dir;
   FENNOWICK_IN_FRESH_PROCESS({
     const auto file = dir.path() / "stderr.txt";
-    ASSERT_NE(std::freopen(file.c_str(), "w", stderr), nullptr);
+    // Binary, as the program makes its standard streams: no CRLF on Windows.
+    ASSERT_NE(std::freopen(file.string().c_str(), "wb", stderr), nullptr);
     warning("fennowick::cli::deploy", "before init");
     init({false, Level::warn});
     warning("fennowick::cli::deploy", "careful");

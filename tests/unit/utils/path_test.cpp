@@ -95,7 +95,7 @@ TEST(WorkspacePath, DerivedDirectoriesMustBeDirectories) {
   WorkspaceRoot root;
   root.set(dir.path() / "proj");
   EXPECT_EQ(skills_dir(root.application_dir()), dir.path() / "proj/.fennowick/skills");
-  const auto commands = dir.path() / "proj/.fennowick/commands";
+  const auto commands = (dir.path() / "proj/.fennowick/commands").make_preferred();
   EXPECT_EQ(test::error_message_of([&] { commands_dir(root.application_dir()); }),
             commands.string() + " is not a directory or needs permission");
 }
@@ -111,7 +111,10 @@ TEST(RelativePath, StripsWholeComponents) {
       {"/q/x", "/p", std::nullopt},
       {"/a/bc", "/a/b", std::nullopt},
       {"/p", "/p", ""},
+#ifndef _WIN32
+      // Windows paths are UTF-16 text: none holds bytes that are not UTF-8.
       {"/p/\xff", "/p", std::nullopt},
+#endif
       // A base typed with a final separator, as shell completion leaves it.
       {"/p/x", "/p/", "x"},
       {"/p", "/p/", ""},
@@ -179,7 +182,7 @@ TEST(PathText, UnicodeNamesSurviveTheTripThroughAPath) {
 }
 
 TEST(PathText, GenericTextSeparatesWithSlashes) {
-  EXPECT_EQ(generic_utf8(from_utf8("work") / "é" / "x.md"), "work/é/x.md");
+  EXPECT_EQ(generic_utf8(from_utf8("work") / from_utf8("é") / "x.md"), "work/é/x.md");
 }
 
 }  // namespace

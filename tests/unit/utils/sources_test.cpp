@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "support/temp_dir.hpp"
+#include "support/wine.hpp"
 
 namespace fennowick::utils::sources {
 namespace {
@@ -33,6 +34,7 @@ struct Layout {
 };
 
 TEST(Sources, TheApplicationDirectoryAndWhereItsLinksLead) {
+  FENNOWICK_SKIP_WITHOUT_LINKS();
   const Layout layout;
   const Sources sources(layout.app);
   const fs::path& root = layout.root;
@@ -55,6 +57,7 @@ TEST(Sources, TheApplicationDirectoryAndWhereItsLinksLead) {
 }
 
 TEST(Sources, RealPathsFollowLinkedFoldersAndTheLinkAtTheFile) {
+  FENNOWICK_SKIP_WITHOUT_LINKS();
   const Layout layout;
   const Sources sources(layout.app);
   const fs::path& root = layout.root;
@@ -66,6 +69,9 @@ TEST(Sources, RealPathsFollowLinkedFoldersAndTheLinkAtTheFile) {
   EXPECT_EQ(sources.real_entry(link), link);
   EXPECT_EQ(sources.real_landing(link), root / "shared/agentignore");
   EXPECT_EQ(sources.real_landing(root / "ws/out/missing/x.md"), root / "ws/out/missing/x.md");
+  // Folders not made yet below a linked one lead where it leads.
+  EXPECT_EQ(sources.real_landing(root / "ws/.alpha/commands/new/deeper/x.md"),
+            root / "ws/.fennowick/commands/new/deeper/x.md");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "support/errors.hpp"
 #include "support/temp_dir.hpp"
+#include "support/wine.hpp"
 #include "templates/helpers.hpp"
 #include "templates/variables.hpp"
 
@@ -78,6 +79,7 @@ class DeployFeatures : public testing::Test {
 };
 
 TEST_F(DeployFeatures, EveryItemOfEveryKindOnThePool) {
+  FENNOWICK_SKIP_WITHOUT_LINKS();
   const DeployReport first = run();
   // Per command: alpha writes, beta loses the path; per skill: SKILL.md and one extra link.
   EXPECT_EQ(first.written, static_cast<std::size_t>(3 * ITEMS));
@@ -114,7 +116,9 @@ TEST_F(DeployFeatures, AFailingJobKeepsWhatItWroteBeforeTheFailure) {
   std::string last;
   for (const auto& entry : fs::directory_iterator(app / "commands"))
     last = entry.path().stem().string();
-  const fs::path blocked = dir.mkdir(fmt::format("out/{}.md", last));
+  // Named as the target names it.
+  const fs::path blocked = root / fmt::format("out/{}.md", last);
+  fs::create_directories(blocked);
   std::vector<std::string> error;
   tbb::task_arena one_thread(1);
   one_thread.execute([&] { error = test::error_chain_of([&] { run(); }); });
@@ -158,6 +162,7 @@ TEST_F(DeployFeatures, CommandsSharingOneFileAreMergedOneAfterTheOther) {
 }
 
 TEST_F(DeployFeatures, ProvidersLinkingIntoOneFolderOnTwoThreadsBothSucceed) {
+  FENNOWICK_SKIP_WITHOUT_LINKS();
   // The two providers' units of the one skill run on two threads and link the same 100 extra
   // files at once, again on every deploy.
   constexpr int FILES = 100;

@@ -6,6 +6,7 @@
 
 #include "support/errors.hpp"
 #include "support/temp_dir.hpp"
+#include "support/wine.hpp"
 
 namespace fennowick::cli::deploy {
 namespace {
@@ -32,6 +33,7 @@ struct SkillTree {
 };
 
 TEST(LinkSkillExtraFiles, LinksFilesBesideTheMainOneAndMakesRealDirectories) {
+  FENNOWICK_SKIP_WITHOUT_LINKS();
   SkillTree tree;
   const auto links =
       link_skill_extra_files(tree.skill, tree.out, tree.skill / "SKILL.md", false, tree.sources);

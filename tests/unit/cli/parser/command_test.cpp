@@ -1,5 +1,6 @@
 #include "cli/parser/command.hpp"
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -146,7 +147,10 @@ TEST_P(CliParseErrors, EndWithStatusTwo) {
   const ParseReport run = report(GetParam().args);
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.stream, Stream::err);
-  EXPECT_THAT(run.text, ::testing::ContainsRegex(GetParam().report));
+  // std::regex's POSIX grammar on every system: GoogleTest's own expressions on Windows have
+  // no "." that matches a line break.
+  EXPECT_TRUE(std::regex_search(run.text, std::regex(GetParam().report, std::regex::extended)))
+      << run.text;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -167,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "invalid value '' for '--features <FEATURES>'.*possible values: command"},
         ErrorCase{{"init", "--features", "skill,"}, "invalid value '' for '--features"},
         ErrorCase{{"--", "deploy", "--force"},
-                  "unexpected argument 'deploy' found.*Usage: fennowick \\[OPTIONS\\]"},
+                  "unexpected argument 'deploy' found.*Usage: fennowick \\[OPTIONS]"},
         ErrorCase{{"skills", "--", "new", "x"}, "unexpected argument 'new' found"},
         ErrorCase{{"deploy", "--", "a", "b"}, "unexpected argument 'b' found"},
         ErrorCase{{"init", "--template", "starter", "--template", "blank"},

@@ -10,12 +10,20 @@ namespace {
 
 using utils::hash::sha256_hex;
 
+// A file name the journal has to quote; Windows names hold no quotes or line breaks, but there
+// the folder's backslashes need quoting.
+#ifdef _WIN32
+constexpr const char* QUOTED_NAME = "other name.md";
+#else
+constexpr const char* QUOTED_NAME = "other \"quoted\"\nname.md";
+#endif
+
 // Records for three files: one that holds `content`, one that holds something else, and one
 // that is gone.
 struct Deployed {
   test::TempDir dir;
   std::string held = dir.write("held.md", "content").string();
-  std::string other = dir.write("other \"quoted\"\nname.md", "other").string();
+  std::string other = dir.write(QUOTED_NAME, "other").string();
   std::string gone = (dir.path() / "gone.md").string();
   DeployCache cache;
 

@@ -1,6 +1,8 @@
 #include "core/config/cache.hpp"
 
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include <csignal>
 #include <cstdio>
@@ -219,6 +221,9 @@ TEST(CacheFile, MissingApplicationDirectoryLoadsEmpty) {
 }
 
 TEST(CacheFile, FailedSaveKeepsTheOldFileWhole) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no file-size limit to make a write fail part way";
+#else
   Workspace ws;
   ws.dir.write(".fennowick/cache.toml", OLD_CACHE_TEXT);
   // In a child: the lowered hard limit could not be raised again for the tests after this.
@@ -234,6 +239,7 @@ TEST(CacheFile, FailedSaveKeepsTheOldFileWhole) {
     EXPECT_EQ(test::read_file(ws.cache_file()), OLD_CACHE_TEXT);
     EXPECT_EQ(file_count(ws.dir.path() / ".fennowick"), 1u);
   });
+#endif
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ target = "{{ dir.workspace }}/out/{{ command.name }}.md"
   EXPECT_EQ(config.features, (StringSet{"command", "skill"}));
   EXPECT_EQ(config.targets, StringSet{"mycode"});
   EXPECT_EQ(config.providers->at("mycode").commands->target,
-            ws.dir.path().string() + "/out/{{ command.name }}.md");
+            utils::path::generic_utf8(ws.dir.path()) + "/out/{{ command.name }}.md");
 }
 
 TEST(ConfigLoad, LocalFileOverridesKeyByKey) {

@@ -7,6 +7,7 @@
 
 #include "support/captured_log.hpp"
 #include "support/errors.hpp"
+#include "support/wine.hpp"
 #include "unit/core/features/workspace.hpp"
 
 namespace fennowick::core::features::command {
@@ -123,6 +124,7 @@ Strings sorted_names(const std::vector<SlashCommand>& commands) {
 }
 
 TEST(CommandLoad, EveryRegularFileCounts) {
+  FENNOWICK_SKIP_WITHOUT_LINKS();
   test::Workspace workspace;
   workspace.write("commands/review.md", "---\nname: review\ndescription: d\n---\nA");
   workspace.write("commands/notes.txt", "---\nname: notes\ndescription: d\n---\nB");
@@ -143,7 +145,8 @@ TEST(CommandLoad, NamesThatAreNoPlainPathComponentAreSkipped) {
   workspace.write("commands/empty.md", "---\nname: ''\ndescription: d\n---\n");
   workspace.write("commands/title.md",
                   "---\nname: \"a\\e]0;PWNED\\a\\e[2J\"\ndescription: d\n---\n");
-  const std::string commands = (workspace.app() / "commands").string();
+  // The folder as the warnings write it, with the system's separator after it.
+  const std::string commands = (workspace.app() / "commands" / "").string();
   std::vector<SlashCommand> loaded;
   auto warnings = test::warnings_of([&] { loaded = load_commands(workspace.app() / "commands"); });
   std::sort(warnings.begin(), warnings.end());
@@ -151,12 +154,12 @@ TEST(CommandLoad, NamesThatAreNoPlainPathComponentAreSkipped) {
   EXPECT_EQ(warnings,
             (Strings{
                 "Skipping " + commands +
-                    "/empty.md: the command name '' cannot be used in a path (it is empty)",
+                    "empty.md: the command name '' cannot be used in a path (it is empty)",
                 "Skipping " + commands +
-                    "/title.md: the command name 'a\\e]0;PWNED\\x07\\e[2J' cannot be used in a "
+                    "title.md: the command name 'a\\e]0;PWNED\\x07\\e[2J' cannot be used in a "
                     "path (it holds a control character)",
                 "Skipping " + commands +
-                    "/up.md: the command name '../../../outside/notes' cannot be used in a path "
+                    "up.md: the command name '../../../outside/notes' cannot be used in a path "
                     "(it holds \"/\")",
             }));
 }

@@ -24,7 +24,7 @@ TEST(InstructionLoad, WholeTextAsReadEvenWhenEmpty) {
 TEST(InstructionLoad, MissingFileFailsWithTheFileSystemErrorAlone) {
   test::Workspace workspace;
   EXPECT_EQ(test::error_chain_of([&] { load_instruction(workspace.app()); }),
-            std::vector<std::string>{"No such file or directory"});
+            std::vector<std::string>{test::system_message(std::errc::no_such_file_or_directory)});
 }
 
 }  // namespace

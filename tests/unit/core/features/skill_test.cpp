@@ -7,6 +7,7 @@
 
 #include "support/captured_log.hpp"
 #include "support/errors.hpp"
+#include "support/wine.hpp"
 #include "unit/core/features/workspace.hpp"
 #include "utils/logs.hpp"
 
@@ -147,6 +148,7 @@ std::pair<Strings, Strings> load_with_log(const test::Workspace& workspace) {
 }
 
 TEST(SkillLoad, SkipsWithWarningsAndLoadsMismatchedNames) {
+  FENNOWICK_SKIP_WITHOUT_LINKS();
   test::Workspace workspace;
   workspace.write("skills/review/SKILL.md", skill_file("review"));
   workspace.write("skills/review/helper.py", "print()");
@@ -173,6 +175,9 @@ TEST(SkillLoad, SkipsWithWarningsAndLoadsMismatchedNames) {
 }
 
 TEST(SkillLoad, NamesThatAreNoPlainPathComponentAreSkipped) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows names hold no control characters and no backslashes";
+#endif
   test::Workspace workspace;
   workspace.write("skills/good/SKILL.md", skill_file("good"));
   workspace.write("skills/up/SKILL.md", skill_file("../../outside"));

@@ -1,0 +1,15 @@
+#include <cstdlib>
+
+#include "support/env.hpp"
+
+namespace fennowick::test {
+
+void set_env(const std::string& name, const std::optional<std::string>& value) {
+  if (value) {
+    ::setenv(name.c_str(), value->c_str(), 1);
+  } else {
+    ::unsetenv(name.c_str());
+  }
+}
+
+}  // namespace fennowick::test
