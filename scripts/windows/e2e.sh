@@ -103,6 +103,11 @@ check "a skill's folder has its name" test -f ".fennowick/skills/café/SKILL.md"
 run deploy --offline
 check "a deploy with names beyond ASCII succeeds" test "$status" -eq 0
 check "the command is deployed under its name" test -f ".mycode/commands/thé.md"
+echo "GREETING=hi" >"vàrs.env"
+run deploy --offline --env "vàrs.env"
+check "an --env file named beyond ASCII is read" test "$status" -eq 0
+run deploy --offline --gitignore
+check "deployed paths under a folder named beyond ASCII go to .gitignore" grep -qx ".mycode/" .gitignore
 run undeploy --force
 check "undeploy succeeds on names beyond ASCII" test "$status" -eq 0
 check "undeploy removes the command deployed under its name" test ! -e ".mycode/commands/thé.md"
