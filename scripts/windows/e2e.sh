@@ -7,6 +7,7 @@ set -euo pipefail
 program="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
 shift
 launcher=("$@")
+keys="$(cd "$(dirname "$0")" && pwd)/keys.py"  # drives the prompts at a terminal, below
 # A name beyond ASCII: paths cross to the system as UTF-8 text and must come back whole.
 work="$(mktemp -d -t "fennowick-café.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
@@ -92,6 +93,56 @@ run undeploy
 check "undeploy succeeds" test "$status" -eq 0
 check "undeploy removes what it deployed" test ! -e .mycode/commands/hello.md -a ! -e .mycode/mcp.json
 check "undeploy keeps the edited file" test -f .mycode/instructions.md
+
+# Names beyond ASCII that the program joins to paths, and the deployed paths it stores and
+# reads back, name the same files on the disk.
+run commands new "thé" -d "Tea" --no-deploy
+check "a command's file has its name" test -f ".fennowick/commands/thé.md"
+run skills new "café" -d "Coffee" --no-deploy
+check "a skill's folder has its name" test -f ".fennowick/skills/café/SKILL.md"
+run deploy --offline
+check "a deploy with names beyond ASCII succeeds" test "$status" -eq 0
+check "the command is deployed under its name" test -f ".mycode/commands/thé.md"
+echo "GREETING=hi" >"vàrs.env"
+run deploy --offline --env "vàrs.env"
+check "an --env file named beyond ASCII is read" test "$status" -eq 0
+run deploy --offline --gitignore
+check "deployed paths under a folder named beyond ASCII go to .gitignore" grep -qx ".mycode/" .gitignore
+run undeploy --force
+check "undeploy succeeds on names beyond ASCII" test "$status" -eq 0
+check "undeploy removes the command deployed under its name" test ! -e ".mycode/commands/thé.md"
+run skills rm "café" --force
+check "a skill is removed by its name" test ! -e ".fennowick/skills/café"
+
+# At a terminal: the prompts read keys (arrows, Home, End, Delete, Esc, Ctrl-C, text beyond
+# ASCII) and draw in UTF-8, and a cancelled prompt ends the command as the user asked.
+at_terminal() {  # <steps as JSON> <arguments...>
+  local steps="$1"
+  shift
+  status=0
+  out="$(python3 "$keys" "$steps" "${launcher[@]}" "$program" "$@")" || status=$?
+}
+at_terminal '[["Description", "Xh\u00e9llo w\u00f6rld\u001b[H\u001b[3~\u001b[F!\r"],
+              ["Category", "\r"], ["Tags", "\r"]]' commands new greet --no-deploy
+check "a typed answer succeeds" test "$status" -eq 0
+check "the answer is drawn in UTF-8" has "◇"
+check "Home, Delete and End edit the answer" grep -q "description: héllo wörld!" .fennowick/commands/greet.md
+rm -rf .fennowick/commands/greet.md
+at_terminal '[["Description", "\u001b"]]' commands new greet --no-deploy
+check "Esc cancels a prompt" has "failed to read Description"
+check "a cancelled prompt fails the command" test "$status" -eq 1
+check "a cancelled prompt writes nothing" test ! -e .fennowick/commands/greet.md
+fresh="$(mktemp -d "$work/fresh.XXXXXX")"
+(
+  cd "$fresh"
+  at_terminal '[["Which features", "\u001b[B \r"], ["Which starting template", "\u0003"]]' init
+  check "arrows and Space choose in a list" has "Custom Commands, MCP Configuration, Skills, .agentignore"
+  check "Ctrl-C cancels a prompt" has "Fatal error"
+  check "a cancelled init fails" test "$status" -eq 1
+  check "a cancelled init writes nothing" test ! -e .fennowick
+  echo "$passed $failed" >"$fresh.counts"
+)
+read -r passed failed <"$fresh.counts"
 
 echo "e2e: $passed passed, $failed failed"
 ((failed == 0))

@@ -26,7 +26,8 @@ while IFS= read -r program; do
   (cd "$build" && wine "$program" --gtest_brief=1 >"$log" 2>&1)
   status=$?
   ran_ok=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) test.*/\1/p' "$log" | tail -1)
-  ran_bad=$(sed -n 's/^\[  FAILED  \] \([0-9]*\) test.*/\1/p' "$log" | tail -1)
+  # Brief output names each failed test once, and gives no count of them.
+  ran_bad=$(tr -d '\r' <"$log" | grep -ac '^\[  FAILED  \] .* ([0-9]* ms)$')
   ran_skipped=$(sed -n 's/^\[  SKIPPED \] \([0-9]*\) test.*/\1/p' "$log" | tail -1)
   passed=$((passed + ${ran_ok:-0}))
   skipped=$((skipped + ${ran_skipped:-0}))

@@ -36,7 +36,7 @@ std::string scaffold(std::string_view name, const std::array<std::string, 3>& va
 }
 
 std::filesystem::path command_file(const std::filesystem::path& app, std::string_view name) {
-  return app / utils::path::COMMANDS_DIR_NAME / (std::string(name) + ".md");
+  return app / utils::path::COMMANDS_DIR_NAME / utils::path::from_utf8(std::string(name) + ".md");
 }
 
 const ItemActions& actions() {

@@ -30,11 +30,13 @@ const ItemActions& actions() {
       .title = "Skill",
       .log_target = "fennowick::cli::skills",
       .is_directory = true,
-      .item_path = [](const std::filesystem::path& app,
-                      std::string_view name) { return app / utils::path::SKILLS_DIR_NAME / name; },
+      .item_path =
+          [](const std::filesystem::path& app, std::string_view name) {
+            return app / utils::path::SKILLS_DIR_NAME / utils::path::from_utf8(name);
+          },
       .new_file =
           [](const std::filesystem::path& app, std::string_view name) {
-            return app / utils::path::SKILLS_DIR_NAME / name / "SKILL.md";
+            return app / utils::path::SKILLS_DIR_NAME / utils::path::from_utf8(name) / "SKILL.md";
           },
       .prompts = {{{"Description", "What does this skill do?"},
                    {"License", "e.g. MIT"},

@@ -107,7 +107,7 @@ bool merged_into_other_content(const core::config::cache::CacheEntry& entry) {
 
 // Only a file the deploy wrote as its own and that is unchanged goes without a rendering.
 bool needs_rendering(const core::config::cache::CacheEntry& entry, bool unchanged) {
-  if (!utils::merge::merge_format(entry.target)) return false;
+  if (!utils::merge::merge_format(utils::path::from_utf8(entry.target))) return false;
   return !(unchanged && entry.merge == utils::deploy_report::MERGE_NONE);
 }
 
@@ -269,7 +269,7 @@ void run_undeploy(UndeployOptions options) {
   const RemovalRules rules{root, options.force, interactive,
                            [&](const Record& record) {
                              return rerenderer->render(record.provider, record.feature, record.item,
-                                                       record.entry.target);
+                                                       utils::path::from_utf8(record.entry.target));
                            },
                            sources};
   const Counts counts = remove_records(records, rules);
@@ -306,10 +306,9 @@ std::map<std::string, deploy::Rendering> item_renderings(
     deploy::Rerenderer& rerenderer) {
   std::map<std::string, deploy::Rendering> renderings;
   for (const ItemEntry& match : item_entries(cache, kind, name)) {
-    if (!utils::merge::merge_format(match.target) ||
-        !metadata_readable(utils::path::from_utf8(match.target)))
-      continue;
-    renderings.emplace(match.provider, rerenderer.render(match.provider, kind, name, match.target));
+    const std::filesystem::path target = utils::path::from_utf8(match.target);
+    if (!utils::merge::merge_format(target) || !metadata_readable(target)) continue;
+    renderings.emplace(match.provider, rerenderer.render(match.provider, kind, name, target));
   }
   return renderings;
 }

@@ -21,12 +21,6 @@ void prepare_standard_streams();
 /// wide command line on Windows (whose narrow `argv` is in the ANSI code page).
 std::vector<std::string> command_line(int argc, const char* const* argv);
 
-/// Whether standard input is a terminal.
-bool stdin_is_terminal();
-
-/// Whether standard error is a terminal.
-bool stderr_is_terminal();
-
 /// Makes a write to a pipe whose reader has gone fail with EPIPE instead of ending the process
 /// with a signal, so the program can end such a run in its own way.
 void report_broken_pipes_as_errors();
@@ -93,6 +87,12 @@ std::error_code flush_file_system(const std::filesystem::path& p);
 /// Deletes the directory entry `p` when it is not a directory: a symbolic link itself, never
 /// what it points to. Returns the system error, else no error.
 std::error_code unlink_file(const std::filesystem::path& p);
+
+/// Renames `from` over `to`, replacing what is there: a file, or a link itself, never what it
+/// points to (on Windows a link to a folder too, which the system cannot rename over, so it is
+/// moved aside for the moment of the rename and put back when the rename fails). A folder at
+/// `to` is left alone ("Is a directory"). Returns the system error, else no error.
+std::error_code replace_entry(const std::filesystem::path& from, const std::filesystem::path& to);
 
 /// Deletes `p` when it is an empty directory. Returns the system error, else no error.
 std::error_code remove_empty_dir(const std::filesystem::path& p);

@@ -21,14 +21,6 @@ std::vector<std::string> command_line(int argc, const char* const* argv) {
   return {argv, argv + argc};
 }
 
-bool stdin_is_terminal() {
-  return ::isatty(STDIN_FILENO) == 1;
-}
-
-bool stderr_is_terminal() {
-  return ::isatty(STDERR_FILENO) == 1;
-}
-
 void report_broken_pipes_as_errors() {
   std::signal(SIGPIPE, SIG_IGN);
 }
@@ -185,6 +177,12 @@ std::error_code flush_file_system(const std::filesystem::path& p) {
 
 std::error_code unlink_file(const std::filesystem::path& p) {
   if (::unlink(p.c_str()) != 0) return {errno, std::generic_category()};
+  return {};
+}
+
+std::error_code replace_entry(const std::filesystem::path& from, const std::filesystem::path& to) {
+  // rename(2) replaces a link itself and refuses to put a file in a folder's place.
+  if (::rename(from.c_str(), to.c_str()) != 0) return {errno, std::generic_category()};
   return {};
 }
 

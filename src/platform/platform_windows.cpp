@@ -12,7 +12,6 @@
 #include <mutex>
 
 #include "platform/platform.hpp"
-#include "platform/pty_pipe_name.hpp"
 #include "platform/wide.hpp"
 
 namespace fennowick::platform {
@@ -33,22 +32,6 @@ class Handle {
  private:
   HANDLE handle_;
 };
-
-// A console, or the pipe of an MSYS or Cygwin terminal (mintty), which is what such a
-// terminal hands its programs in place of a console.
-bool is_interactive(DWORD which) {
-  const HANDLE handle = ::GetStdHandle(which);
-  if (handle == INVALID_HANDLE_VALUE || handle == nullptr) return false;
-  DWORD mode = 0;
-  if (::GetConsoleMode(handle, &mode)) return true;
-  if (::GetFileType(handle) != FILE_TYPE_PIPE) return false;
-  // The name is a counted UTF-16 string after its length.
-  alignas(FILE_NAME_INFO) char buffer[sizeof(FILE_NAME_INFO) + MAX_PATH * sizeof(wchar_t)];
-  auto* info = reinterpret_cast<FILE_NAME_INFO*>(buffer);
-  if (!::GetFileInformationByHandleEx(handle, FileNameInfo, info, sizeof buffer)) return false;
-  const std::wstring_view name(info->FileName, info->FileNameLength / sizeof(wchar_t));
-  return is_pty_pipe_name(wide::to_utf8(name));
-}
 
 DWORD attributes(const std::filesystem::path& p) {
   return ::GetFileAttributesW(p.c_str());
@@ -86,14 +69,6 @@ std::vector<std::string> command_line(int /*argc*/, const char* const* /*argv*/)
     out.push_back(wide::to_utf8(arguments[i]));
   ::LocalFree(arguments);
   return out;
-}
-
-bool stdin_is_terminal() {
-  return is_interactive(STD_INPUT_HANDLE);
-}
-
-bool stderr_is_terminal() {
-  return is_interactive(STD_ERROR_HANDLE);
 }
 
 void report_broken_pipes_as_errors() {
@@ -292,6 +267,67 @@ std::error_code unlink_file(const std::filesystem::path& p) {
   if (::GetLastError() == ERROR_ACCESS_DENIED && (found & FILE_ATTRIBUTE_READONLY) &&
       ::SetFileAttributesW(p.c_str(), found & ~FILE_ATTRIBUTE_READONLY) && ::DeleteFileW(p.c_str()))
     return {};
+  return wide::last_error();
+}
+
+namespace {
+
+// A name beside `p` in the form of the program's temporary files (".{name}.{16 hex}.tmp"), so
+// that one left by a crash is found and removed as theirs are.
+std::filesystem::path aside_name(const std::filesystem::path& p) {
+  static std::atomic<std::uint64_t> counter{0};
+  const std::uint64_t unique = (static_cast<std::uint64_t>(::GetCurrentProcessId()) << 40) ^
+                               (::GetTickCount64() << 20) ^ ++counter;
+  wchar_t digits[17];
+  std::swprintf(digits, 17, L"%016llx", static_cast<unsigned long long>(unique));
+  return p.parent_path() / (L"." + p.filename().wstring() + L"." + digits + L".tmp");
+}
+
+bool move(const std::filesystem::path& from, const std::filesystem::path& to, DWORD flags) {
+  // Write-through: the rename has reached the disk when the call returns.
+  return ::MoveFileExW(from.c_str(), to.c_str(), flags | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+// A folder's entry, a link to one included, cannot be renamed over, nor renamed over anything:
+// the old entry goes aside, the new one takes its name, and the old one comes back when that
+// fails.
+std::error_code replace_by_moving_aside(const std::filesystem::path& from,
+                                        const std::filesystem::path& to) {
+  const std::filesystem::path aside = aside_name(to);
+  if (!move(to, aside, 0)) return wide::last_error();
+  if (!move(from, to, 0)) {
+    const std::error_code error = wide::last_error();
+    move(aside, to, 0);
+    return error;
+  }
+  // The rename is done; an old link that cannot be removed is no failure of it.
+  unlink_file(aside);
+  return {};
+}
+
+}  // namespace
+
+std::error_code replace_entry(const std::filesystem::path& from, const std::filesystem::path& to) {
+  const DWORD found = attributes(to);
+  if (found == INVALID_FILE_ATTRIBUTES) {
+    if (!is_missing(::GetLastError())) return wide::last_error();
+    if (!move(from, to, 0)) return wide::last_error();
+    return {};
+  }
+  if (is_directory(found) && !is_reparse_point(found))
+    return std::make_error_code(std::errc::is_a_directory);
+  if (is_directory(found) || is_directory(attributes(from)))
+    return replace_by_moving_aside(from, to);
+  // The rename replaces a link itself, never what it points to.
+  if (move(from, to, MOVEFILE_REPLACE_EXISTING)) return {};
+  // A read-only file is replaced as it would be on POSIX, where only the folder's bits count.
+  if (::GetLastError() == ERROR_ACCESS_DENIED && (found & FILE_ATTRIBUTE_READONLY) &&
+      ::SetFileAttributesW(to.c_str(), found & ~FILE_ATTRIBUTE_READONLY)) {
+    if (move(from, to, MOVEFILE_REPLACE_EXISTING)) return {};
+    const std::error_code error = wide::last_error();
+    ::SetFileAttributesW(to.c_str(), found);
+    return error;
+  }
   return wide::last_error();
 }
 

@@ -4,6 +4,7 @@
 
 #include "utils/fs.hpp"
 #include "utils/logs.hpp"
+#include "utils/path.hpp"
 
 namespace fennowick::templates::cache {
 
@@ -13,7 +14,7 @@ std::filesystem::path templates_dir(const std::filesystem::path& config_dir) {
 
 std::filesystem::path cache_path(const std::filesystem::path& cache_dir, std::string_view provider,
                                  std::string_view file) {
-  return cache_dir / provider / file;
+  return cache_dir / utils::path::from_utf8(provider) / utils::path::from_utf8(file);
 }
 
 std::optional<std::string> read_cached(const std::filesystem::path& cache_dir,

@@ -207,9 +207,9 @@ Staged stage(const path& p, const Destination& destination, std::string_view byt
 
 // Renames the temporary over its file; a failed rename removes it. Never throws.
 std::error_code rename_over(const Temporary& staged) {
-  std::error_code ec;
   const path temporary = utils::path::from_utf8(staged.temporary);
-  std::filesystem::rename(temporary, utils::path::from_utf8(staged.file), ec);
+  const std::error_code ec =
+      platform::replace_entry(temporary, utils::path::from_utf8(staged.file));
   if (ec) remove_quietly(temporary);
   live_temporaries().gone(staged.temporary);
   return ec;
@@ -607,7 +607,7 @@ void symlink(const path& source, const path& link) {
     if (ec != std::errc::file_exists || attempt == 8) break;
   }
   if (ec) failed(ec);
-  std::filesystem::rename(temporary, link, ec);
+  ec = platform::replace_entry(temporary, link);
   if (ec) remove_own(utils::path::utf8(temporary));
   live_temporaries().gone(utils::path::utf8(temporary));
   if (ec) failed(ec);

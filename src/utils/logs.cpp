@@ -8,6 +8,7 @@
 
 #include <prompt/frame.hpp>
 #include <prompt/log.hpp>
+#include <prompt/terminal.hpp>
 
 #include "platform/platform.hpp"
 #include "utils/fs.hpp"
@@ -88,7 +89,7 @@ std::string_view level_color(Level level) {
 bool logger_wants_color() {
   if (platform::env_var("NO_COLOR")) return false;
   if (platform::env_var("TERM") == "dumb") return false;
-  return platform::stderr_is_terminal();
+  return prompt::terminal::stderr_is_terminal();
 }
 
 std::string format_record(Level level, std::string_view text, const std::source_location& loc,

@@ -3,7 +3,8 @@
 #include <atomic>
 #include <string>
 
-#include "platform/platform.hpp"
+#include <prompt/terminal.hpp>
+
 #include "utils/text.hpp"
 
 namespace fennowick::utils::term {
@@ -29,7 +30,7 @@ bool ci_value_enables(std::optional<std::string_view> value) {
 }
 
 bool is_interactive() {
-  return !ci_mode() && platform::stdin_is_terminal();
+  return !ci_mode() && prompt::terminal::stdin_is_terminal();
 }
 
 }  // namespace fennowick::utils::term

@@ -16,7 +16,8 @@ bool ci_mode();
 /// any letter case, nothing trimmed.
 bool ci_value_enables(std::optional<std::string_view> value);
 
-/// True when CI mode is off and standard input is a terminal; computed
+/// True when CI mode is off and standard input is a terminal as the prompt kit counts one
+/// (on Windows, a console or an MSYS or Cygwin terminal's pipe); computed
 /// anew on each call, safe from any thread.
 bool is_interactive();
 

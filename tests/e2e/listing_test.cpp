@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "support/project_test.hpp"
+#include "support/pty.hpp"
 
 namespace fennowick::test {
 namespace {
@@ -143,6 +144,7 @@ TEST_F(Listing, TheWorkspaceComesFromCwdOrTheCurrentDirectory) {
 }
 
 TEST_F(Listing, ANarrowTerminalCutsDescriptionsAndWrapsContent) {
+  FENNOWICK_SKIP_WITHOUT_PTY();
   const std::string thirty = "abcdefghij abcdefghij abcdefgh";
   skill("short-name", "short-name", thirty, "One two three four five six seven eight.\n\nNine.\n");
   skill("t", "t", thirty.substr(0, 27));
@@ -160,6 +162,7 @@ TEST_F(Listing, ANarrowTerminalCutsDescriptionsAndWrapsContent) {
 }
 
 TEST_F(Listing, AtATerminalRowsAreInfoLinesThatQuietHides) {
+  FENNOWICK_SKIP_WITHOUT_PTY();
   skill("a", "alpha", "The first skill.", "Alpha body text.\n");
   const auto shown = at_terminal({"skills", "ls"}, {.columns = 80});
   EXPECT_EQ(shown.status, 0);

@@ -49,7 +49,9 @@ TEST(MainBody, FatalReportInAPipe) {
   EXPECT_EQ(result.out, "");
   EXPECT_THAT(result.err,
               StartsWith("[ERROR] Failed to write completion to a file\nCaused by:\n    "));
+#ifndef _WIN32  // Windows has a text of its own for a missing folder on the way.
   EXPECT_THAT(result.err, HasSubstr("No such file or directory"));
+#endif
 }
 
 // Runs fennowick with `args` in `cwd`, its standard output redirected as `redirect` (shell
@@ -57,7 +59,7 @@ TEST(MainBody, FatalReportInAPipe) {
 RunResult run_redirected(const std::vector<std::string>& args, const std::string& redirect,
                          const std::filesystem::path& cwd) {
   std::vector<std::string> argv{"/bin/sh", "-c", "exec \"$0\" --ci \"$@\" " + redirect,
-                                fennowick_binary()};
+                                fennowick_binary().string()};
   argv.insert(argv.end(), args.begin(), args.end());
   return run_process(argv, {.cwd = cwd});
 }
@@ -84,6 +86,9 @@ struct PrintingWorkspace : TempDir {
 };
 
 TEST(MainBody, OutputThatCannotBeWrittenIsAFailure) {
+#ifdef _WIN32
+  GTEST_SKIP() << "/bin/sh, /dev/full and named pipes are POSIX";
+#endif
   PrintingWorkspace dir;
   for (const auto& args : PRINTING_COMMANDS) {
     const auto result = run_redirected(args, "> /dev/full", dir.path());
@@ -113,6 +118,9 @@ TEST(MainBody, OutputThatCannotBeWrittenIsAFailure) {
 }
 
 TEST(MainBody, AReaderThatClosedThePipeEndsTheRunQuietly) {
+#ifdef _WIN32
+  GTEST_SKIP() << "/bin/sh, /dev/full and named pipes are POSIX";
+#endif
   PrintingWorkspace dir;
   // A pipe whose only reader is gone before the program writes: the fifo is opened at both
   // ends, standard output goes to it, then the reading end is closed.

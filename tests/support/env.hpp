@@ -4,12 +4,16 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace fennowick::test {
 
 /// Environment changes: a value to set, or absent to remove (the shape of
 /// `RunOptions::env`).
 using EnvChanges = std::map<std::string, std::optional<std::string>>;
+
+/// This process's environment as NAME=VALUE texts (UTF-8).
+std::vector<std::string> environment_entries();
 
 /// Sets the variable `name` to `value` in this process, or removes it when absent.
 void set_env(const std::string& name, const std::optional<std::string>& value);

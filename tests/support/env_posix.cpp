@@ -2,7 +2,16 @@
 
 #include "support/env.hpp"
 
+extern char** environ;
+
 namespace fennowick::test {
+
+std::vector<std::string> environment_entries() {
+  std::vector<std::string> entries;
+  for (char** entry = environ; *entry != nullptr; ++entry)
+    entries.emplace_back(*entry);
+  return entries;
+}
 
 void set_env(const std::string& name, const std::optional<std::string>& value) {
   if (value) {

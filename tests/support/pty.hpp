@@ -4,9 +4,14 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "support/process.hpp"
 
 namespace fennowick::test {
+
+/// Whether this system's tests have pseudo-terminals (the Windows build's have none).
+bool pseudo_terminals();
 
 /// In a child just forked onto a pseudo-terminal: clears the variables that would turn the
 /// interactive mode off and sets TERM to a colour terminal.
@@ -31,3 +36,7 @@ RunResult run_in_pty(const std::vector<std::string>& argv, const RunOptions& opt
                      const std::vector<Answer>& answers = {});
 
 }  // namespace fennowick::test
+
+/// Skips the current test where it cannot run at a pseudo-terminal.
+#define FENNOWICK_SKIP_WITHOUT_PTY() \
+  if (!::fennowick::test::pseudo_terminals()) GTEST_SKIP() << "no pseudo-terminal on Windows here"

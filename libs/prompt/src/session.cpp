@@ -46,7 +46,7 @@ std::size_t Session::screen_height() {
 }
 
 bool Session::line_mode() {
-  return !cursor_control_enabled();
+  return !cursor_control_enabled() || !terminal::stdin_takes_keys();
 }
 
 void Session::draw(const Frame& frame) {

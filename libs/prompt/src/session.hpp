@@ -36,8 +36,9 @@ class Session {
   /// Rows of the terminal (24 when unknown).
   static std::size_t screen_height();
 
-  /// Whether the terminal cannot move the cursor (TERM is "dumb"): prompts then print once
-  /// and read a line.
+  /// Whether the terminal cannot move the cursor (TERM is "dumb") or hands over whole lines
+  /// only (standard input is no terminal, or the pipe of an MSYS or Cygwin terminal): prompts
+  /// then print once and read a line.
   static bool line_mode();
 
   /// Replaces the frame on screen by this one, erasing the rows the old one takes at the

@@ -1,19 +1,20 @@
 #pragma once
 
-// The kit's only contact with the operating system; terminal_posix.cpp implements it.
+// The kit's only contact with the operating system; terminal_posix.cpp and
+// terminal_windows.cpp implement it, with the public part in <prompt/terminal.hpp>.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include <prompt/terminal.hpp>
+
 namespace prompt::terminal {
 
-/// Whether standard input is a terminal.
-bool stdin_is_terminal();
-
-/// Whether standard error is a terminal.
-bool stderr_is_terminal();
+/// Whether standard input takes keys one by one (RawMode): a terminal device or a console. The
+/// pipe of an MSYS or Cygwin terminal is a terminal that hands over whole lines only.
+bool stdin_takes_keys();
 
 /// Columns of the controlling terminal, or 0 when it has none or its size is unknown.
 std::size_t columns();

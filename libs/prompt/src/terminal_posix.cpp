@@ -233,6 +233,10 @@ bool stderr_is_terminal() {
   return ::isatty(STDERR_FILENO) == 1;
 }
 
+bool stdin_takes_keys() {
+  return stdin_is_terminal();
+}
+
 std::size_t columns() {
   return window_size(&winsize::ws_col);
 }

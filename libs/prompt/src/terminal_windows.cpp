@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include <prompt/error.hpp>
+#include <prompt/terminal.hpp>
 
 #include "terminal.hpp"
 
@@ -23,6 +24,11 @@ struct State {
   std::atomic<bool> cursor_hidden{false};
   std::atomic<bool> line_interrupted{false};
   std::atomic<bool> resized{false};
+  // While a RawMode lives, Ctrl-C is a key: the handler leaves it here for read_byte, which
+  // `key_event` wakes.
+  std::atomic<bool> raw{false};
+  std::atomic<bool> interrupt_key{false};
+  HANDLE key_event = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
   char interrupt_text[2][interrupt_text_limit]{};
   std::size_t interrupt_size[2]{};
   std::atomic<int> interrupt_slot{-1};
@@ -50,8 +56,49 @@ bool is_console(HANDLE handle) {
   return handle != INVALID_HANDLE_VALUE && handle != nullptr && ::GetConsoleMode(handle, &mode);
 }
 
+// A console, or the pipe an MSYS or Cygwin terminal (mintty) gives a program in place of one.
+bool is_terminal(HANDLE handle) {
+  if (is_console(handle)) return true;
+  if (handle == INVALID_HANDLE_VALUE || handle == nullptr) return false;
+  if (::GetFileType(handle) != FILE_TYPE_PIPE) return false;
+  // The name is a counted UTF-16 string after its length.
+  alignas(FILE_NAME_INFO) char buffer[sizeof(FILE_NAME_INFO) + MAX_PATH * sizeof(wchar_t)];
+  auto* info = reinterpret_cast<FILE_NAME_INFO*>(buffer);
+  if (!::GetFileInformationByHandleEx(handle, FileNameInfo, info, sizeof buffer)) return false;
+  // The names are ASCII: a wider character cannot be part of one.
+  std::string name;
+  for (std::size_t i = 0; i < info->FileNameLength / sizeof(wchar_t); ++i)
+    name.push_back(info->FileName[i] < 0x80 ? static_cast<char>(info->FileName[i]) : '?');
+  return is_pty_pipe_name(name);
+}
+
+// A console shows text in its output code page, which the kit does not own: the text goes to
+// it as UTF-16 instead.
+bool put_console(HANDLE out, const char* bytes, std::size_t size) {
+  DWORD mode = 0;
+  if (!::GetConsoleMode(out, &mode)) return false;
+  std::wstring units;
+  while (size > 0) {
+    // Pieces end on a character's boundary, so none is cut in two.
+    std::size_t chunk = std::min<std::size_t>(size, 1u << 16);
+    while (chunk < size && chunk > 1 && (static_cast<unsigned char>(bytes[chunk]) & 0xc0) == 0x80)
+      --chunk;
+    units.resize(chunk);
+    const int count = ::MultiByteToWideChar(CP_UTF8, 0, bytes, static_cast<int>(chunk),
+                                            units.data(), static_cast<int>(chunk));
+    DWORD written = 0;
+    if (count <= 0 ||
+        !::WriteConsoleW(out, units.data(), static_cast<DWORD>(count), &written, nullptr))
+      return true;
+    bytes += chunk;
+    size -= chunk;
+  }
+  return true;
+}
+
 void put(const char* bytes, std::size_t size) {
   const HANDLE out = error_output();
+  if (put_console(out, bytes, size)) return;
   while (size > 0) {
     DWORD written = 0;
     const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 20));
@@ -87,6 +134,13 @@ void undo() {
 // before the default action ends the program.
 BOOL WINAPI on_control(DWORD event) {
   State& s = state();
+  // Some consoles (wine's among them) report Ctrl-C as this event even when the input mode
+  // asks for it as a key; in a prompt it is the key, as on a terminal in raw mode.
+  if (event == CTRL_C_EVENT && s.raw) {
+    s.interrupt_key = true;
+    ::SetEvent(s.key_event);
+    return TRUE;
+  }
   if (event == CTRL_C_EVENT && s.line_event != nullptr) {
     s.line_interrupted = true;
     ::SetEvent(s.line_event);
@@ -185,6 +239,9 @@ void queue_key(const KEY_EVENT_RECORD& key) {
     case VK_DELETE:
       sequence = "\x1b[3~";
       break;
+    case VK_ESCAPE:  // some consoles give it no character
+      sequence = "\x1b";
+      break;
     default:
       break;
   }
@@ -218,11 +275,15 @@ ReadStatus read_plain(unsigned char& out, int timeout_ms) {
 }  // namespace
 
 bool stdin_is_terminal() {
-  return is_console(input());
+  return is_terminal(input());
 }
 
 bool stderr_is_terminal() {
-  return is_console(error_output());
+  return is_terminal(error_output());
+}
+
+bool stdin_takes_keys() {
+  return is_console(input());
 }
 
 std::size_t columns() {
@@ -247,6 +308,10 @@ ReadStatus read_byte(unsigned char& out, int timeout_ms, Wake wake_mode) {
   if (!is_console(input())) return read_plain(out, timeout_ms);
   const ULONGLONG start = ::GetTickCount64();
   for (;;) {
+    if (s.interrupt_key.exchange(false)) {
+      out = 0x03;
+      return ReadStatus::byte;
+    }
     if (!s.pending.empty()) {
       out = s.pending.front();
       s.pending.pop_front();
@@ -260,9 +325,11 @@ ReadStatus read_byte(unsigned char& out, int timeout_ms, Wake wake_mode) {
       if (spent >= static_cast<ULONGLONG>(timeout_ms)) return ReadStatus::timeout;
       wait = static_cast<DWORD>(static_cast<ULONGLONG>(timeout_ms) - spent);
     }
-    const DWORD ready = ::WaitForSingleObject(input(), wait);
+    const HANDLE waits[2] = {s.key_event, input()};
+    const DWORD ready = ::WaitForMultipleObjects(2, waits, FALSE, wait);
     if (ready == WAIT_TIMEOUT) return ReadStatus::timeout;
-    if (ready != WAIT_OBJECT_0) return ReadStatus::end;
+    if (ready == WAIT_OBJECT_0) continue;
+    if (ready != WAIT_OBJECT_0 + 1) return ReadStatus::end;
     INPUT_RECORD record{};
     DWORD count = 0;
     if (!::ReadConsoleInputW(input(), &record, 1, &count)) return ReadStatus::end;
@@ -285,13 +352,17 @@ RawMode::RawMode() {
       (saved & ~static_cast<DWORD>(ENABLE_ECHO_INPUT | ENABLE_LINE_INPUT | ENABLE_PROCESSED_INPUT |
                                    ENABLE_VIRTUAL_TERMINAL_INPUT)) |
       ENABLE_WINDOW_INPUT;
+  State& s = state();
+  s.interrupt_key = false;
+  s.raw = true;
   set_mode(saved, raw);
-  state().resized = false;  // news from before this prompt is stale
+  s.resized = false;  // news from before this prompt is stale
   enable_escapes();
 }
 
 RawMode::~RawMode() {
   // Keys typed ahead stay queued for whatever reads next.
+  state().raw = false;
   reset_mode();
 }
 

@@ -55,8 +55,9 @@ void link_extra_files(const Skill& skill, const fs::path& link, const fs::path& 
   }
   const fs::path target_dir = link.parent_path();
   if (target_dir.empty()) throw Error("symlink target path has no parent directory");
-  const auto links = link_skill_extra_files(*skills_dir / skill.metadata.name, target_dir, skip,
-                                            ctx.dry_run, ctx.sources);
+  const auto links =
+      link_skill_extra_files(*skills_dir / utils::path::from_utf8(skill.metadata.name), target_dir,
+                             skip, ctx.dry_run, ctx.sources);
   report.written += links.size();
   for (const fs::path& extra : links) {
     report.linked.push_back(extra);
@@ -111,7 +112,7 @@ struct ExtraWalk {
       if (p == skip) continue;
       const std::optional<std::string> rel = utils::path::relative_path(p, root);
       if (!rel) throw relative_path_error();
-      const fs::path link = target_root / *rel;
+      const fs::path link = target_root / utils::path::from_utf8(*rel);
       std::error_code kind_ec;
       if (fs::is_directory(p, kind_ec)) {
         fs::path real = real_dir / p.filename();
@@ -141,7 +142,8 @@ fs::path ignore_link_source(const DeployContext& ctx) {
 
 fs::path skill_source_file(const Skill& skill, const DeployContext& ctx) {
   check_skill_name(skill.metadata.name);
-  return ctx.application_dir / utils::path::SKILLS_DIR_NAME / skill.metadata.name / "SKILL.md";
+  return ctx.application_dir / utils::path::SKILLS_DIR_NAME /
+         utils::path::from_utf8(skill.metadata.name) / "SKILL.md";
 }
 
 fs::path skill_link_source(const Skill& skill, const DeployContext& ctx) {

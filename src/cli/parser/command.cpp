@@ -213,6 +213,8 @@ std::unique_ptr<CLI::App> build_cli_command() {
   // once a command is chosen no second command word is recognised.
   top->fallthrough();
   top->require_subcommand(0, 1);
+  // CLI11 reads "/name" as an option on Windows: there it is a path, as everywhere.
+  top->allow_windows_style_options(false);
   build_subcommands(*top);
   add_help_command(*top);
   return top;

@@ -190,7 +190,7 @@ ConfigOptions parse_config_options(const CLI::App& config) {
 std::vector<fs::path> take_env_arg(const CLI::App& deploy) {
   std::vector<fs::path> paths;
   for (const std::string& text : deploy.get_option("--env")->results())
-    paths.emplace_back(text);
+    paths.push_back(utils::path::from_utf8(text));
   return paths;
 }
 

@@ -200,14 +200,16 @@ std::vector<Record> records(const DeployCache& cache) {
 
 std::vector<std::pair<std::filesystem::path, std::string>> entries(const DeployCache& cache) {
   std::vector<std::pair<std::filesystem::path, std::string>> out;
-  for_each_entry(cache,
-                 [&](const CacheEntry& entry) { out.emplace_back(entry.target, entry.hash); });
+  for_each_entry(cache, [&](const CacheEntry& entry) {
+    out.emplace_back(utils::path::from_utf8(entry.target), entry.hash);
+  });
   return out;
 }
 
 std::vector<std::filesystem::path> target_paths(const DeployCache& cache) {
   std::vector<std::filesystem::path> out;
-  for_each_entry(cache, [&](const CacheEntry& entry) { out.emplace_back(entry.target); });
+  for_each_entry(
+      cache, [&](const CacheEntry& entry) { out.push_back(utils::path::from_utf8(entry.target)); });
   return out;
 }
 

@@ -7,6 +7,7 @@
 
 #include "platform/platform.hpp"
 #include "support/temp_dir.hpp"
+#include "support/wine.hpp"
 
 namespace fennowick::platform {
 namespace {
@@ -16,6 +17,7 @@ namespace fs = std::filesystem;
 // A file, a folder, links to each and a dangling link: a path's own look, its status and the
 // listing of their folder all tell the same kind, a link never followed.
 TEST(EntryKind, APathAndItsListingTellTheSameKind) {
+  FENNOWICK_SKIP_WITHOUT_LINKS();
   test::TempDir dir;
   dir.write("file", "x");
   dir.mkdir("folder");

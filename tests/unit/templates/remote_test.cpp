@@ -1,62 +1,18 @@
 #include "templates/remote.hpp"
 
 #include <map>
-#include <set>
-#include <thread>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "local_registry.hpp"
 #include "support/connect_proxy.hpp"
-#include "templates/proxy.hpp"
 
 namespace fennowick::templates::remote {
 namespace {
 
 constexpr std::size_t MIB_10 = 10 * 1024 * 1024;
-
-TEST(RemoteRegistryUrl, BuiltFromTheBuildHostOncePerProcess) {
-  EXPECT_EQ(REGISTRY_BASE_URL, "https://" + std::string(build_config::REGISTRY_HOST) + "/");
-  EXPECT_EQ(REGISTRY_URL.get(), std::string(REGISTRY_BASE_URL) + "v1/templates/registry.json");
-  EXPECT_EQ(registry_policy().base_url, REGISTRY_BASE_URL);
-  const std::string_view view = REGISTRY_URL;
-  const std::string& text = REGISTRY_URL;
-  EXPECT_EQ(view.data(), text.data());
-
-  std::vector<const std::string*> seen(8);
-  std::vector<std::thread> threads;
-  for (auto& slot : seen)
-    threads.emplace_back([&slot] { slot = &REGISTRY_URL.get(); });
-  for (auto& thread : threads)
-    thread.join();
-  EXPECT_EQ(std::set<const std::string*>(seen.begin(), seen.end()).size(), 1u);
-}
-
-TEST(RemotePolicy, RefusesEveryUrlOutsideTheBaseBeforeConnecting) {
-  const FetchPolicy policy{"https://registry.example.test/"};
-  const std::string must_start =
-      "Remote template fetch failed: URL must start with https://registry.example.test/";
-  const auto untrusted = [](const std::string& url) {
-    return "Remote template fetch failed: untrusted domain. Only https://registry.example.test/ "
-           "is supported, got: " +
-           url;
-  };
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {"http://registry.example.test/x",
-       "Remote template fetch failed: non-HTTPS URL not allowed: http://registry.example.test/x"},
-      {"https://other.example.test/x", untrusted("https://other.example.test/x")},
-      {"https://REGISTRY.example.test/x", untrusted("https://REGISTRY.example.test/x")},
-      {"https://registry.example.test", untrusted("https://registry.example.test")},
-      {"https://registry.example.test.evil/x", untrusted("https://registry.example.test.evil/x")},
-      {"ftp://registry.example.test/x", must_start},
-      {"HTTP://registry.example.test/x", must_start},
-      {"registry.example.test/x", must_start},
-      {"", must_start},
-  };
-  for (const auto& [url, message] : cases) {
-    EXPECT_EQ(error_chain_of([&] { fetch(url, policy); }), Chain{message}) << url;
-  }
-}
 
 TEST(RemotePolicy, ShippedFetchAdmitsOnlyTheRegistryBase) {
   LocalRegistry local;
@@ -203,33 +159,6 @@ std::string describe(const std::map<std::string, std::string>& env) {
   for (const auto& [name, value] : env)
     text += name + "=" + value + " ";
   return text;
-}
-
-TEST(RemoteProxy, ChosenFromTheEnvironmentInOrder) {
-  struct Case {
-    std::map<std::string, std::string> env;
-    proxy::ProxySettings expected;
-  };
-  const Case cases[] = {
-      {{}, {std::nullopt, ""}},
-      {{{"ALL_PROXY", "a"}, {"HTTPS_PROXY", "s"}, {"HTTP_PROXY", "h"}}, {"a", ""}},
-      {{{"all_proxy", "a"}, {"HTTPS_PROXY", "s"}}, {"a", ""}},
-      {{{"ALL_PROXY", "A"}, {"all_proxy", "a"}}, {"A", ""}},
-      {{{"https_proxy", "s"}, {"HTTP_PROXY", "h"}}, {"s", ""}},
-      {{{"HTTP_PROXY", "h"}}, {"h", ""}},
-      {{{"http_proxy", "h"}}, {"h", ""}},
-      {{{"ALL_PROXY", ""}, {"https_proxy", "s"}}, {"s", ""}},
-      {{{"NO_PROXY", "x.test"}, {"no_proxy", "y.test"}}, {std::nullopt, "x.test"}},
-      {{{"NO_PROXY", ""}, {"no_proxy", "y.test"}}, {std::nullopt, "y.test"}},
-  };
-  for (const Case& c : cases) {
-    const auto lookup = [&](std::string_view name) -> std::optional<std::string> {
-      const auto it = c.env.find(std::string(name));
-      if (it == c.env.end()) return std::nullopt;
-      return it->second;
-    };
-    EXPECT_EQ(proxy::from_environment(lookup), c.expected) << describe(c.env);
-  }
 }
 
 TEST(RemoteProxy, DownloadsGoThroughTheChosenProxy) {

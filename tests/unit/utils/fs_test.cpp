@@ -232,6 +232,7 @@ TEST(StagedWrites, AFolderAtTheTargetFailsTheWriteAndARenameFailsTheCommit) {
 // A write told to keep read-only files fails on one, also behind a link, and leaves no
 // temporary; a writable file or none there is written; the default replaces any file.
 TEST(StagedWrites, AWriteThatKeepsReadOnlyFilesLeavesThem) {
+  FENNOWICK_SKIP_WITHOUT_LINKS();
   test::TempDir dir;
   const auto read_only = dir.write("locked.md", "old");
   std::filesystem::permissions(read_only, std::filesystem::perms::owner_read);

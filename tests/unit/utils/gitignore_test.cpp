@@ -10,6 +10,7 @@
 #include "support/errors.hpp"
 #include "support/temp_dir.hpp"
 #include "support/wine.hpp"
+#include "utils/path.hpp"
 
 namespace fennowick::utils::gitignore {
 namespace {
@@ -191,13 +192,17 @@ TEST(WriteRegionRuns, PathsOutsideTheRootAndLineBreaksAreLeftOut) {
   dir.write("project/in/b.md", "b");
   dir.write("project/in/mine.md", "mine");
   dir.write("outside/x.md", "theirs");
+  // A name beyond ASCII comes out of the dots as it went in.
+  dir.write(utils::path::from_utf8("project/th\xc3\xa9/c.md"), "c");
+  dir.write(utils::path::from_utf8("project/th\xc3\xa9/mine.md"), "mine");
   const auto warnings = test::warnings_of([&] {
     write_region({root / "../outside/x.md", root / "in/../../outside/x.md", root / "x.json",
-                  root / "in/./b.md", root / "in/..", root / "x\n*\n!keep"},
+                  root / "in/./b.md", root / "in/..", root / "x\n*\n!keep",
+                  root / utils::path::from_utf8("th\xc3\xa9/./c.md")},
                  root);
   });
   EXPECT_EQ(test::read_file(file),
-            "a\n\n#region fennowick\nin/b.md\nx.json\n"
+            "a\n\n#region fennowick\nin/b.md\nth\xc3\xa9/c.md\nx.json\n"
             "#endregion fennowick\n");
   EXPECT_EQ(warnings, std::vector<std::string>{
                           "Leaving x\\n*\\n!keep out of .gitignore: its path holds a line break"});

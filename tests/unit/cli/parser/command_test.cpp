@@ -107,6 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
             with(DeployOptions{
                 .dir = "ws", .force = true, .no_cache = true, .offline = true, .dry_run = true})},
         ParseCase{{"deploy", "init"}, with(DeployOptions{.dir = "init"})},
+        ParseCase{{"deploy", "/work/ws"}, with(DeployOptions{.dir = "/work/ws"})},
         ParseCase{{"skills", "new", "n", "--cwd", "w", "-d", "D", "-l", "MIT", "--compatibility",
                    "C", "-f", "--deploy"},
                   with(SkillsSubcommand{

@@ -1,5 +1,3 @@
-#include "support/pty.hpp"
-
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
@@ -10,8 +8,14 @@
 #include <stdexcept>
 
 #include "support/env.hpp"
+#include "support/pty.hpp"
 
 namespace fennowick::test {
+
+bool pseudo_terminals() {
+  return true;
+}
+
 void set_terminal_environment() {
   for (const char* name : {"FENNOWICK_CI", "NO_COLOR", "CI"})
     set_env(name, std::nullopt);

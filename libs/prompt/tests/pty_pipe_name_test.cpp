@@ -1,8 +1,7 @@
-#include "platform/pty_pipe_name.hpp"
-
 #include <gtest/gtest.h>
+#include <prompt/terminal.hpp>
 
-namespace fennowick::platform {
+namespace prompt::terminal {
 namespace {
 
 TEST(PtyPipeName, AcceptsOnlyTheMsysAndCygwinTerminalForm) {
@@ -29,4 +28,4 @@ TEST(PtyPipeName, AcceptsOnlyTheMsysAndCygwinTerminalForm) {
 }
 
 }  // namespace
-}  // namespace fennowick::platform
+}  // namespace prompt::terminal

@@ -1,8 +1,8 @@
-#include "platform/pty_pipe_name.hpp"
-
 #include <cctype>
 
-namespace fennowick::platform {
+#include <prompt/terminal.hpp>
+
+namespace prompt::terminal {
 namespace {
 
 // Takes `prefix` off the front of `text`; false, leaving `text`, when it is not there.
@@ -34,4 +34,4 @@ bool is_pty_pipe_name(std::string_view name) {
   return take(name, "-master");
 }
 
-}  // namespace fennowick::platform
+}  // namespace prompt::terminal
