@@ -116,9 +116,9 @@ struct Content {
 
 // A merge into the file this deploy's own earlier rendering left, and nothing else, is still
 // the deploy's own file: undeploy may then delete it whole without rendering again.
-std::optional<std::string> merge_record(const TargetRequest& request, bool merged,
-                                        const std::string* existing) {
-  const auto format = utils::merge::merge_format(request.target);
+std::optional<std::string> merge_record(const TargetRequest& request,
+                                        std::optional<utils::merge::MergeFormat> format,
+                                        bool merged, const std::string* existing) {
   if (!format) return std::nullopt;
   const auto& cached = request.cached;
   const bool own = !merged || (existing && cached && cached->merge == deploy_report::MERGE_NONE &&
@@ -142,17 +142,19 @@ std::optional<utils::fs::Snapshot> existing_content(const TargetRequest& request
       });
 }
 
-/// The rendering merged into the existing target when its format allows, else the rendering
+/// The rendering merged into the existing target when its `format` allows, else the rendering
 /// itself; a failed merge gives the merge error's text instead.
-std::variant<Content, std::string> merge_into_existing(const TargetRequest& request,
-                                                       std::string rendered) {
-  if (!utils::merge::merge_format(request.target)) return Content{std::move(rendered), false, {}};
+std::variant<Content, std::string> merge_into_existing(
+    const TargetRequest& request, std::optional<utils::merge::MergeFormat> format,
+    std::string rendered) {
+  if (!format) return Content{std::move(rendered), false, {}};
   bool from_disk = false;
   std::optional<utils::fs::Snapshot> existing = existing_content(request, from_disk);
-  if (!existing) return Content{std::move(rendered), false, merge_record(request, false, nullptr)};
+  if (!existing)
+    return Content{std::move(rendered), false, merge_record(request, format, false, nullptr)};
   try {
     std::string merged = utils::merge::merge_content(request.target, existing->bytes, rendered);
-    std::optional<std::string> record = merge_record(request, true, &existing->bytes);
+    std::optional<std::string> record = merge_record(request, format, true, &existing->bytes);
     if (!from_disk) existing.reset();
     return Content{std::move(merged), true, std::move(record), std::move(existing)};
   } catch (const std::exception& error) {
@@ -220,13 +222,15 @@ FileOutcome render_to_target(const variables::Templater& templater, const Target
   std::string rendered = render_provider_template(templater, request);
   const AtTarget at = look_at_target(request);
   const bool old_link = at == AtTarget::old_link;
+  // Read off the name once: a deploy asks for every unit.
+  const std::optional<utils::merge::MergeFormat> format =
+      utils::merge::merge_format(request.target);
   // A merge writes what it made of the file it read: no other unit may write it in between.
   std::unique_lock<std::mutex> held;
-  if (!old_link && utils::merge::merge_format(request.target))
-    held = request.staged.hold(request.target);
-  auto merged = old_link
-                    ? Content{std::move(rendered), false, merge_record(request, false, nullptr)}
-                    : merge_into_existing(request, std::move(rendered));
+  if (!old_link && format) held = request.staged.hold(request.target);
+  auto merged =
+      old_link ? Content{std::move(rendered), false, merge_record(request, format, false, nullptr)}
+               : merge_into_existing(request, format, std::move(rendered));
   if (const auto* reason = std::get_if<std::string>(&merged)) {
     utils::logs::warning(
         LOG_TARGET, fmt::format("Skipping merge for {}: {}", request.target.string(), *reason));
