@@ -76,9 +76,11 @@ windows:
 	  -DFENNOWICK_MINGW_PREFIX=$$prefix $(CMAKE_FLAGS) && \
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 
-# The Windows build's tests under wine, and the program driven through a workspace.
-test-windows: windows
-	@bash scripts/windows/test.sh $(WINDOWS_BUILD)
+# The Windows build's tests under wine, and the program driven through a workspace; the
+# download tests reach a Linux-built HTTPS server running beside wine.
+test-windows: windows configure
+	cmake --build $(BUILD) -j $(JOBS) --target fennowick_test_server
+	@bash scripts/windows/test.sh $(WINDOWS_BUILD) $(BUILD)/tests/fennowick_test_server
 
 format:
 	git ls-files '*.cpp' '*.hpp' | xargs clang-format -i

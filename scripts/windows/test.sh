@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the Windows build's tests under wine: each test program once (one wine start per
 # program, not per test), then the end-to-end script against fennowick.exe.
-#   scripts/windows/test.sh <windows build folder>
+#   scripts/windows/test.sh <windows build folder> [<Linux fennowick_test_server>]
 set -uo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="$(cd "$1" && pwd)"
@@ -13,6 +13,28 @@ if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
   echo "test-windows: preparing the wine prefix"
   wineboot --init >/dev/null 2>&1
   wineserver -w
+fi
+
+# The download tests reach HTTPS servers and CONNECT proxies that a Linux program runs beside
+# wine (there is no TLS server library for mingw here); they find its folder through
+# FENNOWICK_TEST_HTTPS_DIR. Without the program those tests fail, saying so.
+if [[ -n "${2:-}" ]]; then
+  https_dir="$build/test-https"
+  rm -rf "$https_dir" && mkdir -p "$https_dir" "$build/test-logs"
+  "$2" "$https_dir" 3 3 >"$build/test-logs/test_server.log" 2>&1 &
+  server_pid=$!
+  trap 'kill "$server_pid" 2>/dev/null; wait "$server_pid" 2>/dev/null' EXIT
+  for _ in $(seq 200); do
+    [[ -f "$https_dir/ready" ]] || ! kill -0 "$server_pid" 2>/dev/null && break
+    sleep 0.05
+  done
+  if [[ ! -f "$https_dir/ready" ]]; then
+    echo "test-windows: the HTTPS test server did not start:"
+    sed 's/^/    /' "$build/test-logs/test_server.log"
+    exit 1
+  fi
+  FENNOWICK_TEST_HTTPS_DIR="$(winepath -w "$https_dir")"
+  export FENNOWICK_TEST_HTTPS_DIR
 fi
 
 passed=0

@@ -1,11 +1,12 @@
 // A forwarding proxy on 127.0.0.1 inside the test process: it answers CONNECT
 // requests by opening a tunnel to the named host and port, and records every
-// target it was asked for.
+// target it was asked for. The Windows tests use one that the server program beside wine runs
+// (`server_program.cpp`), which records its targets in a file.
 #pragma once
 
-#include <mutex>
+#include <filesystem>
+#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace fennowick::test {
@@ -25,18 +26,21 @@ class ConnectProxy {
   /// The targets ("host:port") of the CONNECT requests received so far.
   std::vector<std::string> targets() const;
 
- private:
-  void accept_loop();
-  void serve(int client);
-  void record(std::string target);
+#ifndef _WIN32
+  /// The port it listens on.
+  int port() const {
+    return port_;
+  }
 
-  int listener_ = -1;
+  /// Appends each target, a line each, to `file` too, for a test in another process.
+  void record_to(std::filesystem::path file);
+#endif
+
+ private:
+  struct Running;
+
   int port_ = 0;
-  std::thread acceptor_;
-  mutable std::mutex mutex_;
-  std::vector<std::string> targets_;
-  std::vector<int> open_;
-  std::vector<std::thread> connections_;
+  std::unique_ptr<Running> running_;
 };
 
 }  // namespace fennowick::test

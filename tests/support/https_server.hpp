@@ -1,6 +1,7 @@
-// An HTTPS server on 127.0.0.1 inside the test process, with a certificate
-// authority made for the run. Clients trust it through SSL_CERT_FILE (see
-// `client_env` and `ClientEnvScope`).
+// An HTTPS server for a test, with a certificate authority made for the run. Clients trust it
+// through SSL_CERT_FILE (see `client_env` and `ClientEnvScope`). On POSIX systems it runs on
+// 127.0.0.1 inside the test process; the Windows tests, which have no TLS server library, use
+// one that a Linux server program runs beside wine (`server_routes.hpp`).
 #pragma once
 
 #include <chrono>
@@ -17,32 +18,9 @@
 #include <vector>
 
 #include "support/env.hpp"
-#include "support/temp_dir.hpp"
-
-namespace httplib {
-class SSLServer;
-struct Request;
-struct Response;
-}  // namespace httplib
+#include "support/server_routes.hpp"
 
 namespace fennowick::test {
-
-/// How the server encodes a body on the wire.
-enum class Encoding {
-  identity,
-  /// gzip with a Content-Encoding header, whatever the request accepts.
-  gzip,
-};
-
-/// A canned response for one path.
-struct HttpResponse {
-  int status = 200;
-  std::string body;
-  std::vector<std::pair<std::string, std::string>> headers;
-  Encoding encoding = Encoding::identity;
-  /// How long the server waits before it answers, as a slow network would.
-  std::chrono::milliseconds delay{0};
-};
 
 class HttpsServer {
  public:
@@ -55,11 +33,15 @@ class HttpsServer {
   HttpsServer(const HttpsServer&) = delete;
   HttpsServer& operator=(const HttpsServer&) = delete;
 
-  /// "https://127.0.0.1:{port}/".
+  /// "https://{host}:{port}/".
   const std::string& base_url() const { return base_url_; }
 
   /// The address of `path` ("/a/b"): base_url() without its "/" + path.
   std::string url(std::string_view path) const;
+
+  /// The name clients reach the server by: "127.0.0.1", or "localhost" on Windows, where
+  /// libcurl with Schannel matches a certificate's DNS names only.
+  const std::string& host() const { return host_; }
 
   /// The port the server listens on.
   int port() const { return port_; }
@@ -93,21 +75,20 @@ class HttpsServer {
   /// The most requests the server was answering at one time.
   std::size_t most_at_once() const;
 
- private:
-  void handle(const httplib::Request& request, httplib::Response& response);
+#ifndef _WIN32
+  /// Answers paths without a route of their own from the route files in `folder`, and counts
+  /// their hits there, for a test in another process.
+  void serve_from(RouteFolder folder);
+#endif
 
-  TempDir dir_;
+ private:
+  struct Serving;
+
   std::filesystem::path ca_file_;
-  std::unique_ptr<httplib::SSLServer> server_;
+  std::string host_;
   int port_ = 0;
   std::string base_url_;
-  std::thread thread_;
-
-  mutable std::mutex mutex_;
-  std::map<std::string, HttpResponse, std::less<>> routes_;
-  std::map<std::string, std::size_t, std::less<>> hits_;
-  std::size_t answering_ = 0;
-  std::size_t most_at_once_ = 0;
+  std::unique_ptr<Serving> serving_;
 };
 
 }  // namespace fennowick::test

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include "local_registry.hpp"
-#include "platform/platform.hpp"
 #include "support/temp_dir.hpp"
 #include "templates/remote.hpp"
 #include "utils/fs.hpp"
@@ -21,14 +20,13 @@ using remote::error_chain_of;
 using remote::fetch_provider_file;
 using remote::Refresh;
 
-// A registry serving one provider file, and a template cache in the per-user
-// folder of a temporary home.
+// A registry serving one provider file, and a template cache in a temporary home (a folder of
+// the test's own: Windows's per-user folder cannot be moved for a test).
 class ProviderFile : public ::testing::Test {
  protected:
   test::TempDir home;
-  test::ClientEnvScope config_home{{{"XDG_CONFIG_HOME", home.path().string()}}};
   remote::LocalRegistry local;
-  std::filesystem::path cache_dir = *platform::user_config_dir() / "fennowick/cache/templates";
+  std::filesystem::path cache_dir = home.path() / "fennowick/cache/templates";
   std::filesystem::path cached = cache_dir / "acme/provider.toml";
   std::string url = local.server.url("/providers/acme/provider.toml");
   std::string published = "[features.mcp]\ntarget = 'x'\n";

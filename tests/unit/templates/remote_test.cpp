@@ -1,13 +1,16 @@
 #include "templates/remote.hpp"
 
+#include <algorithm>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "local_registry.hpp"
 #include "support/connect_proxy.hpp"
+#include "utils/text.hpp"
 
 namespace fennowick::templates::remote {
 namespace {
@@ -128,10 +131,14 @@ TEST(RemoteFetch, VerifiesTheServerCertificate) {
   const Chain chain = error_chain_of([&] { fetch(url, FetchPolicy{stranger.base_url()}); });
   ASSERT_EQ(chain.size(), 1u);
   EXPECT_TRUE(chain[0].starts_with("Remote template fetch failed for " + url + ": ")) << chain[0];
-  EXPECT_NE(chain[0].find("certificate"), std::string::npos) << chain[0];
+  // Schannel names it "CertGetCertificateChain trust error ...".
+  EXPECT_NE(utils::text::ascii_lower(chain[0]).find("certificate"), std::string::npos) << chain[0];
 }
 
 TEST(RemoteFetch, UnreachableServerIsAClientError) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the Windows tests' servers run on beside wine after the test ends";
+#endif
   std::string url;
   {
     LocalRegistry gone;
@@ -142,6 +149,21 @@ TEST(RemoteFetch, UnreachableServerIsAClientError) {
   EXPECT_TRUE(chain[0].starts_with("Remote template fetch failed for " + url + ": ")) << chain[0];
 }
 
+// Whether two names are one variable: on Windows, whatever their case.
+bool same_variable(std::string_view a, std::string_view b) {
+#ifdef _WIN32
+  return utils::text::ascii_lower(std::string(a)) == utils::text::ascii_lower(std::string(b));
+#else
+  return a == b;
+#endif
+}
+
+// How many of `env`'s names are the variable `name`.
+std::size_t spellings(const std::map<std::string, std::string>& env, std::string_view name) {
+  return std::ranges::count_if(env,
+                               [&](const auto& entry) { return same_variable(entry.first, name); });
+}
+
 // Environment that names one proxy variable per entry; every other proxy
 // variable is removed.
 test::EnvChanges proxy_env(const std::map<std::string, std::string>& set) {
@@ -149,7 +171,11 @@ test::EnvChanges proxy_env(const std::map<std::string, std::string>& set) {
   for (const char* name : {"ALL_PROXY", "all_proxy", "HTTPS_PROXY", "https_proxy", "HTTP_PROXY",
                            "http_proxy", "NO_PROXY", "no_proxy"}) {
     const auto it = set.find(name);
-    changes[name] = it == set.end() ? std::nullopt : std::optional<std::string>(it->second);
+    if (it != set.end()) {
+      changes[name] = it->second;
+    } else if (spellings(set, name) == 0) {
+      changes[name] = std::nullopt;
+    }
   }
   return changes;
 }
@@ -165,7 +191,8 @@ TEST(RemoteProxy, DownloadsGoThroughTheChosenProxy) {
   LocalRegistry local;
   local.server.serve("/x", "through");
   const std::string url = local.server.url("/x");
-  const std::string target = "127.0.0.1:" + std::to_string(local.server.port());
+  const std::string& host = local.server.host();
+  const std::string target = host + ":" + std::to_string(local.server.port());
   test::ConnectProxy all, https, http;
   struct Case {
     std::map<std::string, std::string> env;
@@ -175,13 +202,17 @@ TEST(RemoteProxy, DownloadsGoThroughTheChosenProxy) {
       {{{"ALL_PROXY", all.url()}, {"HTTPS_PROXY", https.url()}}, &all},
       {{{"https_proxy", https.url()}, {"HTTP_PROXY", http.url()}}, &https},
       {{{"HTTP_PROXY", http.url()}}, &http},
-      {{{"ALL_PROXY", all.url()}, {"NO_PROXY", "127.0.0.1"}}, nullptr},
-      {{{"ALL_PROXY", all.url()}, {"no_proxy", "127.0.0.1"}}, nullptr},
-      {{{"ALL_PROXY", all.url()}, {"NO_PROXY", "other.test"}, {"no_proxy", "127.0.0.1"}}, &all},
+      {{{"ALL_PROXY", all.url()}, {"NO_PROXY", host}}, nullptr},
+      {{{"ALL_PROXY", all.url()}, {"no_proxy", host}}, nullptr},
+      {{{"ALL_PROXY", all.url()}, {"NO_PROXY", "other.test"}, {"no_proxy", host}}, &all},
   };
   std::size_t direct = 0;
+  std::size_t ran = 0;
   std::map<const test::ConnectProxy*, std::size_t> through;
   for (const Case& c : cases) {
+    // Which spelling wins cannot be asked where both are one variable.
+    if (spellings(c.env, "NO_PROXY") > 1) continue;
+    ++ran;
     test::ClientEnvScope env(proxy_env(c.env));
     EXPECT_EQ(fetch(url, local.policy), "through") << describe(c.env);
     ++(c.expected ? through[c.expected] : direct);
@@ -190,7 +221,7 @@ TEST(RemoteProxy, DownloadsGoThroughTheChosenProxy) {
           << describe(c.env);
     }
   }
-  EXPECT_EQ(local.server.hits("/x"), std::size(cases));
+  EXPECT_EQ(local.server.hits("/x"), ran);
   EXPECT_EQ(direct, 2u);
 }
 

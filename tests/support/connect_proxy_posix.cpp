@@ -1,6 +1,5 @@
-#include "support/connect_proxy.hpp"
-
 #include <arpa/inet.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -8,7 +7,13 @@
 
 #include <array>
 #include <cstdint>
+#include <mutex>
+#include <optional>
 #include <stdexcept>
+#include <thread>
+
+#include "support/connect_proxy.hpp"
+#include "utils/fs.hpp"
 
 namespace fennowick::test {
 namespace {
@@ -40,17 +45,22 @@ std::string read_head(int fd) {
   return head;
 }
 
+// "host:port", the host a name ("localhost", as the Windows tests ask for) or an IPv4 address.
 int connect_to(const std::string& target) {
   const auto colon = target.rfind(':');
   if (colon == std::string::npos) return -1;
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<std::uint16_t>(std::stoi(target.substr(colon + 1))));
-  if (::inet_pton(AF_INET, target.substr(0, colon).c_str(), &address.sin_addr) != 1) return -1;
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-    return fd;
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  if (::getaddrinfo(target.substr(0, colon).c_str(), target.substr(colon + 1).c_str(), &hints,
+                    &found) != 0) {
+    return -1;
   }
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  const bool connected = fd >= 0 && ::connect(fd, found->ai_addr, found->ai_addrlen) == 0;
+  ::freeaddrinfo(found);
+  if (connected) return fd;
   if (fd >= 0) ::close(fd);
   return -1;
 }
@@ -80,24 +90,39 @@ void relay(int a, int b) {
 
 }  // namespace
 
-ConnectProxy::ConnectProxy() {
-  listener_ = listen_on_loopback(port_);
-  acceptor_ = std::thread([this] { accept_loop(); });
+struct ConnectProxy::Running {
+  void accept_loop();
+  void serve(int client);
+  void record(std::string target);
+
+  int listener = -1;
+  std::thread acceptor;
+  mutable std::mutex mutex;
+  std::vector<std::string> targets;
+  std::optional<std::filesystem::path> journal;
+  std::vector<int> open;
+  std::vector<std::thread> connections;
+};
+
+ConnectProxy::ConnectProxy() : running_(std::make_unique<Running>()) {
+  running_->listener = listen_on_loopback(port_);
+  running_->acceptor = std::thread([running = running_.get()] { running->accept_loop(); });
 }
 
 ConnectProxy::~ConnectProxy() {
-  ::shutdown(listener_, SHUT_RDWR);
-  acceptor_.join();
+  Running& r = *running_;
+  ::shutdown(r.listener, SHUT_RDWR);
+  r.acceptor.join();
   {
-    std::lock_guard lock(mutex_);
-    for (const int fd : open_)
+    std::lock_guard lock(r.mutex);
+    for (const int fd : r.open)
       ::shutdown(fd, SHUT_RDWR);
   }
-  for (std::thread& connection : connections_)
+  for (std::thread& connection : r.connections)
     connection.join();
-  for (const int fd : open_)
+  for (const int fd : r.open)
     ::close(fd);
-  ::close(listener_);
+  ::close(r.listener);
 }
 
 std::string ConnectProxy::url() const {
@@ -105,21 +130,26 @@ std::string ConnectProxy::url() const {
 }
 
 std::vector<std::string> ConnectProxy::targets() const {
-  std::lock_guard lock(mutex_);
-  return targets_;
+  std::lock_guard lock(running_->mutex);
+  return running_->targets;
 }
 
-void ConnectProxy::accept_loop() {
+void ConnectProxy::record_to(std::filesystem::path file) {
+  std::lock_guard lock(running_->mutex);
+  running_->journal = std::move(file);
+}
+
+void ConnectProxy::Running::accept_loop() {
   for (;;) {
-    const int client = ::accept(listener_, nullptr, nullptr);
+    const int client = ::accept(listener, nullptr, nullptr);
     if (client < 0) return;
-    std::lock_guard lock(mutex_);
-    open_.push_back(client);
-    connections_.emplace_back([this, client] { serve(client); });
+    std::lock_guard lock(mutex);
+    open.push_back(client);
+    connections.emplace_back([this, client] { serve(client); });
   }
 }
 
-void ConnectProxy::serve(int client) {
+void ConnectProxy::Running::serve(int client) {
   const std::string head = read_head(client);
   // "CONNECT host:port HTTP/1.1"
   const auto first_space = head.find(' ');
@@ -139,9 +169,10 @@ void ConnectProxy::serve(int client) {
   ::shutdown(client, SHUT_RDWR);
 }
 
-void ConnectProxy::record(std::string target) {
-  std::lock_guard lock(mutex_);
-  targets_.push_back(std::move(target));
+void ConnectProxy::Running::record(std::string target) {
+  std::lock_guard lock(mutex);
+  if (journal) utils::fs::append_file(*journal, target + "\n");
+  targets.push_back(std::move(target));
 }
 
 }  // namespace fennowick::test
