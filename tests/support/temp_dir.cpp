@@ -6,6 +6,9 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <system_error>
+
+#include "platform/platform.hpp"
 
 namespace fennowick::test {
 
@@ -26,21 +29,29 @@ std::filesystem::path make_unique_dir() {
   throw std::runtime_error("cannot create a temporary folder in " + parent.string());
 }
 
+// Tests may leave read-only entries behind: makes everything below `dir` removable. Links are
+// skipped, never followed, so nothing they point to is changed.
+void make_removable(const std::filesystem::path& dir) {
+  std::error_code ec;
+  for (auto it = std::filesystem::directory_iterator(dir, ec);
+       !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    std::error_code ignored;
+    const auto kind = platform::listed_kind(*it, ignored);
+    if (kind == platform::EntryKind::link) continue;
+    std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
+    if (kind == platform::EntryKind::directory) make_removable(it->path());
+  }
+}
+
 }  // namespace
 
 TempDir::TempDir() : root_(std::filesystem::canonical(make_unique_dir())) {}
 
+// The program's own removal: the standard library's follows links to folders on Windows.
 TempDir::~TempDir() {
-  std::error_code ec;
-  // Tests may leave read-only entries behind; make them removable first.
-  for (auto it = std::filesystem::recursive_directory_iterator(root_, ec);
-       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-    if (!it->is_symlink(ec)) {
-      std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                   std::filesystem::perm_options::add, ec);
-    }
-  }
-  std::filesystem::remove_all(root_, ec);
+  make_removable(root_);
+  (void)platform::remove_tree(root_);
 }
 
 std::filesystem::path TempDir::write(const std::filesystem::path& relative,
