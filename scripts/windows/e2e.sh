@@ -10,16 +10,20 @@ launcher=("$@")
 keys="$(cd "$(dirname "$0")" && pwd)/keys.py"  # drives the prompts at a terminal, below
 # A name beyond ASCII: paths cross to the system as UTF-8 text and must come back whole.
 work="$(mktemp -d -t "fennowick-café.XXXXXX")"
-trap 'rm -rf "$work"' EXIT
+trap 'rm -rf "$work" "$work.err"' EXIT
 cd "$work"
 passed=0
 failed=0
 
-# Runs the program with no terminal, keeping its output in $out and its status in $status.
+# Runs the program with no terminal, keeping its standard output in $out, its standard error in
+# $err and its status in $status. The two are kept apart: wine's own warnings on standard error
+# must not reach the checks of what the program printed.
 run() {
   status=0
-  out="$("${launcher[@]}" "$program" "$@" </dev/null 2>&1)" || status=$?
+  out="$("${launcher[@]}" "$program" "$@" </dev/null 2>"$work.err")" || status=$?
+  err="$(<"$work.err")"
 }
+err=""
 
 check() {  # <what> <command...>
   local what="$1"
@@ -30,10 +34,12 @@ check() {  # <what> <command...>
     failed=$((failed + 1))
     echo "e2e: FAILED: $what" >&2
     echo "$out" | sed 's/^/    /' >&2
+    [[ -z "$err" ]] || echo "$err" | sed 's/^/    stderr: /' >&2
   fi
 }
 
 has() { grep -qF -- "$1" <<<"$out"; }
+has_err() { grep -qF -- "$1" <<<"$err"; }
 digest() { sha256sum "$@" | cut -d' ' -f1; }
 deployed=(.mycode/instructions.md .mycode/commands/hello.md .mycode/mcp.json)
 
@@ -46,7 +52,7 @@ check "init writes the configuration" test -f .fennowick/config.toml -a -f .fenn
 outside="$work.outside"
 mkdir -p "$outside"
 echo "not yours" >"$outside/keep.txt"
-trap 'rm -rf "$work" "$outside"' EXIT
+trap 'rm -rf "$work" "$work.err" "$outside"' EXIT
 ln -s "$outside" .fennowick/linked
 run init --force --template advanced --features command,instruction,mcp --targets mycode
 check "init --force leaves the linked folder's files" test -f "$outside/keep.txt"
@@ -78,7 +84,7 @@ echo "my own line" >>.mycode/instructions.md
 edited="$(digest .mycode/instructions.md)"
 run deploy --offline
 check "a deploy over an edited file succeeds" test "$status" -eq 0
-check "the edited file is reported" has "manually edited"
+check "the edited file is reported" has_err "manually edited"
 check "the edited file keeps the user's text" test "$(digest .mycode/instructions.md)" = "$edited"
 
 run config
@@ -120,6 +126,7 @@ at_terminal() {  # <steps as JSON> <arguments...>
   local steps="$1"
   shift
   status=0
+  err=""  # a terminal carries both streams: all of it is in $out
   out="$(python3 "$keys" "$steps" "${launcher[@]}" "$program" "$@")" || status=$?
 }
 at_terminal '[["Description", "Xh\u00e9llo w\u00f6rld\u001b[H\u001b[3~\u001b[F!\r"],

@@ -10,8 +10,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "support/links.hpp"
 #include "support/process.hpp"
 #include "support/temp_dir.hpp"
+#include "utils/fs.hpp"
 
 namespace fennowick::test {
 namespace {
@@ -81,7 +83,7 @@ struct Workspace {
   void move_and_link(const std::string& relative, const std::string& elsewhere) {
     fs::create_directories((root / elsewhere).parent_path());
     fs::rename(app / relative, root / elsewhere);
-    fs::create_symlink(root / elsewhere, app / relative);
+    test::make_link(root / elsewhere, app / relative);
   }
 
   std::string read(const std::string& relative) const { return read_file(root / relative); }
@@ -122,11 +124,11 @@ TEST_F(DeploySources, TemplateModeAfterLinkModeNeverWritesThroughTheUsersLinks) 
     c.lay_out(t);
     const RunResult linked = t.deploy();
     ASSERT_EQ(linked.status, 0) << linked.err;
-    ASSERT_TRUE(fs::is_symlink(t.root / c.target));
+    ASSERT_TRUE(utils::fs::is_link(t.root / c.target));
     t.write_config(c.config);
     const RunResult rendered = t.deploy();
     ASSERT_EQ(rendered.status, 0) << rendered.err;
-    EXPECT_FALSE(fs::is_symlink(t.root / c.target));
+    EXPECT_FALSE(utils::fs::is_link(t.root / c.target));
     EXPECT_EQ(t.read(c.target), c.rendered);
     EXPECT_EQ(t.read(c.source), c.source_text);
   }
@@ -136,7 +138,7 @@ TEST_F(DeploySources, TemplateModeAfterLinkModeNeverWritesThroughTheUsersLinks) 
 // own source, so the unit fails naming both paths, and the source keeps its text.
 TEST_F(DeploySources, AProviderFolderLinkedIntoTheSourcesFailsTheUnit) {
   fs::create_directories(root / ".alpha");
-  fs::create_symlink("../.fennowick/commands", root / ".alpha/commands");
+  test::make_link("../.fennowick/commands", root / ".alpha/commands");
   const RunResult result = deploy();
   EXPECT_NE(result.status, 0);
   EXPECT_THAT(result.err,
@@ -167,7 +169,7 @@ TEST_F(DeploySources, ATargetLinkedIntoTheSourcesIsRefusedOnceItWouldChange) {
     const std::string deployed = t.read(".alpha/commands/review.md");
     t.dir.write(".fennowick/kept/review.md", deployed);
     fs::remove_all(t.root / c.linked);
-    fs::create_symlink(t.app / c.into, t.root / c.linked);
+    test::make_link(t.app / c.into, t.root / c.linked);
     const RunResult unchanged = t.deploy();
     ASSERT_EQ(unchanged.status, 0) << unchanged.err;
     // The command and the instruction stay; the links of link mode are made again.
@@ -180,7 +182,7 @@ TEST_F(DeploySources, ATargetLinkedIntoTheSourcesIsRefusedOnceItWouldChange) {
                 HasSubstr((t.root / ".alpha/commands/review.md").string() +
                           " leads to the source " + (t.app / "kept/review.md").string()));
     EXPECT_EQ(t.read(".fennowick/kept/review.md"), deployed);
-    EXPECT_TRUE(fs::is_symlink(t.root / c.linked));
+    EXPECT_TRUE(utils::fs::is_link(t.root / c.linked));
   }
 }
 
@@ -207,7 +209,7 @@ TEST_F(DeploySources, ALinkOntoItsOwnSourceIsRefused) {
     const RunResult result = deploy();
     EXPECT_NE(result.status, 0);
     EXPECT_THAT(result.err, HasSubstr(" leads to the source " + (root / c.source).string()));
-    EXPECT_FALSE(fs::is_symlink(root / c.source));
+    EXPECT_FALSE(utils::fs::is_link(root / c.source));
     EXPECT_EQ(read(c.source), c.text);
   }
 }
@@ -217,12 +219,12 @@ TEST_F(DeploySources, AUsersLinkAtATemplateTargetIsAnEditedFile) {
   ASSERT_EQ(deploy().status, 0);
   const fs::path target = root / ".alpha/commands/review.md";
   fs::remove(target);
-  fs::create_symlink(app / "commands/review.md", target);
+  test::make_link(app / "commands/review.md", target);
   const RunResult again = deploy();
   ASSERT_EQ(again.status, 0) << again.err;
   EXPECT_THAT(again.err,
               HasSubstr("Target file " + target.string() + " was manually edited; skipping"));
-  EXPECT_TRUE(fs::is_symlink(target));
+  EXPECT_TRUE(utils::fs::is_link(target));
   EXPECT_EQ(read(".fennowick/commands/review.md"), COMMAND);
 }
 
@@ -240,14 +242,14 @@ TEST_F(DeploySources, ALinkedSkillDocumentIsLinkedOnce) {
 
 // Links back into the skill's folder (itself, a folder above it) are linked as they are.
 TEST_F(DeploySources, ALinkBackIntoTheSkillFolderIsLinkedNotWalked) {
-  fs::create_symlink(".", app / "skills/pdf/self");
-  fs::create_symlink("..", app / "skills/pdf/scripts/up");
+  test::make_link(".", app / "skills/pdf/self");
+  test::make_link("..", app / "skills/pdf/scripts/up");
   const RunResult result = deploy();
   ASSERT_EQ(result.status, 0) << result.err;
   const fs::path out = root / ".alpha/skills/pdf";
-  EXPECT_TRUE(fs::is_symlink(out / "self"));
-  EXPECT_TRUE(fs::is_symlink(out / "scripts/up"));
-  EXPECT_TRUE(fs::is_symlink(out / "scripts/run.sh"));
+  EXPECT_TRUE(utils::fs::is_link(out / "self"));
+  EXPECT_TRUE(utils::fs::is_link(out / "scripts/up"));
+  EXPECT_TRUE(utils::fs::is_link(out / "scripts/run.sh"));
   std::size_t entries = 0;
   for (auto it = fs::recursive_directory_iterator(out); it != fs::recursive_directory_iterator();
        ++it)

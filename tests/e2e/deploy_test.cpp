@@ -6,9 +6,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "support/links.hpp"
 #include "support/process.hpp"
 #include "support/pty.hpp"
 #include "support/temp_dir.hpp"
+#include "utils/fs.hpp"
 
 namespace fennowick::test {
 namespace {
@@ -83,11 +85,11 @@ TEST_F(Deploy, EveryKindLandsInItsTarget) {
   EXPECT_EQ(read(".alpha/commands/review.md"), "# review\nHello Ann\n");
   EXPECT_EQ(read("AGENTS.md"), "Be kind, Ann.");
   EXPECT_THAT(read(".alpha/mcp.json"), HasSubstr("\"command\":\"npx\""));
-  EXPECT_EQ(fs::read_symlink(root / ".alpha/skills/pdf/SKILL.md"), app / "skills/pdf/SKILL.md");
-  EXPECT_TRUE(fs::is_symlink(root / ".alpha/skills/pdf/scripts/run.sh"));
-  EXPECT_FALSE(fs::is_symlink(root / ".alpha/skills/pdf/scripts"));
+  EXPECT_EQ(test::link_target(root / ".alpha/skills/pdf/SKILL.md"), app / "skills/pdf/SKILL.md");
+  EXPECT_TRUE(utils::fs::is_link(root / ".alpha/skills/pdf/scripts/run.sh"));
+  EXPECT_FALSE(utils::fs::is_link(root / ".alpha/skills/pdf/scripts"));
   EXPECT_TRUE(fs::is_directory(root / ".alpha/skills/pdf/empty"));
-  EXPECT_EQ(fs::read_symlink(root / ".alphaignore"), app / ".agentignore");
+  EXPECT_EQ(test::link_target(root / ".alphaignore"), app / ".agentignore");
   const std::string cache = read(".fennowick/cache.toml");
   EXPECT_THAT(cache, HasSubstr("[providers.alpha.command.review]"));
   EXPECT_THAT(cache, HasSubstr("[providers.alpha.instruction._]"));
@@ -189,7 +191,7 @@ TEST_F(Deploy, TemplateModeReplacesALinkIntoTheSources) {
   dir.write(".fennowick/config.toml", config + "[feature-maps.skill]\nmode = 'template'\n");
   const RunResult result = deploy();
   ASSERT_EQ(result.status, 0) << result.err;
-  EXPECT_FALSE(fs::is_symlink(root / ".alpha/skills/pdf/SKILL.md"));
+  EXPECT_FALSE(utils::fs::is_link(root / ".alpha/skills/pdf/SKILL.md"));
   EXPECT_EQ(read(".alpha/skills/pdf/SKILL.md"), "rendered pdf");
   EXPECT_EQ(read(".fennowick/skills/pdf/SKILL.md"), "---\nname: pdf\ndescription: d\n---\nUse it");
 }

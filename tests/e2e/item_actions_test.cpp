@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "support/links.hpp"
 #include "support/project_test.hpp"
 #include "utils/hash.hpp"
 
@@ -194,8 +195,7 @@ TEST_F(ItemActions, RmLeavesASourceThatARecordLeadsTo) {
   for (const Case& c : cases) {
     dir.write(std::string("project/.fennowick/") + c.removed, text);
     dir.write(std::string("project/.fennowick/") + c.other, text);
-    std::filesystem::create_symlink(std::string("../.fennowick/") + c.kind,
-                                    root / ".alpha" / c.kind);
+    test::make_link(std::string("../.fennowick/") + c.kind, root / ".alpha" / c.kind);
     records += std::string("[providers.alpha.") + c.feature + ".review]\nhash = \"" +
                utils::hash::sha256_hex(text) + "\"\ntarget = \"" + (root / c.target).string() +
                "\"\n\n";

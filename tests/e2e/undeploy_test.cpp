@@ -6,8 +6,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "support/links.hpp"
 #include "support/pty.hpp"
 #include "support/temp_dir.hpp"
+#include "utils/fs.hpp"
 #include "utils/hash.hpp"
 
 namespace fennowick::test {
@@ -50,9 +52,7 @@ class Undeploy : public ::testing::Test {
     return run_in_pty(args, {.cwd = root}, answers);
   }
 
-  bool exists(const std::filesystem::path& p) const {
-    return std::filesystem::exists(std::filesystem::symlink_status(p));
-  }
+  bool exists(const std::filesystem::path& p) const { return test::entry_exists(p); }
   std::string cache_text() const { return read_file(app / "cache.toml"); }
   std::string gitignore() const { return read_file(root / ".gitignore"); }
 };
@@ -203,11 +203,11 @@ TEST_F(Undeploy, AFileOutsideTheWorkspaceGoesOnlyAsRecorded) {
 TEST_F(Undeploy, ARecordThatLeadsToASourceStaysWithAWarning) {
   const auto source = dir.write("project/.fennowick/commands/review.md", "x");
   std::filesystem::create_directories(root / ".alpha");
-  std::filesystem::create_symlink("../.fennowick/commands", root / ".alpha/commands");
+  test::make_link("../.fennowick/commands", root / ".alpha/commands");
   const auto linked = record("review", ".alpha/commands/review.md", "x", "");
   const auto same = record("same", "out/same.md", "x", "x");
   const auto elsewhere = dir.write("elsewhere.md", "x");
-  std::filesystem::create_symlink(elsewhere, root / "out/link.md");
+  test::make_link(elsewhere, root / "out/link.md");
   const auto link = record("link", "out/link.md", "x", "");
   const std::string warning =
       linked.string() + " leads to the source " + source.string() + "; refusing to change it";
@@ -225,7 +225,7 @@ TEST_F(Undeploy, ARecordThatLeadsToASourceStaysWithAWarning) {
   EXPECT_THAT(result.out, HasSubstr(warning));
   EXPECT_THAT(result.out, HasSubstr("2 file(s) removed (1 skipped)"));
   EXPECT_EQ(read_file(source), "x");
-  EXPECT_TRUE(std::filesystem::is_symlink(root / ".alpha/commands"));
+  EXPECT_TRUE(utils::fs::is_link(root / ".alpha/commands"));
   EXPECT_FALSE(exists(same));
   EXPECT_FALSE(exists(link));
   EXPECT_EQ(read_file(elsewhere), "x");
@@ -339,9 +339,9 @@ TEST_F(UndeployMerged, TargetsBehindALinkIntoTheSourcesStay) {
   const std::string merged = read("settings.json");
   const std::string own = read(".own/mcp.json");
   std::filesystem::rename(root / "settings.json", app / "settings.json");
-  std::filesystem::create_symlink(".fennowick/settings.json", root / "settings.json");
+  test::make_link(".fennowick/settings.json", root / "settings.json");
   std::filesystem::rename(root / ".own", app / "own");
-  std::filesystem::create_symlink(".fennowick/own", root / ".own");
+  test::make_link(".fennowick/own", root / ".own");
   const auto result = run({"undeploy", "--force"});
   EXPECT_EQ(result.status, 0) << result.err;
   for (const auto& [target, source] : {std::pair{root / "settings.json", app / "settings.json"},

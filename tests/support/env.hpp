@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace fennowick::test {
@@ -11,6 +12,13 @@ namespace fennowick::test {
 /// Environment changes: a value to set, or absent to remove (the shape of
 /// `RunOptions::env`).
 using EnvChanges = std::map<std::string, std::optional<std::string>>;
+
+/// Orders environment names as the system tells them apart: exactly on POSIX, without ASCII
+/// case on Windows, where `Path` and `PATH` name one variable.
+struct EnvNameLess {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const;
+};
 
 /// This process's environment as NAME=VALUE texts (UTF-8).
 std::vector<std::string> environment_entries();

@@ -6,6 +6,10 @@ extern char** environ;
 
 namespace fennowick::test {
 
+bool EnvNameLess::operator()(std::string_view a, std::string_view b) const {
+  return a < b;
+}
+
 std::vector<std::string> environment_entries() {
   std::vector<std::string> entries;
   for (char** entry = environ; *entry != nullptr; ++entry)

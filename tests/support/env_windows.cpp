@@ -1,11 +1,26 @@
 #include <windows.h>
 
+#include <algorithm>
 #include <cwchar>
 
 #include "platform/wide.hpp"
 #include "support/env.hpp"
 
 namespace fennowick::test {
+
+namespace {
+
+// ASCII only, as names of variables are in practice.
+char folded(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+}  // namespace
+
+bool EnvNameLess::operator()(std::string_view a, std::string_view b) const {
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                      [](char x, char y) { return folded(x) < folded(y); });
+}
 
 std::vector<std::string> environment_entries() {
   std::vector<std::string> entries;

@@ -5,14 +5,16 @@
 namespace fennowick::test {
 
 std::vector<std::string> child_environment(const RunOptions& options) {
-  std::map<std::string, std::optional<std::string>> changes = {
+  // Names compared as the system compares them, so that an override replaces the variable
+  // whatever the case it is written in on Windows.
+  std::map<std::string, std::optional<std::string>, EnvNameLess> changes = {
       {"FENNOWICK_CI", std::nullopt}, {"NO_COLOR", std::nullopt}, {"TERM", std::nullopt}};
   for (const auto& [key, value] : options.env)
     changes[key] = value;
   std::vector<std::string> env;
   for (std::string& text : environment_entries()) {
     const auto eq = text.find('=');
-    if (changes.count(text.substr(0, eq)) == 0) env.push_back(std::move(text));
+    if (changes.count(std::string_view(text).substr(0, eq)) == 0) env.push_back(std::move(text));
   }
   for (const auto& [key, value] : changes) {
     if (value) env.push_back(key + "=" + *value);

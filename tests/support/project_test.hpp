@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/links.hpp"
 #include "support/process.hpp"
 #include "support/pty.hpp"
 #include "support/temp_dir.hpp"
@@ -40,9 +41,7 @@ class ProjectTest : public ::testing::Test {
   }
 
   /// Whether `relative` names an entry under the project (a dangling link counts).
-  bool exists(const std::string& relative) const {
-    return std::filesystem::exists(std::filesystem::symlink_status(root / relative));
-  }
+  bool exists(const std::string& relative) const { return test::entry_exists(root / relative); }
 };
 
 }  // namespace fennowick::test

@@ -6,6 +6,9 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <system_error>
+
+#include "platform/platform.hpp"
 
 namespace fennowick::test {
 
@@ -26,21 +29,38 @@ std::filesystem::path make_unique_dir() {
   throw std::runtime_error("cannot create a temporary folder in " + parent.string());
 }
 
+// Calls `visit` with every entry below `dir` and its kind, an entry before what is below it.
+// Links are never followed (the standard library's walk follows links to folders on Windows).
+// Throws the file-system error of a folder that cannot be listed.
+template <typename Visit>
+void walk(const std::filesystem::path& dir, const Visit& visit) {
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    std::error_code ec;
+    const auto kind = platform::listed_kind(entry, ec);
+    if (ec) throw std::filesystem::filesystem_error("cannot read", entry.path(), ec);
+    visit(entry.path(), kind);
+    if (kind == platform::EntryKind::directory) walk(entry.path(), visit);
+  }
+}
+
 }  // namespace
 
 TempDir::TempDir() : root_(std::filesystem::canonical(make_unique_dir())) {}
 
+// Tests may leave read-only entries behind: they are made removable first (what links point to
+// is left as it is). The program's own removal follows no link either.
 TempDir::~TempDir() {
-  std::error_code ec;
-  // Tests may leave read-only entries behind; make them removable first.
-  for (auto it = std::filesystem::recursive_directory_iterator(root_, ec);
-       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-    if (!it->is_symlink(ec)) {
-      std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                   std::filesystem::perm_options::add, ec);
-    }
+  try {
+    walk(root_, [](const std::filesystem::path& p, platform::EntryKind kind) {
+      if (kind == platform::EntryKind::link) return;
+      std::error_code ignored;
+      std::filesystem::permissions(p, std::filesystem::perms::owner_all,
+                                   std::filesystem::perm_options::add, ignored);
+    });
+  } catch (const std::exception&) {
+    // What cannot be listed cannot be made removable; the removal below takes what it can.
   }
-  std::filesystem::remove_all(root_, ec);
+  (void)platform::remove_tree(root_);
 }
 
 std::filesystem::path TempDir::write(const std::filesystem::path& relative,
@@ -69,9 +89,9 @@ std::string read_file(const std::filesystem::path& p) {
 
 std::vector<std::filesystem::path> temporaries_below(const std::filesystem::path& dir) {
   std::vector<std::filesystem::path> found;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
-    if (entry.path().extension() == ".tmp") found.push_back(entry.path());
-  }
+  walk(dir, [&](const std::filesystem::path& p, platform::EntryKind) {
+    if (p.extension() == ".tmp") found.push_back(p);
+  });
   return found;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/captured_log.hpp"
+#include "support/links.hpp"
 #include "support/temp_dir.hpp"
 #include "support/wine.hpp"
 #include "utils/hash.hpp"
@@ -73,10 +74,10 @@ TEST_F(RemoveDeployedItem, ALinkIsDeletedAsALink) {
   FENNOWICK_SKIP_WITHOUT_LINKS();
   const auto source = dir.write("project/.fennowick/skills/review/SKILL.md", "source");
   std::filesystem::remove(alpha);
-  std::filesystem::create_symlink(source, alpha);
+  test::make_link(source, alpha);
   insert_entry(cache, "alpha", "skill", "review", {hash_of("source"), alpha.string()});
   test::warnings_of([&] { remove_deployed_item("skill", "review", cache, rules); });
-  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(alpha)));
+  EXPECT_FALSE(test::entry_exists(alpha));
   EXPECT_EQ(test::read_file(source), "source");
 }
 

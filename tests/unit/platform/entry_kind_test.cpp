@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/platform.hpp"
+#include "support/links.hpp"
 #include "support/temp_dir.hpp"
 #include "support/wine.hpp"
 
@@ -21,9 +22,9 @@ TEST(EntryKind, APathAndItsListingTellTheSameKind) {
   test::TempDir dir;
   dir.write("file", "x");
   dir.mkdir("folder");
-  fs::create_symlink(dir.path() / "file", dir.path() / "to-file");
-  fs::create_symlink(dir.path() / "folder", dir.path() / "to-folder");
-  fs::create_symlink(dir.path() / "gone", dir.path() / "dangling");
+  test::make_link(dir.path() / "file", dir.path() / "to-file");
+  test::make_link(dir.path() / "folder", dir.path() / "to-folder");
+  test::make_link(dir.path() / "gone", dir.path() / "dangling");
   const std::map<std::string, EntryKind> expected = {
       {"file", EntryKind::file},     {"folder", EntryKind::directory},
       {"to-file", EntryKind::link},  {"to-folder", EntryKind::link},

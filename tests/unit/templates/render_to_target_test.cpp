@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "support/errors.hpp"
+#include "support/links.hpp"
 #include "support/temp_dir.hpp"
 #include "support/wine.hpp"
 #include "templates/helpers.hpp"
 #include "templates/renderer.hpp"
 #include "templates/variables.hpp"
+#include "utils/fs.hpp"
 #include "utils/hash.hpp"
 
 namespace fennowick::templates::renderer {
@@ -195,11 +197,11 @@ TEST_F(RenderToTarget, LinkIntoTheApplicationDirectoryIsReplacedByAFile) {
   const fs::path source = dir_.write(".fennowick/skills/s/SKILL.md", "source text");
   const fs::path target = path("out/SKILL.md");
   fs::create_directories(target.parent_path());
-  fs::create_symlink(source, target);
+  test::make_link(source, target);
   link_source_ = source;
   const FileOutcome outcome = run(target, {.cached = entry_for("rendered", target)});
   EXPECT_TRUE(std::holds_alternative<FileOutcome::Written>(outcome.value));
-  EXPECT_FALSE(fs::is_symlink(target));
+  EXPECT_FALSE(utils::fs::is_link(target));
   EXPECT_EQ(test::read_file(target), "rendered");
   EXPECT_EQ(test::read_file(source), "source text");
 }
@@ -227,9 +229,9 @@ TEST_F(RenderToTarget, LinkElsewhereIsWrittenThrough) {
   const fs::path elsewhere = dir_.write("shared/a.md", "old");
   const fs::path target = path("out/a.md");
   fs::create_directories(target.parent_path());
-  fs::create_symlink(elsewhere, target);
+  test::make_link(elsewhere, target);
   run(target, {});
-  EXPECT_TRUE(fs::is_symlink(target));
+  EXPECT_TRUE(utils::fs::is_link(target));
   EXPECT_EQ(test::read_file(elsewhere), "rendered");
 }
 

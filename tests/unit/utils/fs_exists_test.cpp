@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/links.hpp"
 #include "support/temp_dir.hpp"
 #include "support/wine.hpp"
 #include "utils/fs.hpp"
@@ -12,8 +13,8 @@ TEST(Exists, FollowsLinksAndNeverThrows) {
   test::TempDir dir;
   const path file = dir.write("file", "x");
   std::filesystem::create_directory(dir.path() / "dir");
-  std::filesystem::create_symlink(file, dir.path() / "to-file");
-  std::filesystem::create_symlink(dir.path() / "gone", dir.path() / "dangling");
+  test::make_link(file, dir.path() / "to-file");
+  test::make_link(dir.path() / "gone", dir.path() / "dangling");
   EXPECT_TRUE(fs::exists(file));
   EXPECT_TRUE(fs::exists(dir.path() / "dir"));
   EXPECT_TRUE(fs::exists(dir.path() / "to-file"));

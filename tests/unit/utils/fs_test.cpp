@@ -18,6 +18,7 @@
 
 #include "support/errors.hpp"
 #include "support/fresh_process.hpp"
+#include "support/links.hpp"
 #include "support/temp_dir.hpp"
 #include "support/wine.hpp"
 #include "utils/path.hpp"
@@ -94,16 +95,16 @@ TEST_P(WriteFileEitherWay, WritesThroughLinksAndKeepsThem) {
   test::TempDir dir;
   const auto real = dir.write("real/file.txt", "old");
   const auto absolute = dir.path() / "absolute";
-  std::filesystem::create_symlink(real, absolute);
+  test::make_link(real, absolute);
   const auto relative = dir.path() / "links" / "relative";
   std::filesystem::create_directories(relative.parent_path());
-  std::filesystem::create_symlink("../absolute", relative);
+  test::make_link("../absolute", relative);
   std::filesystem::permissions(
       real, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 
   write(relative, "through two links");
-  EXPECT_EQ(std::filesystem::read_symlink(relative), "../absolute");
-  EXPECT_EQ(std::filesystem::read_symlink(absolute), real);
+  EXPECT_EQ(test::link_target(relative), "../absolute");
+  EXPECT_EQ(test::link_target(absolute), real);
   EXPECT_EQ(test::read_file(real), "through two links");
   EXPECT_EQ(mode_of(real),
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
@@ -111,14 +112,14 @@ TEST_P(WriteFileEitherWay, WritesThroughLinksAndKeepsThem) {
 
   // A dangling link gets the file it names, as writing in place would create it.
   const auto dangling = dir.path() / "dangling";
-  std::filesystem::create_symlink("real/new.txt", dangling);
+  test::make_link("real/new.txt", dangling);
   write(dangling, "created");
-  EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::symlink_status(dangling)));
+  EXPECT_TRUE(utils::fs::is_link(dangling));
   EXPECT_EQ(test::read_file(dir.path() / "real" / "new.txt"), "created");
 
   // The folders made are those of the link's own path, never those of where it points.
   const auto astray = dir.path() / "astray";
-  std::filesystem::create_symlink("missing/dir/file.txt", astray);
+  test::make_link("missing/dir/file.txt", astray);
   EXPECT_EQ(test::error_chain_of([&] { write(astray, "x"); }),
             std::vector<std::string>{"No such file or directory"});
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "missing"));
@@ -178,7 +179,7 @@ TEST(StagedWrites, TheLastOfSeveralWritesToOneFileWins) {
   FENNOWICK_SKIP_WITHOUT_LINKS();
   test::TempDir dir;
   const auto real = dir.write("real.md", "old");
-  std::filesystem::create_symlink("real.md", dir.path() / "link.md");
+  test::make_link("real.md", dir.path() / "link.md");
   StagedWrites staged;
   staged.write(real, "first", NewFileLands::at_commit);
   staged.write(dir.path() / "link.md", "second, through the link", NewFileLands::at_commit);
@@ -196,7 +197,7 @@ TEST(StagedWrites, TheLastOfSeveralWritesToOneFileWins) {
   EXPECT_EQ(files_below(dir.path()),
             (std::map<std::string, std::string>{{"real.md", "second, through the link"},
                                                 {"other.md", "landed"}}));
-  EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::symlink_status(dir.path() / "link.md")));
+  EXPECT_TRUE(utils::fs::is_link(dir.path() / "link.md"));
 }
 
 TEST(StagedWrites, WritesNeverCommittedLeaveNothingBehind) {
@@ -236,7 +237,7 @@ TEST(StagedWrites, AWriteThatKeepsReadOnlyFilesLeavesThem) {
   test::TempDir dir;
   const auto read_only = dir.write("locked.md", "old");
   std::filesystem::permissions(read_only, std::filesystem::perms::owner_read);
-  std::filesystem::create_symlink(read_only, dir.path() / "link.md");
+  test::make_link(read_only, dir.path() / "link.md");
   dir.write("open.md", "old");
   StagedWrites staged;
   const StagedWrite keep{.read_only = ReadOnly::keep};
@@ -251,7 +252,7 @@ TEST(StagedWrites, AWriteThatKeepsReadOnlyFilesLeavesThem) {
   EXPECT_EQ(files_below(dir.path()),
             (std::map<std::string, std::string>{
                 {"locked.md", "old"}, {"new.md", "new"}, {"open.md", "new"}}));
-  EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "link.md"));
+  EXPECT_TRUE(utils::fs::is_link(dir.path() / "link.md"));
   staged.write(read_only, "replaced", NewFileLands::at_commit);
   staged.commit();
   EXPECT_EQ(read_to_string(read_only), "replaced");
@@ -323,7 +324,7 @@ TEST(StagedWrites, TheJournalRecordsWhatLandsBeforeAnyOfItDoes) {
   test::TempDir dir;
   const auto replaced = dir.write("a.md", "old");
   const auto link = dir.path() / "link.md";
-  std::filesystem::create_symlink("b.md", link);
+  test::make_link("b.md", link);
   std::vector<std::string> recorded;
   StagedWrites staged([&](const std::vector<fs::Landing>& landings) {
     for (const fs::Landing& landing : landings) {
@@ -379,8 +380,8 @@ TEST(WriteFile, FailuresLeaveNoTemporaryFileBehind) {
             std::vector<std::string>{"Is a directory"});
   EXPECT_EQ(names_in(dir.path() / "out"), std::vector<std::string>{"folder"});
 
-  std::filesystem::create_symlink("loop-b", dir.path() / "out" / "loop-a");
-  std::filesystem::create_symlink("loop-a", dir.path() / "out" / "loop-b");
+  test::make_link("loop-b", dir.path() / "out" / "loop-a");
+  test::make_link("loop-a", dir.path() / "out" / "loop-b");
   EXPECT_EQ(test::error_chain_of([&] { write_file(dir.path() / "out" / "loop-a", "x"); }),
             std::vector<std::string>{"Too many levels of symbolic links"});
 
@@ -423,7 +424,7 @@ TEST(RemoveFile, DeletesFilesAndLinksButNeverDirectories) {
 
   const auto target = dir.write("target", "kept");
   const auto link = dir.path() / "link";
-  std::filesystem::create_symlink(target, link);
+  test::make_link(target, link);
   EXPECT_TRUE(remove_file(link));
   EXPECT_EQ(test::read_file(target), "kept");
 
@@ -471,8 +472,8 @@ TEST(ReadBytesIfPresent, NothingThereIsNoBytesAndOtherFaultsThrow) {
   FENNOWICK_SKIP_WITHOUT_LINKS();
   test::TempDir dir;
   const auto file = dir.write("file", "bytes");
-  std::filesystem::create_symlink("gone", dir.path() / "dangling");
-  std::filesystem::create_symlink("file", dir.path() / "link");
+  test::make_link("gone", dir.path() / "dangling");
+  test::make_link("file", dir.path() / "link");
   EXPECT_EQ(read_bytes_if_present(file), "bytes");
   EXPECT_EQ(read_bytes_if_present(dir.path() / "link"), "bytes");
   for (const auto& absent : {dir.path() / "none", dir.path() / "dangling", file / "below"})
@@ -489,18 +490,18 @@ TEST(Symlink, ReplacesFilesAndLinksButNotDirectories) {
 
   const auto over_file = dir.write("links/over-file", "old");
   symlink(source, over_file);
-  EXPECT_EQ(std::filesystem::read_symlink(over_file), source);
+  EXPECT_EQ(test::link_target(over_file), source);
 
   const auto over_link = dir.path() / "links" / "over-link";
-  std::filesystem::create_symlink(other, over_link);
+  test::make_link(other, over_link);
   symlink(source, over_link);
-  EXPECT_EQ(std::filesystem::read_symlink(over_link), source);
+  EXPECT_EQ(test::link_target(over_link), source);
   EXPECT_EQ(test::read_file(other), "other");
 
   const auto dangling = dir.path() / "links" / "dangling";
-  std::filesystem::create_symlink(dir.path() / "nowhere", dangling);
+  test::make_link(dir.path() / "nowhere", dangling);
   symlink(source, dangling);
-  EXPECT_EQ(std::filesystem::read_symlink(dangling), source);
+  EXPECT_EQ(test::link_target(dangling), source);
 
   const auto real_dir = dir.mkdir("links/real-dir");
   const auto chain = test::error_chain_of([&] { symlink(source, real_dir); });
@@ -534,7 +535,7 @@ TEST(Symlink, ThreadsLinkingOnePathAllSucceed) {
   for (std::thread& thread : threads)
     thread.join();
   EXPECT_EQ(failures, 0);
-  EXPECT_EQ(std::filesystem::read_symlink(link), source);
+  EXPECT_EQ(test::link_target(link), source);
   EXPECT_TRUE(test::temporaries_below(dir.path()).empty());
 }
 
@@ -543,7 +544,7 @@ TEST(Symlink, KeepsTargetTextAndCreatesParents) {
   test::TempDir dir;
   const auto link = dir.path() / "deep" / "er" / "link";
   symlink("../relative/missing", link);
-  EXPECT_EQ(std::filesystem::read_symlink(link), "../relative/missing");
+  EXPECT_EQ(test::link_target(link), "../relative/missing");
   const auto skill = dir.mkdir("skill");
   symlink(skill, dir.path() / "skill-link");
   EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "skill-link"));
@@ -560,15 +561,15 @@ TEST(RemoveTree, RemovesLinksInsideAndNeverWhatTheyPointTo) {
   test::TempDir dir;
   const auto outside = dir.write("outside/keep.txt", "kept");
   dir.write("tree/a/file.txt", "gone");
-  std::filesystem::create_directory_symlink(dir.path() / "outside", dir.path() / "tree/a/folder");
-  std::filesystem::create_symlink(outside, dir.path() / "tree/file-link");
+  test::make_link(dir.path() / "outside", dir.path() / "tree/a/folder");
+  test::make_link(outside, dir.path() / "tree/file-link");
   EXPECT_TRUE(is_link(dir.path() / "tree/a/folder"));
   EXPECT_TRUE(is_link(dir.path() / "tree/file-link"));
   EXPECT_FALSE(is_link(dir.path() / "tree/a"));
   EXPECT_FALSE(is_link(dir.path() / "missing"));
 
   remove_tree(dir.path() / "tree");
-  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dir.path() / "tree")));
+  EXPECT_FALSE(test::entry_exists(dir.path() / "tree"));
   EXPECT_EQ(test::read_file(outside), "kept");
   remove_tree(dir.path() / "tree");  // nothing there is no error
 }
@@ -577,7 +578,7 @@ TEST(RemoveTree, ALinkGivenItselfGoesAlone) {
   FENNOWICK_SKIP_WITHOUT_LINKS();
   test::TempDir dir;
   const auto outside = dir.write("outside/keep.txt", "kept");
-  std::filesystem::create_directory_symlink(dir.path() / "outside", dir.path() / "link");
+  test::make_link(dir.path() / "outside", dir.path() / "link");
   remove_tree(dir.path() / "link");
   EXPECT_FALSE(is_link(dir.path() / "link"));
   EXPECT_EQ(test::read_file(outside), "kept");

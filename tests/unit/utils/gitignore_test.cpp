@@ -8,6 +8,7 @@
 
 #include "support/captured_log.hpp"
 #include "support/errors.hpp"
+#include "support/links.hpp"
 #include "support/temp_dir.hpp"
 #include "support/wine.hpp"
 #include "utils/path.hpp"
@@ -133,7 +134,7 @@ TEST(WriteRegionLinks, LinksCountAsFilesEvenWhenTheyPointAtDirectories) {
   test::TempDir dir;
   const auto source = dir.mkdir(".fennowick/skills/s");
   std::filesystem::create_directories(dir.path() / ".agent" / "skills");
-  std::filesystem::create_directory_symlink(source, dir.path() / ".agent" / "skills" / "s");
+  test::make_link(source, dir.path() / ".agent" / "skills" / "s");
   dir.write(".agent/skills/mine.md", "user");
   write_region({dir.path() / ".agent/skills/s"}, dir.path());
   EXPECT_EQ(test::read_file(dir.path() / ".gitignore"),

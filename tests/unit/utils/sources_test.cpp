@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/links.hpp"
 #include "support/temp_dir.hpp"
 #include "support/wine.hpp"
 
@@ -25,11 +26,11 @@ struct Layout {
     dir.write("shared/agentignore", "x");
     dir.write("shared/other", "o");
     dir.write("ws/out/file.md", "out");
-    fs::create_symlink(root / "lib/skills", app / "skills");
-    fs::create_symlink(root / "shared/agentignore", app / ".agentignore");
-    fs::create_symlink("..", app / "up");
-    fs::create_symlink(root / "gone", app / "dangling");
-    fs::create_symlink("../.fennowick/commands", dir.mkdir("ws/.alpha") / "commands");
+    test::make_link(root / "lib/skills", app / "skills");
+    test::make_link(root / "shared/agentignore", app / ".agentignore");
+    test::make_link("..", app / "up");
+    test::make_link(root / "gone", app / "dangling");
+    test::make_link("../.fennowick/commands", dir.mkdir("ws/.alpha") / "commands");
   }
 };
 
@@ -65,7 +66,7 @@ TEST(Sources, RealPathsFollowLinkedFoldersAndTheLinkAtTheFile) {
   EXPECT_EQ(sources.real_entry(through_folder), root / "ws/.fennowick/commands/a.md");
   EXPECT_EQ(sources.real_landing(through_folder), root / "ws/.fennowick/commands/a.md");
   const fs::path link = root / "ws/out/ignore";
-  fs::create_symlink(layout.app / ".agentignore", link);
+  test::make_link(layout.app / ".agentignore", link);
   EXPECT_EQ(sources.real_entry(link), link);
   EXPECT_EQ(sources.real_landing(link), root / "shared/agentignore");
   EXPECT_EQ(sources.real_landing(root / "ws/out/missing/x.md"), root / "ws/out/missing/x.md");

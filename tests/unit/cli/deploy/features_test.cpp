@@ -13,6 +13,7 @@
 #include "support/wine.hpp"
 #include "templates/helpers.hpp"
 #include "templates/variables.hpp"
+#include "utils/fs.hpp"
 
 namespace fennowick::cli::deploy {
 namespace {
@@ -87,7 +88,7 @@ TEST_F(DeployFeatures, EveryItemOfEveryKindOnThePool) {
   EXPECT_EQ(first.linked.size(), static_cast<std::size_t>(2 * ITEMS));
   for (int i = 0; i < ITEMS; ++i) {
     EXPECT_EQ(test::read_file(root / fmt::format("out/c{}.md", i)), fmt::format("c{}: Ann", i));
-    EXPECT_TRUE(fs::is_symlink(root / fmt::format(".alpha/s{}/extra/tool.sh", i)));
+    EXPECT_TRUE(utils::fs::is_link(root / fmt::format(".alpha/s{}/extra/tool.sh", i)));
     EXPECT_NE(
         core::config::cache::get_entry(cache->cache, "alpha", "command", fmt::format("c{}", i)),
         nullptr);
@@ -180,7 +181,7 @@ TEST_F(DeployFeatures, ProvidersLinkingIntoOneFolderOnTwoThreadsBothSucceed) {
     EXPECT_EQ(report.written, static_cast<std::size_t>(2 * (FILES + 1))) << round;
   }
   for (int i = 0; i < FILES; ++i)
-    EXPECT_TRUE(fs::is_symlink(root / fmt::format(".shared/wide/files/f{}.txt", i))) << i;
+    EXPECT_TRUE(utils::fs::is_link(root / fmt::format(".shared/wide/files/f{}.txt", i))) << i;
   EXPECT_EQ(test::temporaries_below(root), std::vector<fs::path>{});
 }
 

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "support/errors.hpp"
+#include "support/links.hpp"
 #include "support/temp_dir.hpp"
 #include "support/wine.hpp"
+#include "utils/fs.hpp"
 
 namespace fennowick::cli::deploy {
 namespace {
@@ -41,9 +43,9 @@ TEST(LinkSkillExtraFiles, LinksFilesBesideTheMainOneAndMakesRealDirectories) {
             (std::vector<fs::path>{tree.out / "docs/SKILL.md", tree.out / "scripts/run.sh"}));
   EXPECT_FALSE(fs::exists(tree.out / "SKILL.md"));
   EXPECT_TRUE(fs::is_directory(tree.out / "empty/deeper"));
-  EXPECT_FALSE(fs::is_symlink(tree.out / "scripts"));
-  EXPECT_TRUE(fs::is_symlink(tree.out / "scripts/run.sh"));
-  EXPECT_EQ(fs::read_symlink(tree.out / "scripts/run.sh"),
+  EXPECT_FALSE(utils::fs::is_link(tree.out / "scripts"));
+  EXPECT_TRUE(utils::fs::is_link(tree.out / "scripts/run.sh"));
+  EXPECT_EQ(test::link_target(tree.out / "scripts/run.sh"),
             fs::canonical(tree.skill / "scripts/run.sh"));
   EXPECT_EQ(test::read_file(tree.out / "docs/SKILL.md"), "nested");
 }

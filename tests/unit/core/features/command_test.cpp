@@ -7,6 +7,7 @@
 
 #include "support/captured_log.hpp"
 #include "support/errors.hpp"
+#include "support/links.hpp"
 #include "support/wine.hpp"
 #include "unit/core/features/workspace.hpp"
 
@@ -130,10 +131,9 @@ TEST(CommandLoad, EveryRegularFileCounts) {
   workspace.write("commands/notes.txt", "---\nname: notes\ndescription: d\n---\nB");
   workspace.write("commands/copy.md", "---\nname: review\ndescription: other\n---\nC");
   workspace.write("commands/nested/inner.md", "no front matter");
-  std::filesystem::create_symlink(workspace.app() / "commands" / "notes.txt",
-                                  workspace.app() / "commands" / "linked");
-  std::filesystem::create_symlink(workspace.app() / "missing",
-                                  workspace.app() / "commands" / "broken");
+  test::make_link(workspace.app() / "commands" / "notes.txt",
+                  workspace.app() / "commands" / "linked");
+  test::make_link(workspace.app() / "missing", workspace.app() / "commands" / "broken");
   EXPECT_EQ(sorted_names(load_commands(workspace.app() / "commands")),
             (Strings{"notes", "notes", "review", "review"}));
 }

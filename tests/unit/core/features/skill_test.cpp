@@ -7,6 +7,7 @@
 
 #include "support/captured_log.hpp"
 #include "support/errors.hpp"
+#include "support/links.hpp"
 #include "support/wine.hpp"
 #include "unit/core/features/workspace.hpp"
 #include "utils/logs.hpp"
@@ -156,8 +157,7 @@ TEST(SkillLoad, SkipsWithWarningsAndLoadsMismatchedNames) {
   workspace.write("skills/README.md", skill_file("readme"));
   workspace.mkdir("skills/empty");
   workspace.mkdir("skills/nested/SKILL.md");
-  std::filesystem::create_symlink(workspace.app() / "skills" / "review",
-                                  workspace.app() / "skills" / "linked");
+  test::make_link(workspace.app() / "skills" / "review", workspace.app() / "skills" / "linked");
   const std::string skills = (workspace.app() / "skills").string();
   const auto loaded = load_with_log(workspace);
   EXPECT_EQ(loaded.first, (Strings{"pdf", "review", "review"}));
