@@ -27,11 +27,11 @@ RouteFolder claim_folder() {
 
 HttpsServer::HttpsServer(std::size_t) : host_("localhost") {
   serving_ = std::make_unique<Serving>(Serving{claim_folder()});
-  ++servers_alive;
   serving_->folder.clear();
   ca_file_ = serving_->folder.ca_file();
   port_ = *serving_->folder.read_port();
   base_url_ = "https://" + host_ + ":" + std::to_string(port_) + "/";
+  ++servers_alive;
 }
 
 HttpsServer::~HttpsServer() {
