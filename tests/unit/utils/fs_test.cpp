@@ -550,12 +550,6 @@ TEST(Symlink, KeepsTargetTextAndCreatesParents) {
   EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "skill-link"));
 }
 
-}  // namespace
-}  // namespace fennowick::utils::fs
-
-namespace fennowick::utils::fs {
-namespace {
-
 TEST(RemoveTree, RemovesLinksInsideAndNeverWhatTheyPointTo) {
   FENNOWICK_SKIP_WITHOUT_LINKS();
   test::TempDir dir;
