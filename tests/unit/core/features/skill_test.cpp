@@ -10,7 +10,6 @@
 #include "support/links.hpp"
 #include "support/wine.hpp"
 #include "unit/core/features/workspace.hpp"
-#include "utils/logs.hpp"
 
 namespace fennowick::core::features::skill {
 namespace {
@@ -129,23 +128,16 @@ TEST(SkillMarkdown, RoundTrip) {
   }
 }
 
-// Loads the skills of `workspace`; returns the sorted skill names and the sorted warning
-// records.
-std::pair<Strings, Strings> load_with_log(const test::Workspace& workspace) {
+// Loads the skills of `workspace`; returns the sorted skill names and the sorted warnings.
+std::pair<Strings, Strings> load_with_warnings(const test::Workspace& workspace) {
   Strings names;
-  const std::string log = test::captured_log(utils::logs::Level::warn, [&] {
+  Strings warnings = test::warnings_of([&] {
     for (const Skill& skill : load_skills(workspace.app() / "skills"))
       names.push_back(skill.metadata.name);
   });
-  Strings lines;
-  for (std::size_t start = 0; start < log.size();) {
-    const std::size_t end = log.find('\n', start);
-    lines.push_back(log.substr(start, end - start));
-    start = end == std::string::npos ? log.size() : end + 1;
-  }
   std::sort(names.begin(), names.end());
-  std::sort(lines.begin(), lines.end());
-  return {names, lines};
+  std::sort(warnings.begin(), warnings.end());
+  return {names, warnings};
 }
 
 TEST(SkillLoad, SkipsWithWarningsAndLoadsMismatchedNames) {
@@ -159,19 +151,18 @@ TEST(SkillLoad, SkipsWithWarningsAndLoadsMismatchedNames) {
   workspace.mkdir("skills/nested/SKILL.md");
   test::make_link(workspace.app() / "skills" / "review", workspace.app() / "skills" / "linked");
   const std::string skills = (workspace.app() / "skills").string();
-  const auto loaded = load_with_log(workspace);
+  const auto loaded = load_with_warnings(workspace);
   EXPECT_EQ(loaded.first, (Strings{"pdf", "review", "review"}));
-  EXPECT_EQ(loaded.second,
-            (Strings{
-                "[ WARN] Skill directory '" + skills + "/empty' has no SKILL.md, skipping",
-                "[ WARN] Skill directory '" + skills + "/nested' has no SKILL.md, skipping",
-                "[ WARN] Skill directory name 'linked' does not match name 'review' in "
-                "SKILL.md (path: " +
-                    skills + "/linked/SKILL.md)",
-                "[ WARN] Skill directory name 'pdf-tools' does not match name 'pdf' in "
-                "SKILL.md (path: " +
-                    skills + "/pdf-tools/SKILL.md)",
-            }));
+  EXPECT_EQ(loaded.second, (Strings{
+                               "Skill directory '" + skills + "/empty' has no SKILL.md, skipping",
+                               "Skill directory '" + skills + "/nested' has no SKILL.md, skipping",
+                               "Skill directory name 'linked' does not match name 'review' in "
+                               "SKILL.md (path: " +
+                                   skills + "/linked/SKILL.md)",
+                               "Skill directory name 'pdf-tools' does not match name 'pdf' in "
+                               "SKILL.md (path: " +
+                                   skills + "/pdf-tools/SKILL.md)",
+                           }));
 }
 
 TEST(SkillLoad, NamesThatAreNoPlainPathComponentAreSkipped) {
@@ -186,22 +177,22 @@ TEST(SkillLoad, NamesThatAreNoPlainPathComponentAreSkipped) {
   workspace.write("skills/a\x1b[2J/SKILL.md", skill_file("fine"));
   workspace.write("skills/back\\slash/SKILL.md", skill_file("other"));
   const std::string skills = (workspace.app() / "skills").string();
-  const auto loaded = load_with_log(workspace);
+  const auto loaded = load_with_warnings(workspace);
   EXPECT_EQ(loaded.first, Strings{"good"});
   EXPECT_EQ(loaded.second,
             (Strings{
-                "[ WARN] Skipping " + skills +
+                "Skipping " + skills +
                     "/a\\e[2J: the skill directory name 'a\\e[2J' cannot be used in a path (it "
                     "holds a control character)",
-                "[ WARN] Skipping " + skills +
+                "Skipping " + skills +
                     "/back\\slash: the skill directory name 'back\\slash' cannot be used in a "
                     "path (it holds \"\\\")",
-                "[ WARN] Skipping " + skills +
+                "Skipping " + skills +
                     "/dot/SKILL.md: the skill name '.' cannot be used in a path (it is \".\")",
-                "[ WARN] Skipping " + skills +
+                "Skipping " + skills +
                     "/lf/SKILL.md: the skill name 'x\\n*\\n!keep' cannot be used in a path (it "
                     "holds a control character)",
-                "[ WARN] Skipping " + skills +
+                "Skipping " + skills +
                     "/up/SKILL.md: the skill name '../../outside' cannot be used in a path (it "
                     "holds \"/\")",
             }));
