@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "support/child_exit.hpp"
+
 namespace fennowick::test {
 namespace {
 
@@ -66,7 +68,7 @@ bool BackgroundRun::running() {
   if (status_ != -1) return false;
   int status = 0;
   if (::waitpid(pid_, &status, WNOHANG) != pid_) return true;
-  status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  status_ = exit_status(status);
   return false;
 }
 
@@ -75,12 +77,7 @@ std::string BackgroundRun::err() const {
 }
 
 RunResult BackgroundRun::finish() {
-  if (status_ == -1) {
-    int status = 0;
-    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-    }
-    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
+  if (status_ == -1) status_ = wait_for_exit(pid_);
   return {status_, read_if_there(output_.path() / "out"), err()};
 }
 

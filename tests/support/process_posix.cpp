@@ -7,6 +7,7 @@
 #include <csignal>
 #include <stdexcept>
 
+#include "support/child_exit.hpp"
 #include "support/process.hpp"
 
 namespace fennowick::test {
@@ -76,10 +77,7 @@ RunResult run_process(const std::vector<std::string>& argv, const RunOptions& op
   ::signal(SIGPIPE, SIG_IGN);
   RunResult result;
   pump(in_pipe[1], options.input, out_pipe[0], err_pipe[0], result);
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  result.status = wait_for_exit(pid);
   return result;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "support/child_exit.hpp"
 #include "support/env.hpp"
 #include "support/pty.hpp"
 
@@ -66,10 +67,7 @@ RunResult run_in_pty(const std::vector<std::string>& argv, const RunOptions& opt
     }
   }
   ::close(master);
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  result.status = wait_for_exit(pid);
   return result;
 }
 

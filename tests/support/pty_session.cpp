@@ -13,6 +13,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "support/child_exit.hpp"
 #include "support/pty.hpp"
 
 namespace fennowick::test {
@@ -117,15 +118,15 @@ void PtySession::resize(PtySize size) {
 RunResult PtySession::finish() {
   while (read_some()) {
   }
+  RunResult result;
   int status = 0;
   if (::waitpid(pid_, &status, WNOHANG) == 0) {
     ::kill(pid_, SIGKILL);  // silent for too long: hung
-    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-    }
+    result.status = wait_for_exit(pid_);
+  } else {
+    result.status = exit_status(status);
   }
   pid_ = -1;
-  RunResult result;
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   result.out = output_;
   return result;
 }
