@@ -2,6 +2,7 @@
 # Installs the Debian packages that the named uses need (default: program):
 #   program  build the program        test   run the tests (and check formatting)
 #   bench    run the benchmarks       fuzz   build and run the fuzz targets
+#   windows  cross-build for Windows and run its tests under wine (scripts/windows/deps.sh)
 # Idempotent and non-interactive: only missing packages are installed. When another
 # apt or dpkg holds the package manager's lock, waits for it instead of failing.
 set -euo pipefail
@@ -14,6 +15,9 @@ declare -A needs=(
     bash bash-completion zsh fish elvish"
   [bench]="libbenchmark-dev libcpp-httplib-dev python3 hyperfine valgrind"
   [fuzz]="clang libclang-rt-14-dev"
+  [windows]="g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+    mingw-w64-x86-64-dev libz-mingw-w64-dev wine wine64 dpkg-dev cmake ccache
+    libcli11-dev nlohmann-json3-dev libtomlplusplus-dev libfmt-dev googletest"
 )
 
 uses=("$@")

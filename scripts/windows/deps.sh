@@ -11,24 +11,9 @@ jobs="${2:-$(nproc)}"
 triple=x86_64-w64-mingw32
 toolchain="$root/cmake/mingw-w64-x86_64.cmake"
 
-packages=(
-  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-  mingw-w64-x86-64-dev libz-mingw-w64-dev wine wine64 dpkg-dev cmake ccache
-  libcli11-dev nlohmann-json3-dev libtomlplusplus-dev libfmt-dev googletest
-)
-missing=()
-for pkg in "${packages[@]}"; do
-  status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
-  [[ "$status" == "install ok installed" ]] || missing+=("$pkg")
-done
-if ((${#missing[@]} > 0)); then
-  echo "windows deps: installing ${missing[*]}" >&2
-  SUDO=""
-  [[ $(id -u) -eq 0 ]] || SUDO="sudo"
-  export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update -qq
-  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
-fi
+# The cross compiler, wine and the headers, through the project's installer (which waits while
+# another apt runs); its words go to standard error, as standard output's last line is the prefix.
+bash "$root/scripts/deps.sh" windows >&2
 
 # Source packages, pinned to the versions of the Linux build's libraries where Debian has them.
 installed() { dpkg-query -W -f='${source:Version}' "$1"; }
