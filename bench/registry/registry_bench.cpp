@@ -10,7 +10,6 @@
 //   registry_bench --deploy <base> <dir> [--no-cache]   one deploy (used by the above)
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -25,6 +24,7 @@
 #include <fmt/format.h>
 
 #include "cli/deploy/deploy.hpp"
+#include "support/child_exit.hpp"
 #include "support/https_server.hpp"
 #include "support/temp_dir.hpp"
 #include "utils/error.hpp"
@@ -126,11 +126,9 @@ double timed_deploy(const std::string& self, const std::string& base, const fs::
   const int spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) throw Error("cannot start the deploy");
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-  }
+  const int status = test::wait_for_exit(pid);
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw Error("the deploy failed");
+  if (status != 0) throw Error("the deploy failed");
   return seconds;
 }
 
