@@ -1,7 +1,9 @@
 #include "cli/deploy/rerender.hpp"
 
+#include <map>
 #include <optional>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -57,6 +59,22 @@ struct Rerenderer::State {
   std::optional<DeployContext> ctx;
 
   LoadedItems items;
+
+  /// The provider's settings for `kind` from the configuration and the template cache, looked
+  /// up once for the many records of one provider; a lookup that throws is tried again.
+  const std::optional<core::config::FeatureSettings>& settings(std::string_view provider,
+                                                               FeatureKind kind,
+                                                               const fs::path& template_cache) {
+    std::pair<std::string, FeatureKind> key{provider, kind};
+    if (const auto known = settings_of.find(key); known != settings_of.end()) return known->second;
+    auto found =
+        templates::remote::cached_provider_settings(config, provider, kind, template_cache);
+    return settings_of.emplace(std::move(key), std::move(found)).first->second;
+  }
+
+ private:
+  std::map<std::pair<std::string, FeatureKind>, std::optional<core::config::FeatureSettings>>
+      settings_of;
 };
 
 namespace {
@@ -134,8 +152,7 @@ Rendering Rerenderer::render(std::string_view provider, std::string_view kind,
   const std::optional<FeatureKind> feature = core::features::feature_kind_from_text(kind);
   if (!feature) return {std::nullopt, fmt::format("'{}' is no feature kind", kind)};
   try {
-    const auto settings = templates::remote::cached_provider_settings(state_->config, provider,
-                                                                      *feature, template_cache_);
+    const auto& settings = state_->settings(provider, *feature, template_cache_);
     if (!settings || !settings->template_) {
       return {std::nullopt, fmt::format("provider '{}' has no {} template", provider, kind)};
     }
