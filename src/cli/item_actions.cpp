@@ -25,11 +25,6 @@ std::filesystem::path application_dir() {
       [] { return utils::path::application_dir(); });
 }
 
-bool metadata_readable(const std::filesystem::path& p) {
-  std::error_code ec;
-  return std::filesystem::exists(std::filesystem::status(p, ec));
-}
-
 // A yes/no question whose initial answer is no; a failed or interrupted prompt counts as no.
 bool confirmed(std::string_view question) {
   try {
@@ -139,7 +134,7 @@ void require_plain_name(std::string_view kind, std::string_view name) {
 void add_item(const ItemActions& actions, const NewItem& item) {
   require_plain_name(actions.kind, item.name);
   const auto file = actions.new_file(application_dir(), item.name);
-  if (metadata_readable(file) && !item.force) {
+  if (utils::fs::exists(file) && !item.force) {
     throw Error(fmt::format("{} '{}' already exists at {}. Use --force to overwrite.",
                             actions.title, item.name, file.string()));
   }
@@ -162,7 +157,7 @@ void remove_item(const ItemActions& actions, const RemoveItem& item) {
   require_plain_name(actions.kind, item.name);
   const auto app = application_dir();
   const auto path = actions.item_path(app, item.name);
-  if (!metadata_readable(path)) {
+  if (!utils::fs::exists(path)) {
     throw Error(fmt::format("{} '{}' not found at {}.", actions.title, item.name, path.string()));
   }
   if (utils::term::is_interactive() && !item.force &&

@@ -62,15 +62,10 @@ void remove_region_or_warn(const fs::path& root) {
   }
 }
 
-bool metadata_readable(const fs::path& p) {
-  std::error_code ec;
-  return fs::exists(fs::status(p, ec));
-}
-
 // The file's content hash; absent (after the warning) when the file is gone.
 std::optional<std::string> current_hash(const fs::path& target) {
   std::optional<std::string> hash;
-  if (metadata_readable(target)) {
+  if (utils::fs::exists(target)) {
     hash = with_context([&] { return fmt::format("failed to hash {}", target.string()); },
                         [&] { return utils::hash::sha256_file(target); });
   }
@@ -307,7 +302,7 @@ std::map<std::string, deploy::Rendering> item_renderings(
   std::map<std::string, deploy::Rendering> renderings;
   for (const ItemEntry& match : item_entries(cache, kind, name)) {
     const std::filesystem::path target = utils::path::from_utf8(match.target);
-    if (!utils::merge::merge_format(target) || !metadata_readable(target)) continue;
+    if (!utils::merge::merge_format(target) || !utils::fs::exists(target)) continue;
     renderings.emplace(match.provider, rerenderer.render(match.provider, kind, name, target));
   }
   return renderings;

@@ -25,6 +25,18 @@ struct Functions {
   decltype(&curl_easy_cleanup) easy_cleanup;
 };
 
+/// Looks up every function of `Functions` into `f` through `resolve(symbol, function)`, which
+/// gives false when the symbol is missing; false at the first one missing.
+template <class Resolve>
+bool resolve_all(Functions& f, Resolve resolve) {
+  return resolve("curl_global_init", f.global_init) && resolve("curl_easy_init", f.easy_init) &&
+         resolve("curl_easy_setopt", f.easy_setopt) &&
+         resolve("curl_easy_perform", f.easy_perform) &&
+         resolve("curl_easy_getinfo", f.easy_getinfo) &&
+         resolve("curl_easy_strerror", f.easy_strerror) &&
+         resolve("curl_easy_cleanup", f.easy_cleanup);
+}
+
 /// What opening the library gave: every function, or the system loader's reason why not.
 struct Library {
   std::optional<Functions> functions;

@@ -24,16 +24,6 @@ bool resolve(void* handle, const char* symbol, Function& function, std::string& 
   return true;
 }
 
-bool resolve_all(void* handle, Functions& f, std::string& failure) {
-  return resolve(handle, "curl_global_init", f.global_init, failure) &&
-         resolve(handle, "curl_easy_init", f.easy_init, failure) &&
-         resolve(handle, "curl_easy_setopt", f.easy_setopt, failure) &&
-         resolve(handle, "curl_easy_perform", f.easy_perform, failure) &&
-         resolve(handle, "curl_easy_getinfo", f.easy_getinfo, failure) &&
-         resolve(handle, "curl_easy_strerror", f.easy_strerror, failure) &&
-         resolve(handle, "curl_easy_cleanup", f.easy_cleanup, failure);
-}
-
 }  // namespace
 
 Library load(const char* name) {
@@ -41,7 +31,10 @@ Library load(const char* name) {
   if (handle == nullptr) return {std::nullopt, loader_message()};
   Functions functions{};
   std::string failure;
-  if (!resolve_all(handle, functions, failure)) {
+  const bool found = resolve_all(functions, [&](const char* symbol, auto& function) {
+    return resolve(handle, symbol, function, failure);
+  });
+  if (!found) {
     ::dlclose(handle);
     return {std::nullopt, failure};
   }

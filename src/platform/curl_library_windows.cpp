@@ -26,13 +26,9 @@ Library load(const char* name) {
   if (module == nullptr) return {std::nullopt, wide::last_error().message()};
   Functions f{};
   std::string failure;
-  const bool found = resolve(module, "curl_global_init", f.global_init, failure) &&
-                     resolve(module, "curl_easy_init", f.easy_init, failure) &&
-                     resolve(module, "curl_easy_setopt", f.easy_setopt, failure) &&
-                     resolve(module, "curl_easy_perform", f.easy_perform, failure) &&
-                     resolve(module, "curl_easy_getinfo", f.easy_getinfo, failure) &&
-                     resolve(module, "curl_easy_strerror", f.easy_strerror, failure) &&
-                     resolve(module, "curl_easy_cleanup", f.easy_cleanup, failure);
+  const bool found = resolve_all(f, [&](const char* symbol, auto& function) {
+    return resolve(module, symbol, function, failure);
+  });
   if (!found) {
     ::FreeLibrary(module);
     return {std::nullopt, failure};

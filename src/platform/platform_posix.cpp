@@ -14,6 +14,14 @@
 #include "platform/platform.hpp"
 
 namespace fennowick::platform {
+namespace {
+
+// The error the last failed system call left in errno.
+std::error_code last_error() {
+  return {errno, std::generic_category()};
+}
+
+}  // namespace
 
 void prepare_standard_streams() {}
 
@@ -53,10 +61,6 @@ std::optional<std::size_t> terminal_columns() {
 }
 
 namespace {
-
-std::error_code last_error() {
-  return {errno, std::generic_category()};
-}
 
 std::int64_t nanoseconds(const timespec& time) {
   return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
@@ -119,11 +123,11 @@ std::error_code append_file(const std::filesystem::path& p, std::string_view byt
 
 std::error_code read_file(const std::filesystem::path& p, std::string& bytes, FileStamp* stamp) {
   const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return {errno, std::generic_category()};
+  if (fd < 0) return last_error();
   std::error_code error;
   struct stat info {};
   if (::fstat(fd, &info) != 0) {
-    error = {errno, std::generic_category()};
+    error = last_error();
   } else if (S_ISDIR(info.st_mode)) {
     error = std::make_error_code(std::errc::is_a_directory);
   } else {
@@ -134,7 +138,7 @@ std::error_code read_file(const std::filesystem::path& p, std::string& bytes, Fi
     while (true) {
       const ssize_t got = ::read(fd, chunk, sizeof chunk);
       if (got < 0 && errno == EINTR) continue;
-      if (got < 0) error = {errno, std::generic_category()};
+      if (got < 0) error = last_error();
       if (got <= 0) break;
       bytes.append(chunk, static_cast<std::size_t>(got));
     }
@@ -146,7 +150,7 @@ std::error_code read_file(const std::filesystem::path& p, std::string& bytes, Fi
 std::uint64_t file_system_id(const std::filesystem::path& p, std::error_code& error) {
   struct stat info {};
   if (::stat(p.c_str(), &info) != 0) {
-    error = {errno, std::generic_category()};
+    error = last_error();
     return 0;
   }
   error.clear();
@@ -158,9 +162,9 @@ namespace {
 // Opens `p` to hand it to one of the system's flush calls.
 std::error_code flush_with(const std::filesystem::path& p, int (*flush)(int)) {
   const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return {errno, std::generic_category()};
+  if (fd < 0) return last_error();
   std::error_code error;
-  if (flush(fd) != 0) error = {errno, std::generic_category()};
+  if (flush(fd) != 0) error = last_error();
   ::close(fd);
   return error;
 }
@@ -176,18 +180,18 @@ std::error_code flush_file_system(const std::filesystem::path& p) {
 }
 
 std::error_code unlink_file(const std::filesystem::path& p) {
-  if (::unlink(p.c_str()) != 0) return {errno, std::generic_category()};
+  if (::unlink(p.c_str()) != 0) return last_error();
   return {};
 }
 
 std::error_code replace_entry(const std::filesystem::path& from, const std::filesystem::path& to) {
   // rename(2) replaces a link itself and refuses to put a file in a folder's place.
-  if (::rename(from.c_str(), to.c_str()) != 0) return {errno, std::generic_category()};
+  if (::rename(from.c_str(), to.c_str()) != 0) return last_error();
   return {};
 }
 
 std::error_code remove_empty_dir(const std::filesystem::path& p) {
-  if (::rmdir(p.c_str()) != 0) return {errno, std::generic_category()};
+  if (::rmdir(p.c_str()) != 0) return last_error();
   return {};
 }
 

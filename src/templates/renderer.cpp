@@ -168,7 +168,10 @@ std::optional<FileOutcome> unchanged_or_edited(const TargetRequest& request,
                                                AtTarget at) {
   if (request.force == Force::yes || !request.cached || request.cached->hash != hash) return {};
   if (at == AtTarget::old_link) return {};
-  const std::optional<std::string> on_disk = utils::hash::sha256_file(request.target);
+  // A merge has just read the file: its bytes are what is on disk, with no second read.
+  const std::optional<std::string> on_disk = content.made_from
+                                                 ? utils::hash::sha256_hex(content.made_from->bytes)
+                                                 : utils::hash::sha256_file(request.target);
   if (!on_disk) return {};
   if (*on_disk == request.cached->hash) return FileOutcome{FileOutcome::Unchanged{}};
   if (content.merged) return {};

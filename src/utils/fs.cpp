@@ -607,10 +607,10 @@ void symlink(const path& source, const path& link) {
     if (ec != std::errc::file_exists || attempt == 8) break;
   }
   if (ec) failed(ec);
-  ec = platform::replace_entry(temporary, link);
-  if (ec) remove_own(utils::path::utf8(temporary));
-  live_temporaries().gone(utils::path::utf8(temporary));
-  if (ec) failed(ec);
+  Temporary made;
+  made.temporary = utils::path::utf8(temporary);
+  made.file = utils::path::utf8(link);
+  if (const auto renamed = rename_over(made)) failed(renamed);
 }
 
 path link_chain_end(const path& p) {

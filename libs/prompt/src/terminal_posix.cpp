@@ -5,13 +5,12 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cstring>
 
 #include <prompt/error.hpp>
 
+#include "interrupt_text.hpp"
 #include "terminal.hpp"
 
 namespace prompt::terminal {
@@ -21,7 +20,6 @@ constexpr char paste_on[] = "\x1b[?2004h";
 constexpr char paste_off[] = "\x1b[?2004l";
 constexpr char cursor_show[] = "\x1b[?25h";
 constexpr char cursor_hide[] = "\x1b[?25l";
-constexpr std::size_t interrupt_text_limit = 4096;
 
 // What the signal handlers undo and set again; only async-signal-safe state.
 struct State {
@@ -36,10 +34,7 @@ struct State {
   // Self-pipe: the resize and continue handlers wake a waiting read through it.
   int wake_read = -1;
   int wake_write = -1;
-  // Two slots, so the handler always finds a whole text while the other one is rewritten.
-  char interrupt_text[2][interrupt_text_limit]{};
-  std::size_t interrupt_size[2]{};
-  std::atomic<int> interrupt_slot{-1};
+  InterruptText interrupt_text;
 };
 
 State& state() {
@@ -94,8 +89,8 @@ void drain_wake() {
 
 extern "C" void on_fatal_signal(int signo) {
   State& s = state();
-  const int slot = s.interrupt_slot;
-  if (signo == SIGINT && slot >= 0) put(s.interrupt_text[slot], s.interrupt_size[slot]);
+  const std::string_view text = s.interrupt_text.get();
+  if (signo == SIGINT && !text.empty()) put(text.data(), text.size());
   undo();
   ::signal(signo, SIG_DFL);
   ::raise(signo);
@@ -320,16 +315,7 @@ CursorRestore::~CursorRestore() {
 }
 
 void set_interrupt_text(std::string_view bytes) {
-  State& s = state();
-  if (bytes.empty()) {
-    s.interrupt_slot = -1;
-    return;
-  }
-  const int next = s.interrupt_slot == 0 ? 1 : 0;
-  const std::size_t size = std::min(bytes.size(), interrupt_text_limit);
-  std::memcpy(s.interrupt_text[next], bytes.data(), size);
-  s.interrupt_size[next] = size;
-  s.interrupt_slot = next;
+  state().interrupt_text.set(bytes);
 }
 
 // The SIGINT action a LineReader replaced.

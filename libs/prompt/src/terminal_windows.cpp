@@ -2,20 +2,19 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstring>
 #include <deque>
 #include <mutex>
 
 #include <prompt/error.hpp>
 #include <prompt/terminal.hpp>
 
+#include "interrupt_text.hpp"
 #include "terminal.hpp"
 
 namespace prompt::terminal {
 namespace {
 
 constexpr char cursor_show[] = "\x1b[?25h";
-constexpr std::size_t interrupt_text_limit = 4096;
 
 // What the console control handler undoes; it runs on a thread of its own.
 struct State {
@@ -29,9 +28,7 @@ struct State {
   std::atomic<bool> raw{false};
   std::atomic<bool> interrupt_key{false};
   HANDLE key_event = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
-  char interrupt_text[2][interrupt_text_limit]{};
-  std::size_t interrupt_size[2]{};
-  std::atomic<int> interrupt_slot{-1};
+  InterruptText interrupt_text;
   // Bytes of a key already translated, waiting to be read one by one.
   std::deque<unsigned char> pending;
   wchar_t high_surrogate = 0;
@@ -146,8 +143,8 @@ BOOL WINAPI on_control(DWORD event) {
     ::SetEvent(s.line_event);
     return TRUE;
   }
-  const int slot = s.interrupt_slot;
-  if (event == CTRL_C_EVENT && slot >= 0) put(s.interrupt_text[slot], s.interrupt_size[slot]);
+  const std::string_view text = s.interrupt_text.get();
+  if (event == CTRL_C_EVENT && !text.empty()) put(text.data(), text.size());
   undo();
   return FALSE;
 }
@@ -391,16 +388,7 @@ CursorRestore::~CursorRestore() {
 }
 
 void set_interrupt_text(std::string_view bytes) {
-  State& s = state();
-  if (bytes.empty()) {
-    s.interrupt_slot = -1;
-    return;
-  }
-  const int next = s.interrupt_slot == 0 ? 1 : 0;
-  const std::size_t size = std::min(bytes.size(), interrupt_text_limit);
-  std::memcpy(s.interrupt_text[next], bytes.data(), size);
-  s.interrupt_size[next] = size;
-  s.interrupt_slot = next;
+  state().interrupt_text.set(bytes);
 }
 
 LineReader::LineReader() {

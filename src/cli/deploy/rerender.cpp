@@ -1,5 +1,11 @@
 #include "cli/deploy/rerender.hpp"
 
+#include <map>
+#include <optional>
+#include <tuple>
+#include <utility>
+#include <vector>
+
 #include <fmt/format.h>
 
 #include "cli/deploy/context.hpp"
@@ -18,6 +24,27 @@ namespace fennowick::cli::deploy {
 namespace fs = std::filesystem;
 using core::features::FeatureKind;
 
+namespace {
+
+// The items of each kind, each kind loaded on first use: a run renders many records of one kind.
+class LoadedItems {
+ public:
+  /// A load that fails is tried again by the next call, which fails the same way.
+  template <class Kind>
+  const std::vector<typename Kind::Item>& of(const DeployContext& ctx) {
+    auto& slot = std::get<std::optional<std::vector<typename Kind::Item>>>(loaded_);
+    if (!slot) slot = Kind::load(ctx);
+    return *slot;
+  }
+
+ private:
+  template <class... Kinds>
+  using Loaded = std::tuple<std::optional<std::vector<typename Kinds::Item>>...>;
+  Loaded<kinds::Command, kinds::Skill, kinds::Mcp, kinds::Instruction, kinds::AgentIgnore> loaded_;
+};
+
+}  // namespace
+
 // What a deploy's jobs would render with, made once.
 struct Rerenderer::State {
   State(const templates::variables::Templater& templater, core::config::AppConfig config,
@@ -30,17 +57,34 @@ struct Rerenderer::State {
   utils::fs::StagedWrites staged;
   const utils::sources::Sources& sources;
   std::optional<DeployContext> ctx;
+
+  LoadedItems items;
+
+  /// The provider's settings for `kind` from the configuration and the template cache, looked
+  /// up once for the many records of one provider; a lookup that throws is tried again.
+  const std::optional<core::config::FeatureSettings>& settings(std::string_view provider,
+                                                               FeatureKind kind,
+                                                               const fs::path& template_cache) {
+    std::pair<std::string, FeatureKind> key{provider, kind};
+    if (const auto known = settings_of.find(key); known != settings_of.end()) return known->second;
+    auto found =
+        templates::remote::cached_provider_settings(config, provider, kind, template_cache);
+    return settings_of.emplace(std::move(key), std::move(found)).first->second;
+  }
+
+ private:
+  std::map<std::pair<std::string, FeatureKind>, std::optional<core::config::FeatureSettings>>
+      settings_of;
 };
 
 namespace {
 
 // The rendering of the kind's item `key` with `settings`; the reason when it cannot be made.
 template <class Kind>
-Rendering render_item(const DeployContext& ctx, std::string_view provider,
+Rendering render_item(const DeployContext& ctx, LoadedItems& items, std::string_view provider,
                       const core::config::FeatureSettings& settings, std::string_view key,
                       const fs::path& target) {
-  const std::vector<typename Kind::Item> items = Kind::load(ctx);
-  for (const auto& item : items) {
+  for (const auto& item : items.of<Kind>(ctx)) {
     if (Kind::name(item).value_or("_") != key) continue;
     const DeployItem<typename Kind::Item> unit{std::string(provider), std::nullopt, settings, item,
                                                target};
@@ -49,20 +93,20 @@ Rendering render_item(const DeployContext& ctx, std::string_view provider,
   return {std::nullopt, "its source is gone"};
 }
 
-Rendering render_kind(const DeployContext& ctx, FeatureKind kind, std::string_view provider,
-                      const core::config::FeatureSettings& settings, std::string_view key,
-                      const fs::path& target) {
+Rendering render_kind(const DeployContext& ctx, LoadedItems& items, FeatureKind kind,
+                      std::string_view provider, const core::config::FeatureSettings& settings,
+                      std::string_view key, const fs::path& target) {
   switch (kind) {
     case FeatureKind::command:
-      return render_item<kinds::Command>(ctx, provider, settings, key, target);
+      return render_item<kinds::Command>(ctx, items, provider, settings, key, target);
     case FeatureKind::skill:
-      return render_item<kinds::Skill>(ctx, provider, settings, key, target);
+      return render_item<kinds::Skill>(ctx, items, provider, settings, key, target);
     case FeatureKind::mcp:
-      return render_item<kinds::Mcp>(ctx, provider, settings, key, target);
+      return render_item<kinds::Mcp>(ctx, items, provider, settings, key, target);
     case FeatureKind::instruction:
-      return render_item<kinds::Instruction>(ctx, provider, settings, key, target);
+      return render_item<kinds::Instruction>(ctx, items, provider, settings, key, target);
     case FeatureKind::agent_ignore:
-      return render_item<kinds::AgentIgnore>(ctx, provider, settings, key, target);
+      return render_item<kinds::AgentIgnore>(ctx, items, provider, settings, key, target);
   }
   return {std::nullopt, "unknown feature kind"};
 }
@@ -108,8 +152,7 @@ Rendering Rerenderer::render(std::string_view provider, std::string_view kind,
   const std::optional<FeatureKind> feature = core::features::feature_kind_from_text(kind);
   if (!feature) return {std::nullopt, fmt::format("'{}' is no feature kind", kind)};
   try {
-    const auto settings = templates::remote::cached_provider_settings(state_->config, provider,
-                                                                      *feature, template_cache_);
+    const auto& settings = state_->settings(provider, *feature, template_cache_);
     if (!settings || !settings->template_) {
       return {std::nullopt, fmt::format("provider '{}' has no {} template", provider, kind)};
     }
@@ -117,7 +160,7 @@ Rendering Rerenderer::render(std::string_view provider, std::string_view kind,
     if (setting.starts_with("https://") || setting.starts_with("http://")) {
       return {std::nullopt, fmt::format("the template {} is not in the template cache", setting)};
     }
-    return render_kind(*state_->ctx, *feature, provider, *settings, item, target);
+    return render_kind(*state_->ctx, state_->items, *feature, provider, *settings, item, target);
   } catch (const std::exception& e) {
     return {std::nullopt, e.what()};
   }

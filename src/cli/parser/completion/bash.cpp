@@ -29,7 +29,7 @@ std::vector<std::string> all_option_words(const CommandNode& command) {
 
 std::vector<std::string> value_names(const ArgNode& arg) {
   std::vector<std::string> names;
-  for (const PossibleValue& value : offered_values(arg))
+  for (const PossibleValue& value : arg.values)
     names.push_back(value.name);
   return names;
 }
@@ -60,7 +60,7 @@ std::string comma_list_reply(const std::vector<std::string>& words) {
 
 // What to offer for a value of `arg`.
 std::string value_reply(const ArgNode& arg) {
-  if (!offered_values(arg).empty()) {
+  if (!arg.values.empty()) {
     return arg.comma_list ? comma_list_reply(value_names(arg)) : words_reply(value_names(arg));
   }
   if (arg.kind == ValueKind::file) return FILES;
@@ -110,7 +110,7 @@ std::string word_reply(const CommandNode& command) {
     words.push_back(sub.name);
   const ArgNode* positional = first_positional(command);
   if (positional != nullptr) {
-    if (offered_values(*positional).empty()) return value_reply(*positional);
+    if (positional->values.empty()) return value_reply(*positional);
     for (std::string& name : value_names(*positional))
       words.push_back(std::move(name));
   }

@@ -18,7 +18,7 @@ std::string cand(const std::string& text, const std::string& description,
 }
 
 std::string value_candidates(const ArgNode& arg) {
-  const std::vector<PossibleValue> values = offered_values(arg);
+  const std::vector<PossibleValue>& values = arg.values;
   std::string out;
   // A comma list completes its last piece; the pieces before it stay.
   if (arg.comma_list) out += "            var head = (re:replace '[^,]*$' '' $words[-1])\n";

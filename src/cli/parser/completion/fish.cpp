@@ -64,7 +64,7 @@ constexpr const char* DIRECTORIES = " -f -a '(__fish_complete_directories (comma
 
 // The `-a` and file options for a value of `arg`.
 std::string value_options(const ArgNode& arg, const std::string& bin) {
-  const std::vector<PossibleValue> values = offered_values(arg);
+  const std::vector<PossibleValue>& values = arg.values;
   if (!values.empty() && arg.comma_list) {
     return fmt::format(" -f -a {}", single_quoted(fmt::format("({} {})", comma_list_function(bin),
                                                               candidate_words(values))));
@@ -132,7 +132,7 @@ void append_node(const CommandAtPath& node, const std::string& bin, std::string&
     if (!arg.positional) out += option_line(prefix, arg, bin);
   }
   if (positional != nullptr &&
-      (positional->kind != ValueKind::text || !offered_values(*positional).empty())) {
+      (positional->kind != ValueKind::text || !positional->values.empty())) {
     out += prefix + value_options(*positional, bin) + "\n";
   }
   for (const CommandNode& sub : node.command->subcommands) {

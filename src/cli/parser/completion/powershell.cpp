@@ -35,7 +35,7 @@ void append_tables(const std::vector<CommandAtPath>& nodes, std::string& out) {
 
 std::string value_results(const ArgNode& arg) {
   std::string out;
-  for (const PossibleValue& value : offered_values(arg))
+  for (const PossibleValue& value : arg.values)
     out += result(value.name, "ParameterValue", value.help);
   return out;
 }
@@ -44,7 +44,7 @@ void append_value_switch(const std::vector<CommandAtPath>& nodes, std::string& o
   out += "    if ($skip) {\n        $completions = @(switch ($command + ';' + $previous) {\n";
   for (const CommandAtPath& node : nodes) {
     for (const ArgNode& arg : node.command->args) {
-      if (arg.positional || offered_values(arg).empty()) continue;
+      if (arg.positional || arg.values.empty()) continue;
       for (const std::string& word : option_words(arg)) {
         out += "            " +
                single_quoted_doubling(join_non_empty(node.path, ";") + ";" + word) + " {\n";

@@ -54,10 +54,6 @@ std::string single_quoted_doubling(std::string_view text) {
   return out + "'";
 }
 
-std::vector<PossibleValue> offered_values(const ArgNode& arg) {
-  return arg.values;
-}
-
 const ArgNode* first_positional(const CommandNode& command) {
   for (const ArgNode& arg : command.args) {
     if (arg.positional) return &arg;

@@ -37,9 +37,6 @@ std::vector<std::string> option_words(const ArgNode& arg);
 /// `text` in single quotes, a quote inside written twice (elvish, PowerShell).
 std::string single_quoted_doubling(std::string_view text);
 
-/// The values a script offers for `arg`: its value list.
-std::vector<PossibleValue> offered_values(const ArgNode& arg);
-
 /// The first positional of `command`, or null.
 const ArgNode* first_positional(const CommandNode& command);
 

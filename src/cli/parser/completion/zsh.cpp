@@ -64,7 +64,7 @@ std::string comma_list_action(const ArgNode& arg, const std::vector<PossibleValu
 }
 
 std::string value_action(const ArgNode& arg) {
-  const std::vector<PossibleValue> values = offered_values(arg);
+  const std::vector<PossibleValue>& values = arg.values;
   if (!values.empty() && arg.comma_list) return comma_list_action(arg, values);
   if (!values.empty()) {
     bool described = false;
