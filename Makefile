@@ -77,8 +77,9 @@ windows:
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 
 # The Windows build's tests under wine, and the program driven through a workspace; the
-# download tests reach a Linux-built HTTPS server running beside wine.
-test-windows: windows configure
+# download tests reach a Linux-built HTTPS server running beside wine, which needs the test
+# packages to build.
+test-windows: windows deps-test configure
 	cmake --build $(BUILD) -j $(JOBS) --target fennowick_test_server
 	@bash scripts/windows/test.sh $(WINDOWS_BUILD) $(BUILD)/tests/fennowick_test_server
 
