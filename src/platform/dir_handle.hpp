@@ -101,7 +101,8 @@ std::error_code create_file_at(const DirHandle& dir, std::string_view name, std:
 
 /// The whole content of the regular file `name` of `dir`, not following a link there, and its
 /// stamp from before the read; anything but a regular file fails ("Is a directory" for a
-/// directory, "Invalid argument" for a device, a pipe or a socket) without being read from.
+/// directory, `not_regular_file_error` for a device, a pipe or a socket) without being read
+/// from.
 std::error_code read_file_at(const DirHandle& dir, std::string_view name, std::string& bytes,
                              FileStamp* stamp);
 

@@ -203,7 +203,7 @@ std::error_code read_file_at(const DirHandle& dir, std::string_view name, std::s
   } else if (S_ISDIR(info.st_mode)) {
     error = std::make_error_code(std::errc::is_a_directory);
   } else if (!S_ISREG(info.st_mode)) {
-    error = std::make_error_code(std::errc::invalid_argument);
+    error = not_regular_file_error();
   } else {
     if (stamp != nullptr) *stamp = stamp_of(info);
     bytes.clear();

@@ -53,6 +53,18 @@ struct FileStamp {
 /// included). Any other failure is the system error in `error`.
 std::optional<FileStamp> file_stamp(const std::filesystem::path& p, std::error_code& error);
 
+/// The error of a file operation that only regular files take, met with a device, a pipe or
+/// a socket: "not a regular file".
+inline std::error_code not_regular_file_error() {
+  class Category : public std::error_category {
+   public:
+    const char* name() const noexcept override { return "fennowick.file"; }
+    std::string message(int) const override { return "not a regular file"; }
+  };
+  static const Category category;
+  return {1, category};
+}
+
 /// Whether `create_new_file` flushes the file's bytes to the disk before it returns.
 enum class FlushFile { yes, no };
 
@@ -69,7 +81,8 @@ std::error_code append_file(const std::filesystem::path& p, std::string_view byt
 
 /// The whole content of the file `p` (links followed) into `bytes`, and into `stamp`, when
 /// given, its stamp from before the read. Returns the system error of the step that fails,
-/// "Is a directory" for a directory, else no error.
+/// "Is a directory" for a directory, `not_regular_file_error` for anything else that is no
+/// regular file (which is not read from), else no error.
 std::error_code read_file(const std::filesystem::path& p, std::string& bytes,
                           FileStamp* stamp = nullptr);
 

@@ -122,7 +122,9 @@ std::error_code append_file(const std::filesystem::path& p, std::string_view byt
 }
 
 std::error_code read_file(const std::filesystem::path& p, std::string& bytes, FileStamp* stamp) {
-  const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+  // O_NONBLOCK: opening a pipe for reading would otherwise wait for a writer; it is refused
+  // below, with devices, before anything is read from it.
+  const int fd = ::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return last_error();
   std::error_code error;
   struct stat info {};
@@ -130,6 +132,8 @@ std::error_code read_file(const std::filesystem::path& p, std::string& bytes, Fi
     error = last_error();
   } else if (S_ISDIR(info.st_mode)) {
     error = std::make_error_code(std::errc::is_a_directory);
+  } else if (!S_ISREG(info.st_mode)) {
+    error = not_regular_file_error();
   } else {
     if (stamp != nullptr) *stamp = stamp_of(info);
     // The size is a hint only: the file may grow or shrink while it is read.
@@ -204,8 +208,16 @@ void FileLock::release() {
 
 std::error_code lock_file(const std::filesystem::path& p, LockWait wait, FileLock& lock) {
   lock.release();
-  const int fd = ::open(p.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  // The lock is the program's own file: a link there is not followed to whatever it names.
+  const int fd = ::open(p.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0) return last_error();
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    const std::error_code error =
+        S_ISREG(info.st_mode) ? last_error() : not_regular_file_error();
+    ::close(fd);
+    return error;
+  }
   // flock belongs to this open file, so another open of the same file, in this process or
   // another, has to wait for it; the system drops it when the file is closed at the end.
   const int operation = wait == LockWait::yes ? LOCK_EX : LOCK_EX | LOCK_NB;

@@ -206,6 +206,8 @@ std::error_code read_file(const std::filesystem::path& p, std::string& bytes, Fi
     if (is_directory(attributes(p))) return std::make_error_code(std::errc::is_a_directory);
     return wide::last_error();
   }
+  // A device (NUL, CON) or a pipe is no file to read whole.
+  if (::GetFileType(file.get()) != FILE_TYPE_DISK) return not_regular_file_error();
   if (stamp != nullptr) {
     if (const auto error = stamp_of(file.get(), *stamp)) return error;
   }

@@ -123,6 +123,8 @@ struct Gate::Anchor {
   /// The components below the anchor, the entry's name last.
   std::vector<std::string> parts;
   bool is_root = false;
+  /// Whether the folders on the way are checked against the sources.
+  bool guards_sources = true;
 };
 
 Gate::Gate(Bounds bounds) : bounds_(std::move(bounds)) {
@@ -143,10 +145,10 @@ Gate::Anchor Gate::anchor_of(const path& target, Origin origin) const {
   for (const path* base : {&bounds_.root, &root_real_}) {
     if (auto parts = parts_below(absolute, *base)) {
       if (parts->empty()) throw refusal(target, "it is the workspace root");
-      return {root_, std::move(*parts), true};
+      return {root_, std::move(*parts), true, origin != Origin::own};
     }
   }
-  if (origin == Origin::outside)
+  if (origin != Origin::user)
     throw refusal(target,
                   "it lies outside the workspace, and only the configuration may name "
                   "such a target");
@@ -185,8 +187,10 @@ std::shared_ptr<const Folder> Gate::folder(const Anchor& anchor,
                                            const std::vector<std::string>& parts,
                                            const path& target, MakeFolders make) const {
   if (parts.empty()) return anchor.folder;
-  const std::string key =
-      utils::path::utf8(anchor.folder->real) + '\0' + joined(parts, parts.size());
+  std::string key = utils::path::utf8(anchor.folder->real);
+  // A folder resolved for the program's own records was not checked against the sources.
+  key += anchor.guards_sources ? '\0' : '\x02';
+  key += joined(parts, parts.size());
   {
     std::lock_guard lock(mutex_);
     if (const auto known = folders_.find(key); known != folders_.end()) return known->second;
@@ -202,7 +206,7 @@ std::shared_ptr<const Folder> Gate::folder(const Anchor& anchor,
     for (const std::string& part : parts)
       real /= utils::path::from_utf8(part);
     found = opened(std::move(direct), std::move(real));
-    if (source_ids().contains(found->id)) {
+    if (anchor.guards_sources && source_ids().contains(found->id)) {
       throw utils::gate::refusal(target,
                                  fmt::format("it lies in the source {}", found->real.string()));
     }
@@ -239,7 +243,7 @@ std::shared_ptr<const Folder> Gate::walk(const Anchor& anchor,
     std::error_code ec = platform::open_dir_at(here.handle, part, next);
     if (!ec) {
       auto folder = opened(std::move(next), here_entry);
-      if (source_ids().contains(folder->id))
+      if (anchor.guards_sources && source_ids().contains(folder->id))
         throw refusal(target, fmt::format("it lies in the source {}", here_entry.string()));
       chain.push_back(std::move(folder));
       continue;
@@ -355,7 +359,7 @@ Place Gate::resolve(const path& target, Origin origin, Follow follow, MakeFolder
     make = MakeFolders::no;
   }
   if (anchor.is_root && place.folder == root_ && is_git_folder(place.name)) throw in_git(target);
-  refuse_sources(target, place);
+  if (anchor.guards_sources) refuse_sources(target, place);
   return place;
 }
 
@@ -365,32 +369,43 @@ void Gate::refuse_sources(const path& target, const Place& place) const {
     throw refusal(target, fmt::format("it leads to the source {}", place.real().string()));
 }
 
-Place Gate::resolve_file(const path& target, Origin origin, MakeFolders make) const {
-  Place place = resolve(target, origin, Follow::yes, make);
+Place Gate::resolve_file(const path& target, Origin origin, MakeFolders make, AtLink at) const {
+  // The program's own records are replaced where a link stands, never followed.
+  if (origin == Origin::own) at = AtLink::replace;
+  Place place = resolve(target, origin, at == AtLink::follow ? Follow::yes : Follow::no, make);
   const platform::EntryKind kind = place.entry.kind;
+  if (kind == platform::EntryKind::link && at == AtLink::refuse) {
+    std::string text;
+    platform::read_link_at(place.folder->handle, place.name, text);
+    throw refusal(target, fmt::format("it is a link to {}, and this file is never written "
+                                      "through a link",
+                                      text));
+  }
+  if (kind == platform::EntryKind::link) return place;
   if (kind == platform::EntryKind::directory) fail(std::make_error_code(std::errc::is_a_directory));
   if (kind != platform::EntryKind::file && kind != platform::EntryKind::missing)
     throw refusal(target, fmt::format("{} is not a regular file", place.real().string()));
   return place;
 }
 
-std::optional<std::string> Gate::read(const path& target, Origin origin,
+std::optional<std::string> Gate::read(const path& target, Origin origin, AtLink at,
                                       platform::FileStamp* stamp) const {
   Place place;
   try {
-    place = resolve_file(target, origin, MakeFolders::no);
+    place = resolve_file(target, origin, MakeFolders::no, at);
   } catch (const MissingFolder&) {
     return std::nullopt;
   }
-  if (place.entry.kind == platform::EntryKind::missing) return std::nullopt;
+  const platform::EntryKind kind = place.entry.kind;
+  if (kind == platform::EntryKind::missing || kind == platform::EntryKind::link) return std::nullopt;
   std::string bytes;
   if (const auto ec = platform::read_file_at(place.folder->handle, place.name, bytes, stamp))
     fail(ec);
   return bytes;
 }
 
-void Gate::write(const path& target, std::string_view bytes, Origin origin) const {
-  const Place place = resolve_file(target, origin, MakeFolders::yes);
+void Gate::write(const path& target, std::string_view bytes, Origin origin, AtLink at) const {
+  const Place place = resolve_file(target, origin, MakeFolders::yes, at);
   const auto permissions = place.entry.kind == platform::EntryKind::file ? place.entry.permissions
                                                                          : stdfs::perms::unknown;
   const platform::DirHandle& dir = place.folder->handle;

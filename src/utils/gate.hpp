@@ -32,11 +32,24 @@ enum class Origin {
   user,
   /// Anything from outside (a registry's defaults, a record on disk): it must stay in the root.
   outside,
+  /// The program's own records beside the sources (the cache, its journal): they must stay in
+  /// the root and are never sources, and a link at one is replaced, never written through.
+  own,
 };
 
 /// Whether a link at the last component is followed (while it stays beneath the anchor) or
 /// is itself the entry worked on.
 enum class Follow { yes, no };
+
+/// What reading or writing a file does with a link at its path.
+enum class AtLink {
+  /// Goes where it leads, while that stays in bounds: a target.
+  follow,
+  /// Takes it for no file, which a write replaces: the program's own records.
+  replace,
+  /// Refuses: a user's file the program keeps a part of.
+  refuse,
+};
 
 /// Whether missing folders on the way are made.
 enum class MakeFolders { yes, no };
@@ -110,18 +123,21 @@ class Gate {
   Place resolve(const path& target, Origin origin, Follow follow, MakeFolders make) const;
 
   /// `resolve` that also requires what stands at the place to be a regular file or nothing:
-  /// a folder is "Is a directory", anything else (a device, a pipe) a refusal.
-  Place resolve_file(const path& target, Origin origin, MakeFolders make) const;
+  /// a folder is "Is a directory", anything else (a device, a pipe) a refusal; a link there is
+  /// as `at` says.
+  Place resolve_file(const path& target, Origin origin, MakeFolders make,
+                     AtLink at = AtLink::follow) const;
 
   /// The content of the regular file `target` (links followed while they stay in bounds) and
   /// its stamp; absent when nothing is there. Throws as `resolve_file`, or the read error.
-  std::optional<std::string> read(const path& target, Origin origin,
+  std::optional<std::string> read(const path& target, Origin origin, AtLink at = AtLink::follow,
                                   platform::FileStamp* stamp = nullptr) const;
 
   /// Replaces the whole content of `target` (links followed while in bounds) with `bytes`
   /// through a temporary beside it, keeping its permission bits. Throws as `resolve_file`, or
   /// the file-system error.
-  void write(const path& target, std::string_view bytes, Origin origin) const;
+  void write(const path& target, std::string_view bytes, Origin origin,
+             AtLink at = AtLink::follow) const;
 
   /// Deletes the entry at `target` itself (a link, never where it leads; a folder never: "Is a
   /// directory"). Returns false when nothing is there. Throws as `resolve`, or the error.

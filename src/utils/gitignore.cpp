@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "utils/fs.hpp"
+#include "utils/gate.hpp"
 #include "utils/logs.hpp"
 #include "utils/path.hpp"
 
@@ -209,8 +210,17 @@ std::optional<std::string> entry_text(std::string relative) {
   return utils::path::generic_utf8(normal);
 }
 
-void write_if_changed(const path& file, std::string_view old_text, std::string_view new_text) {
-  if (new_text != old_text) fs::write_file(file, new_text);
+// The file is the user's, with a block of ours in it: it is never written through a link,
+// which could lead anywhere, a source included.
+void write_if_changed(const gate::Gate& gate, const path& file, std::string_view old_text,
+                      std::string_view new_text) {
+  if (new_text != old_text) gate.write(file, new_text, gate::Origin::outside, gate::AtLink::refuse);
+}
+
+std::string read_own(const gate::Gate& gate, const path& file) {
+  std::string text = gate.read(file, gate::Origin::outside, gate::AtLink::refuse).value_or("");
+  if (!text::is_valid_utf8(text)) throw Error("stream did not contain valid UTF-8");
+  return text;
 }
 
 }  // namespace
@@ -258,7 +268,8 @@ std::vector<std::string> collapse_entries(const std::vector<std::string>& relati
   return result;
 }
 
-void write_region(const std::vector<path>& deployed, const path& root) {
+void write_region(const gate::Gate& gate, const std::vector<path>& deployed) {
+  const path& root = gate.root();
   std::vector<std::string> relative;
   std::set<std::string> seen;
   for (const auto& p : deployed) {
@@ -266,16 +277,16 @@ void write_region(const std::vector<path>& deployed, const path& root) {
     auto text = relative_text ? entry_text(std::move(*relative_text)) : std::nullopt;
     if (text && seen.insert(*text).second) relative.push_back(std::move(*text));
   }
-  if (relative.empty()) return remove_region(root);
+  if (relative.empty()) return remove_region(gate);
   const std::string block = block_of(collapse_entries(relative, root));
   const path file = root / FILE_NAME;
-  const std::string text = read_if_exists(file);
-  write_if_changed(file, text, with_block(text, block));
+  const std::string text = read_own(gate, file);
+  write_if_changed(gate, file, text, with_block(text, block));
 }
 
-void remove_region(const path& root) {
-  const path file = root / FILE_NAME;
-  const std::string text = read_if_exists(file);
+void remove_region(const gate::Gate& gate) {
+  const path file = gate.root() / FILE_NAME;
+  const std::string text = read_own(gate, file);
   if (find_marker_line(text, START_MARKER) == std::string_view::npos) return;
   auto kept = lines_outside_block(split_lines(text));
   while (!kept.empty() && kept.back().empty())
@@ -285,7 +296,7 @@ void remove_region(const path& root) {
     new_text.append(line);
     new_text.push_back('\n');
   }
-  write_if_changed(file, text, new_text);
+  write_if_changed(gate, file, text, new_text);
 }
 
 }  // namespace fennowick::utils::gitignore

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "utils/gate.hpp"
+
 namespace fennowick::utils::gitignore {
 
 using std::filesystem::path;
@@ -19,19 +21,19 @@ inline constexpr std::string_view START_MARKER = "#region fennowick";
 /// The line that closes the block.
 inline constexpr std::string_view END_MARKER = "#endregion fennowick";
 
-/// Rewrites the block of `root`/.gitignore from the deployed paths (a fully deployed
+/// Rewrites the block of .gitignore in the gate's root, through the gate, from the deployed paths (a fully deployed
 /// directory listed once, with a trailing "/"), or removes it when none lies inside `root`.
 /// A path that climbs out of `root` is left out, and so is one holding a line break (with a
 /// warning); entries are written so that git matches each as the literal path it is. Only a
 /// whole line equal to a marker is a marker; start markers with no end marker after them are
-/// dropped before a new block is appended. Throws the file-system error when the file cannot be
-/// read or written.
-void write_region(const std::vector<path>& deployed, const path& root);
+/// dropped before a new block is appended. A link at .gitignore is refused, never written
+/// through. Throws the refusal, or the file-system error when the file cannot be read or
+/// written.
+void write_region(const gate::Gate& gate, const std::vector<path>& deployed);
 
-/// Removes the block from `root`/.gitignore (markers are whole lines); a start marker without
-/// an end marker after it loses only its own line. Throws the file-system error when the file
-/// cannot be read or written.
-void remove_region(const path& root);
+/// Removes the block from .gitignore in the gate's root (markers are whole lines); a start
+/// marker without an end marker after it loses only its own line. Throws as `write_region`.
+void remove_region(const gate::Gate& gate);
 
 /// The block's entries for deployed paths given relative to `root`: the paths themselves,
 /// with each fully deployed directory standing in for everything below it, sorted byte-wise.
