@@ -8,8 +8,8 @@
 #include "cli/runner.hpp"
 #include "platform/platform.hpp"
 #include "utils/error.hpp"
-#include "utils/fs.hpp"
 #include "utils/logs.hpp"
+#include "utils/temporaries.hpp"
 #include "utils/term.hpp"
 
 namespace fennowick {
@@ -44,7 +44,7 @@ void set_up_messages(const cli::Options& options) {
 
 int run_main(int argc, const char* const* argv) {
   // Ctrl-C or a request to terminate leaves no half-made file of ours behind.
-  platform::clean_up_on_stop(utils::fs::remove_own_temporaries);
+  platform::clean_up_on_stop(utils::temporaries::remove_own_temporaries);
   platform::prepare_standard_streams();
   platform::report_broken_pipes_as_errors();
   const std::vector<std::string> arguments = platform::command_line(argc, argv);

@@ -51,7 +51,7 @@ void clean_up_deployed_copies(const ItemActions& actions, const RemoveItem& item
                               const std::filesystem::path& app,
                               core::config::cache::DeployCache& cache,
                               const std::map<std::string, deploy::Rendering>& renderings,
-                              const utils::sources::Sources& sources) {
+                              const engine::sources::Sources& sources) {
   std::filesystem::path root;
   try {
     root = utils::path::workspace_dir();
@@ -170,7 +170,7 @@ void remove_item(const ItemActions& actions, const RemoveItem& item) {
     const platform::FileLock lock = workspace_lock::lock_workspace(app);
     auto cache = core::config::cache::load_cache(app);
     // Taken while the item is there: what its links lead to stays a source after it goes.
-    const utils::sources::Sources sources(app);
+    const engine::sources::Sources sources(app);
     // What the deploy merged in can only be rendered while the source is there.
     const auto renderings = undeploy::item_renderings(
         cache, actions.kind, item.name, *undeploy::workspace_rerenderer(app, sources));

@@ -9,6 +9,7 @@
 
 #include "cli/workspace_arg.hpp"
 #include "cli/workspace_lock.hpp"
+#include "engine/unmerge.hpp"
 #include "platform/platform.hpp"
 #include "templates/cache.hpp"
 #include "utils/error.hpp"
@@ -20,7 +21,6 @@
 #include "utils/path.hpp"
 #include "utils/term.hpp"
 #include "utils/text.hpp"
-#include "utils/unmerge.hpp"
 
 namespace fennowick::cli::undeploy {
 namespace {
@@ -97,13 +97,13 @@ Verdict keep_unknown_merge(const fs::path& target, std::string_view reason) {
 
 // A record that says the file held more than the rendering; an older record says nothing.
 bool merged_into_other_content(const core::config::cache::CacheEntry& entry) {
-  return entry.merge && *entry.merge != utils::deploy_report::MERGE_NONE;
+  return entry.merge && *entry.merge != engine::deploy_report::MERGE_NONE;
 }
 
 // Only a file the deploy wrote as its own and that is unchanged goes without a rendering.
 bool needs_rendering(const core::config::cache::CacheEntry& entry, bool unchanged) {
   if (!utils::merge::merge_format(utils::path::from_utf8(entry.target))) return false;
-  return !(unchanged && entry.merge == utils::deploy_report::MERGE_NONE);
+  return !(unchanged && entry.merge == engine::deploy_report::MERGE_NONE);
 }
 
 // The verdict on a target the deploy may have merged into; none when the whole file is the
@@ -117,10 +117,10 @@ std::optional<Verdict> judge_merge(const Record& record, const RemovalRules& rul
     if (merged) return keep_unknown_merge(target, rendering.reason);
     return std::nullopt;
   }
-  utils::unmerge::Remainder rest;
+  engine::unmerge::Remainder rest;
   try {
     rest =
-        utils::unmerge::remove_merged(target, utils::fs::read_to_string(target), *rendering.text);
+        engine::unmerge::remove_merged(target, utils::fs::read_to_string(target), *rendering.text);
   } catch (const std::exception& e) {
     if (merged) return keep_unknown_merge(target, e.what());
     return std::nullopt;
@@ -158,7 +158,7 @@ void rewrite_recorded_file(const fs::path& target, const std::string& text) {
                [&] { utils::fs::write_file(target, text); });
 }
 
-void print_plan(const std::vector<Record>& records, const utils::sources::Sources& sources) {
+void print_plan(const std::vector<Record>& records, const engine::sources::Sources& sources) {
   std::vector<UndeployEntry> plan;
   for (const Record& record : records) {
     const fs::path target = utils::path::from_utf8(record.entry.target);
@@ -216,7 +216,7 @@ Verdict judge_record(const Record& record, const std::string& hash, const Remova
   return keep_edited(target);
 }
 
-bool leads_to_source(const fs::path& target, const utils::sources::Sources& sources) {
+bool leads_to_source(const fs::path& target, const engine::sources::Sources& sources) {
   const auto source =
       with_context([&] { return fmt::format("failed to resolve {}", target.string()); },
                    [&]() -> std::optional<fs::path> {
@@ -226,12 +226,12 @@ bool leads_to_source(const fs::path& target, const utils::sources::Sources& sour
                      if (!sources.contains(changed)) return std::nullopt;
                      return changed;
                    });
-  if (source) warn(utils::sources::leads_to_source(target, *source).what());
+  if (source) warn(engine::sources::leads_to_source(target, *source).what());
   return source.has_value();
 }
 
 std::unique_ptr<deploy::Rerenderer> workspace_rerenderer(const fs::path& application_dir,
-                                                         const utils::sources::Sources& sources) {
+                                                         const engine::sources::Sources& sources) {
   return std::make_unique<deploy::Rerenderer>(application_dir, user_template_cache(), sources);
 }
 
@@ -252,7 +252,7 @@ void run_undeploy(UndeployOptions options) {
     if (interactive == Interactive::yes) std::cout << "Nothing to undeploy.\n" << std::flush;
     return;
   }
-  const utils::sources::Sources sources(app);
+  const engine::sources::Sources sources(app);
   if (options.dry_run) return print_plan(records, sources);
   if (interactive == Interactive::yes && !options.force &&
       !second_chosen(fmt::format("Remove {} deployed file(s)?", records.size()), "No", "Yes")) {

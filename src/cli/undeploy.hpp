@@ -17,7 +17,7 @@
 #include "cli/options.hpp"
 #include "cli/ui/deploy.hpp"
 #include "core/config/cache.hpp"
-#include "utils/sources.hpp"
+#include "engine/sources.hpp"
 
 namespace fennowick::cli::undeploy {
 
@@ -55,7 +55,7 @@ struct RemovalRules {
   /// Renders what a deploy merged into a target; null: nothing can be rendered.
   RenderRecord rendering{};
   /// The run's sources: no recorded file that leads to one is removed or rewritten.
-  const utils::sources::Sources& sources;
+  const engine::sources::Sources& sources;
 };
 
 /// What becomes of a recorded file that is there.
@@ -80,11 +80,11 @@ Verdict judge_record(const core::config::cache::Record& record, const std::strin
 /// removal of the entry at the path itself (a link as a link), or for a mergeable format the
 /// rewrite where its links lead. Warns "{target} leads to the source {source}; refusing to
 /// change it" when it would. Throws the file-system error under "failed to resolve {target}".
-bool leads_to_source(const std::filesystem::path& target, const utils::sources::Sources& sources);
+bool leads_to_source(const std::filesystem::path& target, const engine::sources::Sources& sources);
 
 /// The renderer of the workspace of `application_dir`, with the user's template cache.
 std::unique_ptr<deploy::Rerenderer> workspace_rerenderer(
-    const std::filesystem::path& application_dir, const utils::sources::Sources& sources);
+    const std::filesystem::path& application_dir, const engine::sources::Sources& sources);
 
 /// The renderings `judge_record` may need for the item's records, made now from the sources
 /// as they are; keyed by provider. Never fails.

@@ -6,6 +6,7 @@
 #include <handlebars/engine.hpp>
 #include <handlebars/error.hpp>
 
+#include "engine/staged_writes.hpp"
 #include "platform/platform.hpp"
 #include "templates/variables.hpp"
 #include "utils/error.hpp"
@@ -37,7 +38,7 @@ std::string render_in(const variables::Templater& templater, const TemplateSourc
   }
 }
 
-namespace deploy_report = utils::deploy_report;
+namespace deploy_report = engine::deploy_report;
 using deploy_report::FileOutcome;
 
 hbs::Template compile(std::string_view text) {
@@ -101,7 +102,7 @@ void refuse_sources(const TargetRequest& request, AtTarget at) {
       [&] {
         return itself ? request.sources.real_entry(target) : request.sources.real_landing(target);
       });
-  if (request.sources.contains(changed)) throw utils::sources::leads_to_source(target, changed);
+  if (request.sources.contains(changed)) throw engine::sources::leads_to_source(target, changed);
 }
 
 /// What the target file should hold, whether it came from a merge, and what the cache records
@@ -111,7 +112,7 @@ struct Content {
   bool merged = false;
   std::optional<std::string> merge_record;
   /// The file as the merge read it; none when it read an earlier unit's waiting write.
-  std::optional<utils::fs::Snapshot> made_from{};
+  std::optional<engine::staged_writes::Snapshot> made_from{};
 };
 
 // A merge into the file this deploy's own earlier rendering left, and nothing else, is still
@@ -129,16 +130,17 @@ std::optional<std::string> merge_record(const TargetRequest& request,
 
 /// What the target holds as far as this job goes: an earlier unit's write to it that has not
 /// landed yet (`from_disk` false), else the file as read; none when there is no file.
-std::optional<utils::fs::Snapshot> existing_content(const TargetRequest& request, bool& from_disk) {
+std::optional<engine::staged_writes::Snapshot> existing_content(const TargetRequest& request,
+                                                                bool& from_disk) {
   const fs::path& target = request.target;
   return with_context(
       [&] { return fmt::format("failed to read existing file at {}", target.string()); },
-      [&]() -> std::optional<utils::fs::Snapshot> {
+      [&]() -> std::optional<engine::staged_writes::Snapshot> {
         from_disk = false;
         if (auto waiting = request.staged.waiting_bytes(target))
-          return utils::fs::Snapshot{.bytes = std::move(*waiting), .stamp = {}};
+          return engine::staged_writes::Snapshot{.bytes = std::move(*waiting), .stamp = {}};
         from_disk = true;
-        return utils::fs::read_text_snapshot(target);
+        return engine::staged_writes::read_text_snapshot(target);
       });
 }
 
@@ -149,7 +151,7 @@ std::variant<Content, std::string> merge_into_existing(
     std::string rendered) {
   if (!format) return Content{std::move(rendered), false, {}};
   bool from_disk = false;
-  std::optional<utils::fs::Snapshot> existing = existing_content(request, from_disk);
+  std::optional<engine::staged_writes::Snapshot> existing = existing_content(request, from_disk);
   if (!existing)
     return Content{std::move(rendered), false, merge_record(request, format, false, nullptr)};
   try {
@@ -191,7 +193,7 @@ void write_target(const TargetRequest& request, const Content& content, const st
                  request.staged.write(
                      target, content.text,
                      {.lands = request.new_file_lands,
-                      .read_only = utils::fs::ReadOnly::keep,
+                      .read_only = engine::staged_writes::ReadOnly::keep,
                       .made_from = content.made_from ? &*content.made_from : nullptr,
                       .hash = hash});
                });

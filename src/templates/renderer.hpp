@@ -11,13 +11,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/deploy_report.hpp"
+#include "engine/sources.hpp"
+#include "engine/staged_writes.hpp"
 #include "templates/remote.hpp"
 #include "templates/template_store.hpp"
 #include "templates/templater_fwd.hpp"
-#include "utils/deploy_report.hpp"
-#include "utils/fs.hpp"
 #include "utils/json_fwd.hpp"
-#include "utils/sources.hpp"
 
 namespace fennowick::templates::renderer {
 
@@ -79,11 +79,11 @@ struct TargetRequest {
   const Json& var_context;
   const Json& item_context;
   /// The deploy cache's record of this item; absent with `--no-cache`.
-  const std::optional<utils::deploy_report::CacheEntry>& cached;
+  const std::optional<engine::deploy_report::CacheEntry>& cached;
   Force force;
   DryRun dry_run;
   /// The run's sources: nothing is written, merged or removed there.
-  const utils::sources::Sources& sources;
+  const engine::sources::Sources& sources;
   /// The source link mode points the target to (skills and the ignore file): a link at the
   /// target that leads there was left by a link-mode deploy, and gives way to the file.
   const std::optional<std::filesystem::path>& link_source;
@@ -91,11 +91,12 @@ struct TargetRequest {
   const remote::FetchPolicy& policy;
   /// Takes the write of the target, for the caller to commit. A merge reads the file as the
   /// writes waiting there left it, and holds the file from that read to its own write.
-  utils::fs::StagedWrites& staged;
+  engine::staged_writes::StagedWrites& staged;
   /// Whether a staged target where no file is may take its place before the commit: only when
   /// no record of the deploy cache, in memory or on disk, vouches for it, since a file cut
   /// short by a crash would then look edited.
-  utils::fs::NewFileLands new_file_lands = utils::fs::NewFileLands::at_commit;
+  engine::staged_writes::NewFileLands new_file_lands =
+      engine::staged_writes::NewFileLands::at_commit;
 };
 
 /// The provider template rendered for the item: what `render_to_target` merges into or writes
@@ -113,9 +114,9 @@ std::string render_provider_template(const variables::Templater& templater,
 /// template content for provider '{p}'", "failed to read existing file at {path}", the
 /// hashing error or "failed to write file in {path}" (also "Permission denied" for a file
 /// whose owner may not write it), each over its cause; or, before anything is changed, the
-/// error `utils::sources::leads_to_source` for a write that would land on a source.
-utils::deploy_report::FileOutcome render_to_target(const variables::Templater& templater,
-                                                   const TargetRequest& request);
+/// error `engine::sources::leads_to_source` for a write that would land on a source.
+engine::deploy_report::FileOutcome render_to_target(const variables::Templater& templater,
+                                                    const TargetRequest& request);
 
 /// The log target of the target-file warnings.
 inline constexpr const char* LOG_TARGET = "fennowick::templates::renderer";

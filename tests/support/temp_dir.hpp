@@ -34,6 +34,9 @@ class TempDir {
 /// Reads a whole file as bytes (for assertions).
 std::string read_file(const std::filesystem::path& p);
 
+/// The names of the entries of the folder `dir`, sorted.
+std::vector<std::string> names_in(const std::filesystem::path& dir);
+
 /// Every path below `dir` whose name marks a write's temporary file.
 std::vector<std::filesystem::path> temporaries_below(const std::filesystem::path& dir);
 

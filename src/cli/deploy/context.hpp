@@ -12,11 +12,11 @@
 
 #include "core/config/cache.hpp"
 #include "core/config/documents.hpp"
+#include "engine/sources.hpp"
+#include "engine/staged_writes.hpp"
 #include "templates/remote.hpp"
 #include "templates/template_store.hpp"
 #include "templates/templater_fwd.hpp"
-#include "utils/fs.hpp"
-#include "utils/sources.hpp"
 
 namespace fennowick::cli::deploy {
 
@@ -47,9 +47,9 @@ struct DeployContext {
   const templates::remote::FetchPolicy& policy;
   /// The target files the running job wrote, which take their place when it ends; new files
   /// may take it at once, and are flushed before the cache is saved.
-  utils::fs::StagedWrites& staged;
+  engine::staged_writes::StagedWrites& staged;
   /// The run's sources, found once: no unit writes, merges or removes anything there.
-  const utils::sources::Sources& sources;
+  const engine::sources::Sources& sources;
 };
 
 /// The configuration's `variables` as the JSON object of `DeployContext::variables`; absent

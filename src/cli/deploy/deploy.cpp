@@ -14,6 +14,7 @@
 #include "core/config/cache_journal.hpp"
 #include "core/config/loading.hpp"
 #include "core/config/queries.hpp"
+#include "engine/staged_writes.hpp"
 #include "platform/platform.hpp"
 #include "templates/cache.hpp"
 #include "templates/provider_defaults.hpp"
@@ -224,10 +225,11 @@ void run_deploy(DeployOptions options, const remote::FetchPolicy& policy) {
   cache->cache = core::config::cache::load_cache(workspace.application_dir);
   const fs::path& app = workspace.application_dir;
   // Whatever lands before the cache is saved is on record as the program's own.
-  utils::fs::StagedWrites staged([&](const std::vector<utils::fs::Landing>& landings) {
-    return core::config::cache::record_landings(app, landings);
-  });
-  const utils::sources::Sources sources(workspace.application_dir);
+  engine::staged_writes::StagedWrites staged(
+      [&](const std::vector<engine::staged_writes::Landing>& landings) {
+        return core::config::cache::record_landings(app, landings);
+      });
+  const engine::sources::Sources sources(workspace.application_dir);
   const DeployContext ctx{std::move(variables),
                           config,
                           *templater,

@@ -15,6 +15,7 @@
 #include "cli/deploy/own_text.hpp"
 #include "cli/deploy/parallel.hpp"
 #include "core/config/queries.hpp"
+#include "engine/staged_writes.hpp"
 #include "templates/renderer.hpp"
 #include "templates/variables.hpp"
 #include "utils/error.hpp"
@@ -89,7 +90,7 @@ void skip_duplicate(const Unit<Kind>& unit, const DeployContext& ctx, DeployRepo
   ++report.skipped;
   if (!ctx.dry_run) return;
   report.plan.push_back(
-      {unit.target, {utils::deploy_report::PlanAction::Skipped{*unit.duplicate_of}}});
+      {unit.target, {engine::deploy_report::PlanAction::Skipped{*unit.duplicate_of}}});
 }
 
 /// The item's template context. Template mode fills variables, `env` and `dir` into the item's
@@ -143,22 +144,23 @@ void deploy_unit(const Unit<Kind>& unit, const DeployContext& ctx, std::string_v
   const Json item = item_context<Kind>(unit.item, mode, ctx, provider, own_texts);
   const std::optional<fs::path> old_link_source = link_source<Kind>(unit, ctx);
   FileOutcome outcome = renderer::render_to_target(
-      ctx.templater, {.provider = unit.provider,
-                      .template_setting = unit.settings.template_,
-                      .target = target,
-                      .var_context = provider.var,
-                      .item_context = item,
-                      .cached = cached,
-                      .force = ctx.force ? renderer::Force::yes : renderer::Force::no,
-                      .dry_run = ctx.dry_run ? renderer::DryRun::yes : renderer::DryRun::no,
-                      .sources = ctx.sources,
-                      .link_source = old_link_source,
-                      .templates = ctx.templates,
-                      .policy = ctx.policy,
-                      .staged = ctx.staged,
-                      // Under --no-cache the cache on disk may still vouch for a target.
-                      .new_file_lands = cached || ctx.no_cache ? utils::fs::NewFileLands::at_commit
-                                                               : utils::fs::NewFileLands::at_once});
+      ctx.templater,
+      {.provider = unit.provider,
+       .template_setting = unit.settings.template_,
+       .target = target,
+       .var_context = provider.var,
+       .item_context = item,
+       .cached = cached,
+       .force = ctx.force ? renderer::Force::yes : renderer::Force::no,
+       .dry_run = ctx.dry_run ? renderer::DryRun::yes : renderer::DryRun::no,
+       .sources = ctx.sources,
+       .link_source = old_link_source,
+       .templates = ctx.templates,
+       .policy = ctx.policy,
+       .staged = ctx.staged,
+       // Under --no-cache the cache on disk may still vouch for a target.
+       .new_file_lands = cached || ctx.no_cache ? engine::staged_writes::NewFileLands::at_commit
+                                                : engine::staged_writes::NewFileLands::at_once});
   record_outcome(unit.provider, kind, key, std::move(outcome), *ctx.cache, ctx.dry_run, report);
 }
 

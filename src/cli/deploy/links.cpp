@@ -23,10 +23,10 @@ void check_skill_name(const std::string& name) {
 
 // A link replaces whatever stands at its path: that must not be a source, as it is when the
 // link path renders onto the source itself or a folder on the way is a link into the sources.
-void refuse_source_at(const fs::path& link, const utils::sources::Sources& sources,
+void refuse_source_at(const fs::path& link, const engine::sources::Sources& sources,
                       const std::string& context) {
   const fs::path real = with_context(context, [&] { return sources.real_entry(link); });
-  if (sources.contains(real)) throw utils::sources::leads_to_source(link, real);
+  if (sources.contains(real)) throw engine::sources::leads_to_source(link, real);
 }
 
 void make_link(const fs::path& source, const fs::path& link, const DeployContext& ctx) {
@@ -61,7 +61,7 @@ void link_extra_files(const Skill& skill, const fs::path& link, const fs::path& 
   report.written += links.size();
   for (const fs::path& extra : links) {
     report.linked.push_back(extra);
-    if (ctx.dry_run) report.plan.push_back({extra, {utils::deploy_report::PlanAction::Symlink{}}});
+    if (ctx.dry_run) report.plan.push_back({extra, {engine::deploy_report::PlanAction::Symlink{}}});
   }
 }
 
@@ -71,7 +71,7 @@ struct ExtraWalk {
   const fs::path& target_root;
   const fs::path& skip;
   bool dry_run;
-  const utils::sources::Sources& sources;
+  const engine::sources::Sources& sources;
   std::vector<fs::path>& out;
   std::vector<fs::path> walking{};
 
@@ -173,7 +173,7 @@ void link_skill(const DeployItem<Skill>& unit, const DeployContext& ctx, DeployR
 
 std::vector<fs::path> link_skill_extra_files(const fs::path& source_dir, const fs::path& target_dir,
                                              const fs::path& skip, bool dry_run,
-                                             const utils::sources::Sources& sources) {
+                                             const engine::sources::Sources& sources) {
   const fs::path root = canonical_or(source_dir, "unable to canonicalize source dir {}");
   canonical_or(skip, "unable to canonicalize skip path {}");
   // The entry as the walk meets it: a `SKILL.md` that is itself a link is skipped as well.
@@ -185,7 +185,7 @@ std::vector<fs::path> link_skill_extra_files(const fs::path& source_dir, const f
 }
 
 void link_extra_dir(const fs::path& root, const fs::path& dir, const fs::path& target_root,
-                    const fs::path& skip, bool dry_run, const utils::sources::Sources& sources,
+                    const fs::path& skip, bool dry_run, const engine::sources::Sources& sources,
                     std::vector<fs::path>& out) {
   ExtraWalk walk{root, target_root, skip, dry_run, sources, out};
   std::error_code ec;

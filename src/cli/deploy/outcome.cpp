@@ -11,7 +11,7 @@
 namespace fennowick::cli::deploy {
 namespace {
 
-namespace report = utils::deploy_report;
+namespace report = engine::deploy_report;
 
 // A dry run lists only the files that would change.
 void plan_write(const FileOutcome::Planned& planned, DeployReport& out) {

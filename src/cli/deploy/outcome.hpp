@@ -5,12 +5,12 @@
 #include <string_view>
 
 #include "cli/deploy/context.hpp"
-#include "utils/deploy_report.hpp"
+#include "engine/deploy_report.hpp"
 
 namespace fennowick::cli::deploy {
 
-using utils::deploy_report::DeployReport;
-using utils::deploy_report::FileOutcome;
+using engine::deploy_report::DeployReport;
+using engine::deploy_report::FileOutcome;
 
 /// The log target of the deploy command's own messages.
 inline constexpr const char* LOG_TARGET = "fennowick::cli::deploy";

@@ -13,11 +13,11 @@
 #include "cli/deploy/kinds.hpp"
 #include "core/config/loading.hpp"
 #include "core/features/feature_kind.hpp"
+#include "engine/staged_writes.hpp"
 #include "templates/provider_defaults.hpp"
 #include "templates/remote.hpp"
 #include "templates/template_store.hpp"
 #include "templates/variables.hpp"
-#include "utils/fs.hpp"
 
 namespace fennowick::cli::deploy {
 
@@ -48,14 +48,14 @@ class LoadedItems {
 // What a deploy's jobs would render with, made once.
 struct Rerenderer::State {
   State(const templates::variables::Templater& templater, core::config::AppConfig config,
-        const utils::sources::Sources& sources)
+        const engine::sources::Sources& sources)
       : templater(templater), config(std::move(config)), sources(sources) {}
 
   const templates::variables::Templater& templater;
   core::config::AppConfig config;
   templates::template_store::TemplateStore templates;
-  utils::fs::StagedWrites staged;
-  const utils::sources::Sources& sources;
+  engine::staged_writes::StagedWrites staged;
+  const engine::sources::Sources& sources;
   std::optional<DeployContext> ctx;
 
   LoadedItems items;
@@ -114,7 +114,7 @@ Rendering render_kind(const DeployContext& ctx, LoadedItems& items, FeatureKind 
 }  // namespace
 
 Rerenderer::Rerenderer(fs::path application_dir, fs::path template_cache,
-                       const utils::sources::Sources& sources)
+                       const engine::sources::Sources& sources)
     : application_dir_(std::move(application_dir)),
       template_cache_(std::move(template_cache)),
       sources_(sources) {}

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "utils/sources.hpp"
+#include "engine/sources.hpp"
 
 namespace fennowick::cli::deploy {
 
@@ -26,7 +26,7 @@ class Rerenderer {
   /// Renders from the application directory `application_dir` and the template cache
   /// `template_cache` (empty: none); `sources` are the run's sources, which must outlive it.
   Rerenderer(std::filesystem::path application_dir, std::filesystem::path template_cache,
-             const utils::sources::Sources& sources);
+             const engine::sources::Sources& sources);
   ~Rerenderer();
   Rerenderer(const Rerenderer&) = delete;
   Rerenderer& operator=(const Rerenderer&) = delete;
@@ -43,7 +43,7 @@ class Rerenderer {
   void load();
   std::filesystem::path application_dir_;
   std::filesystem::path template_cache_;
-  const utils::sources::Sources& sources_;
+  const engine::sources::Sources& sources_;
   std::unique_ptr<State> state_;
   std::optional<std::string> load_failure_;
 };

@@ -13,7 +13,7 @@
 namespace fennowick::cli::ui::deploy {
 namespace {
 
-namespace report = utils::deploy_report;
+namespace report = engine::deploy_report;
 
 // Paths count as one when they name the same target.
 template <class Entries>

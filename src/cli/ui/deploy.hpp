@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "utils/deploy_report.hpp"
+#include "engine/deploy_report.hpp"
 
 namespace fennowick::cli::ui::deploy {
 
-using utils::deploy_report::DeployReport;
-using utils::deploy_report::PlanEntry;
+using engine::deploy_report::DeployReport;
+using engine::deploy_report::PlanEntry;
 
 /// One line of the undeploy dry-run list: a deployed file and whether it
 /// changed since it was deployed.

@@ -7,6 +7,7 @@
 #include "core/config/cache_journal.hpp"
 #include "core/config/cache_layout.hpp"
 #include "core/config/toml_values.hpp"
+#include "engine/staged_writes.hpp"
 #include "utils/error.hpp"
 #include "utils/fs.hpp"
 #include "utils/logs.hpp"
@@ -155,9 +156,9 @@ void remove_journal_or_report(const std::filesystem::path& dir) {
 }
 
 void save_cache(const DeployCache& cache, const std::filesystem::path& application_dir,
-                utils::fs::StagedWrites& staged) {
+                engine::staged_writes::StagedWrites& staged) {
   save_with(cache, application_dir, [&](const auto& file, const auto& text) {
-    staged.write(file, text, utils::fs::NewFileLands::at_commit);
+    staged.write(file, text, engine::staged_writes::NewFileLands::at_commit);
   });
 }
 

@@ -10,13 +10,13 @@
 #include <utility>
 #include <vector>
 
-#include "utils/deploy_report.hpp"
-#include "utils/fs.hpp"
+#include "engine/deploy_report.hpp"
+#include "engine/staged_writes.hpp"
 
 namespace fennowick::core::config::cache {
 
 /// One deployed item: the SHA-256 of its content and its target path.
-using CacheEntry = utils::deploy_report::CacheEntry;
+using CacheEntry = engine::deploy_report::CacheEntry;
 
 /// Item key ("_" for the single-file kinds) -> entry.
 using ItemEntries = std::map<std::string, CacheEntry, std::less<>>;
@@ -46,7 +46,7 @@ void save_cache(const DeployCache& cache, const std::filesystem::path& applicati
 /// As `save_cache`, except that the new text is a write of `staged`: the old file stays until
 /// its commit, after which the caller removes the journal (`remove_journal_or_report`).
 void save_cache(const DeployCache& cache, const std::filesystem::path& application_dir,
-                utils::fs::StagedWrites& staged);
+                engine::staged_writes::StagedWrites& staged);
 
 /// Removes the journal in the application directory `dir`, which a saved cache makes unneeded;
 /// a failure is only a debug message.

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/staged_writes.hpp"
 #include "utils/error.hpp"
 #include "utils/hash.hpp"
 #include "utils/path.hpp"
@@ -46,9 +47,9 @@ std::optional<std::string> current_hash(const std::string& target,
 
 }  // namespace
 
-std::string journal_lines(const std::vector<utils::fs::Landing>& landings) {
+std::string journal_lines(const std::vector<engine::staged_writes::Landing>& landings) {
   std::string text;
-  for (const utils::fs::Landing& landing : landings) {
+  for (const engine::staged_writes::Landing& landing : landings) {
     text.append(landing.hash).append(" ");
     text.append(nlohmann::json(std::string(landing.target))
                     .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
@@ -58,7 +59,7 @@ std::string journal_lines(const std::vector<utils::fs::Landing>& landings) {
 }
 
 std::string record_landings(const std::filesystem::path& application_dir,
-                            const std::vector<utils::fs::Landing>& landings) {
+                            const std::vector<engine::staged_writes::Landing>& landings) {
   const std::filesystem::path journal = application_dir / JOURNAL_FILE;
   with_context("failed to write cache journal",
                [&] { utils::fs::append_file(journal, journal_lines(landings)); });

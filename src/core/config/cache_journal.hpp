@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/config/cache.hpp"
-#include "utils/fs.hpp"
+#include "engine/staged_writes.hpp"
 
 namespace fennowick::core::config::cache {
 
@@ -19,12 +19,12 @@ inline constexpr std::string_view JOURNAL_FILE = "cache.journal";
 
 /// The journal's lines for `landings`, one per file: the hash, a space and the target as a
 /// JSON string. Never fails.
-std::string journal_lines(const std::vector<utils::fs::Landing>& landings);
+std::string journal_lines(const std::vector<engine::staged_writes::Landing>& landings);
 
 /// Appends the lines of `landings` to the journal in `application_dir`, unflushed, and returns
 /// the journal's path. Throws "failed to write cache journal" over the file-system error.
 std::string record_landings(const std::filesystem::path& application_dir,
-                            const std::vector<utils::fs::Landing>& landings);
+                            const std::vector<engine::staged_writes::Landing>& landings);
 
 /// Folds the journal `text` into `cache`: a record whose target the journal names, and whose
 /// file now holds content of a hash the journal gives for it, takes that hash, since the

@@ -27,7 +27,7 @@ class RemoveDeployedItem : public ::testing::Test {
   std::filesystem::path beta = dir.write("project/.beta/review.md", "b");
   std::filesystem::path command = dir.write("project/.alpha/commands/review.md", "c");
   DeployCache cache;
-  utils::sources::Sources sources{root / ".fennowick"};
+  engine::sources::Sources sources{root / ".fennowick"};
   RemovalRules rules{.root = root, .sources = sources};
 
   void SetUp() override {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/staged_writes.hpp"
 #include "support/errors.hpp"
 #include "support/links.hpp"
 #include "support/temp_dir.hpp"
@@ -17,7 +18,7 @@ namespace fennowick::templates::renderer {
 namespace {
 
 namespace fs = std::filesystem;
-namespace report = utils::deploy_report;
+namespace report = engine::deploy_report;
 using report::CacheEntry;
 using report::FileOutcome;
 
@@ -63,7 +64,7 @@ class RenderToTarget : public testing::Test {
                                       .cached = options.cached,
                                       .force = options.force,
                                       .dry_run = options.dry_run,
-                                      .sources = utils::sources::Sources(app()),
+                                      .sources = engine::sources::Sources(app()),
                                       .link_source = link_source_,
                                       .templates = options.store ? *options.store : store_,
                                       .policy = policy_,
@@ -83,7 +84,7 @@ class RenderToTarget : public testing::Test {
   std::string template_;
   template_store::TemplateStore store_;
   remote::FetchPolicy policy_{"https://127.0.0.1:1/"};
-  utils::fs::StagedWrites staged_;
+  engine::staged_writes::StagedWrites staged_;
 };
 
 // Which outcome each combination of cache record, rendering and file gives.
@@ -259,7 +260,7 @@ TEST_F(RenderToTarget, TemplateFailures) {
                                     .cached = std::nullopt,
                                     .force = Force::no,
                                     .dry_run = DryRun::no,
-                                    .sources = utils::sources::Sources(app()),
+                                    .sources = engine::sources::Sources(app()),
                                     .link_source = link_source_,
                                     .templates = store_,
                                     .policy = policy_,

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <tbb/task_arena.h>
 
+#include "engine/staged_writes.hpp"
 #include "support/errors.hpp"
 #include "support/temp_dir.hpp"
 #include "support/wine.hpp"
@@ -38,8 +39,8 @@ class DeployFeatures : public testing::Test {
   std::shared_ptr<SharedCache> cache = std::make_shared<SharedCache>();
   templates::template_store::TemplateStore store;
   templates::remote::FetchPolicy policy{"https://127.0.0.1:1/"};
-  utils::fs::StagedWrites staged;
-  utils::sources::Sources sources{app};
+  engine::staged_writes::StagedWrites staged;
+  engine::sources::Sources sources{app};
 
   void SetUp() override {
     const std::string tpl = dir.write("command.hbs", "{{command.name}}: {{var.who}}").string();

@@ -24,7 +24,7 @@ struct SkillTree {
   test::TempDir dir;
   fs::path skill = dir.mkdir("skills/review");
   fs::path out = dir.path() / "out" / "review";
-  utils::sources::Sources sources{dir.path() / "skills"};
+  engine::sources::Sources sources{dir.path() / "skills"};
 
   SkillTree() {
     dir.write("skills/review/SKILL.md", "main");

@@ -8,7 +8,7 @@
 namespace fennowick::cli::deploy {
 namespace {
 
-namespace report = utils::deploy_report;
+namespace report = engine::deploy_report;
 
 std::vector<std::size_t> actions(const DeployReport& r) {
   std::vector<std::size_t> out;

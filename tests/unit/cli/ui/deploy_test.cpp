@@ -6,7 +6,7 @@
 namespace fennowick::cli::ui::deploy {
 namespace {
 
-namespace report = utils::deploy_report;
+namespace report = engine::deploy_report;
 
 TEST(DeployPlan, LinesInReportOrderAndDistinctPathsCounted) {
   DeployReport r;

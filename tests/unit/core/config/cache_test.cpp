@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/staged_writes.hpp"
 #include "support/captured_log.hpp"
 #include "support/errors.hpp"
 #include "support/fresh_process.hpp"
@@ -195,7 +196,7 @@ constexpr std::string_view OLD_CACHE_TEXT = "[providers.p.skill.a]\nhash = \"h\"
 TEST(CacheFile, AStagedSaveKeepsTheOldFileUntilItsCommit) {
   Workspace ws;
   ws.dir.write(".fennowick/cache.toml", OLD_CACHE_TEXT);
-  utils::fs::StagedWrites staged;
+  engine::staged_writes::StagedWrites staged;
   save_cache(two_records(), ws.app(), staged);
   EXPECT_EQ(test::read_file(ws.cache_file()), OLD_CACHE_TEXT);
   staged.commit();

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace fennowick::utils::unmerge {
+namespace fennowick::engine::unmerge {
 
 /// What is left of a target once the deploy's entries are out of it.
 struct Remainder {
@@ -30,4 +30,4 @@ struct Remainder {
 Remainder remove_merged(const std::filesystem::path& path, std::string_view existing,
                         std::string_view rendered);
 
-}  // namespace fennowick::utils::unmerge
+}  // namespace fennowick::engine::unmerge

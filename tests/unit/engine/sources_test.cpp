@@ -1,4 +1,4 @@
-#include "utils/sources.hpp"
+#include "engine/sources.hpp"
 
 #include <filesystem>
 
@@ -8,7 +8,7 @@
 #include "support/temp_dir.hpp"
 #include "support/wine.hpp"
 
-namespace fennowick::utils::sources {
+namespace fennowick::engine::sources {
 namespace {
 
 namespace fs = std::filesystem;
@@ -76,4 +76,4 @@ TEST(Sources, RealPathsFollowLinkedFoldersAndTheLinkAtTheFile) {
 }
 
 }  // namespace
-}  // namespace fennowick::utils::sources
+}  // namespace fennowick::engine::sources

@@ -1,4 +1,4 @@
-#include "utils/unmerge.hpp"
+#include "engine/unmerge.hpp"
 
 #include <string>
 #include <vector>
@@ -8,7 +8,7 @@
 #include "support/errors.hpp"
 #include "utils/merge.hpp"
 
-namespace fennowick::utils::unmerge {
+namespace fennowick::engine::unmerge {
 namespace {
 
 struct RemovalCase {
@@ -107,7 +107,7 @@ TEST(RemoveMerged, UndoesAMergeOfNewKeys) {
                 "[mcp_servers.a]\nargs = [\"x\"]\n"},
            Case{"settings.yaml", "# mine\nuser:\n  - 1\n  - 2\n", "mcp:\n  a:\n    args: [x]\n"},
        }) {
-    const std::string merged = merge::merge_content(c.path, c.users, c.rendered);
+    const std::string merged = utils::merge::merge_content(c.path, c.users, c.rendered);
     const Remainder rest = remove_merged(c.path, merged, c.rendered);
     EXPECT_EQ(rest.text, c.users) << c.path << "\n" << merged;
     EXPECT_FALSE(rest.empty) << c.path;
@@ -137,4 +137,4 @@ TEST(RemoveMerged, FailsAsTheMergeDoes) {
 }
 
 }  // namespace
-}  // namespace fennowick::utils::unmerge
+}  // namespace fennowick::engine::unmerge

@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-namespace fennowick::utils::deploy_report {
+namespace fennowick::engine::deploy_report {
 
 /// `CacheEntry::merge` of a file that held only what the deploy rendered.
 inline constexpr const char* MERGE_NONE = "none";
@@ -87,4 +87,4 @@ struct DeployReport {
   std::size_t skipped = 0;
 };
 
-}  // namespace fennowick::utils::deploy_report
+}  // namespace fennowick::engine::deploy_report

@@ -1,4 +1,4 @@
-#include "utils/unmerge.hpp"
+#include "engine/unmerge.hpp"
 
 #include <initializer_list>
 #include <optional>
@@ -20,7 +20,10 @@
 #include "utils/merge_formats.hpp"
 #include "utils/text.hpp"
 
-namespace fennowick::utils::unmerge {
+namespace fennowick::engine::unmerge {
+
+namespace merge = utils::merge;
+
 namespace {
 
 using merge::TreeFormat;
@@ -41,10 +44,10 @@ void for_each_line(std::string_view text, Visit&& visit) {
 bool only_rendered_lines(std::string_view rest, std::string_view rendered,
                          std::initializer_list<std::string_view> markers = {}) {
   std::unordered_set<std::string_view> lines(markers);
-  for_each_line(rendered, [&](std::string_view line) { lines.insert(text::trim(line)); });
+  for_each_line(rendered, [&](std::string_view line) { lines.insert(utils::text::trim(line)); });
   bool only = true;
   for_each_line(rest, [&](std::string_view line) {
-    const std::string_view trimmed = text::trim(line);
+    const std::string_view trimmed = utils::text::trim(line);
     if (!trimmed.empty() && !lines.contains(trimmed)) only = false;
   });
   return only;
@@ -191,4 +194,4 @@ Remainder remove_merged(const std::filesystem::path& path, std::string_view exis
   throw merge::unsupported_format_error(path);
 }
 
-}  // namespace fennowick::utils::unmerge
+}  // namespace fennowick::engine::unmerge

@@ -1,4 +1,4 @@
-#include "utils/sources.hpp"
+#include "engine/sources.hpp"
 
 #include <fmt/format.h>
 
@@ -6,7 +6,7 @@
 #include "utils/fs.hpp"
 #include "utils/path.hpp"
 
-namespace fennowick::utils::sources {
+namespace fennowick::engine::sources {
 namespace {
 
 namespace stdfs = std::filesystem;
@@ -115,4 +115,4 @@ Error leads_to_source(const path& target, const path& source) {
                            source.string()));
 }
 
-}  // namespace fennowick::utils::sources
+}  // namespace fennowick::engine::sources

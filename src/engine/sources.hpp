@@ -16,7 +16,7 @@
 
 #include "utils/error.hpp"
 
-namespace fennowick::utils::sources {
+namespace fennowick::engine::sources {
 
 using std::filesystem::path;
 
@@ -60,4 +60,4 @@ class Sources {
 /// "{target} leads to the source {source}; refusing to change it".
 Error leads_to_source(const path& target, const path& source);
 
-}  // namespace fennowick::utils::sources
+}  // namespace fennowick::engine::sources
