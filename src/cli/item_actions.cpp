@@ -11,6 +11,7 @@
 #include "core/config/cache.hpp"
 #include "utils/error.hpp"
 #include "utils/fs.hpp"
+#include "utils/gate.hpp"
 #include "utils/logs.hpp"
 #include "utils/path.hpp"
 #include "utils/term.hpp"
@@ -51,18 +52,9 @@ void clean_up_deployed_copies(const ItemActions& actions, const RemoveItem& item
                               const std::filesystem::path& app,
                               core::config::cache::DeployCache& cache,
                               const std::map<std::string, deploy::Rendering>& renderings,
-                              const engine::sources::Sources& sources) {
-  std::filesystem::path root;
-  try {
-    root = utils::path::workspace_dir();
-  } catch (const std::exception& e) {
-    utils::logs::warning(
-        actions.log_target,
-        fmt::format("Failed to get workspace directory for cleanup: {}", e.what()));
-    return;
-  }
+                              const std::map<std::string, std::optional<utils::gate::Origin>>& origins,
+                              const utils::gate::Gate& gate) {
   const undeploy::RemovalRules rules{
-      .root = root,
       .force = false,
       .interactive = utils::term::is_interactive() && !item.force ? ui::deploy::Interactive::yes
                                                                   : ui::deploy::Interactive::no,
@@ -72,7 +64,12 @@ void clean_up_deployed_copies(const ItemActions& actions, const RemoveItem& item
             if (found != renderings.end()) return found->second;
             return deploy::Rendering{std::nullopt, "its source is gone"};
           },
-      .sources = sources};
+      .origin_of =
+          [&](const core::config::cache::Record& record) {
+            const auto found = origins.find(record.provider);
+            return found != origins.end() ? found->second : std::nullopt;
+          },
+      .gate = gate};
   undeploy::remove_deployed_item(actions.kind, item.name, cache, rules);
   try {
     core::config::cache::save_cache(cache, app);
@@ -169,14 +166,18 @@ void remove_item(const ItemActions& actions, const RemoveItem& item) {
     // Released before the deploy that follows, which takes it again.
     const platform::FileLock lock = workspace_lock::lock_workspace(app);
     auto cache = core::config::cache::load_cache(app);
+    const utils::gate::Gate gate(undeploy::workspace_bounds(app.parent_path()));
     // Taken while the item is there: what its links lead to stays a source after it goes.
+    gate.survey_sources();
     const engine::sources::Sources sources(app);
-    // What the deploy merged in can only be rendered while the source is there.
-    const auto renderings = undeploy::item_renderings(
-        cache, actions.kind, item.name, *undeploy::workspace_rerenderer(app, sources));
+    // What the deploy merged in, and where it put the item, can only be rendered while the
+    // source is there.
+    const auto rerenderer = undeploy::workspace_rerenderer(app, gate, sources);
+    const auto renderings = undeploy::item_renderings(cache, actions.kind, item.name, *rerenderer);
+    const auto origins = undeploy::item_origins(cache, actions.kind, item.name, *rerenderer);
     remove_from_disk(actions, path);
     utils::logs::success(actions.log_target, fmt::format("Removed {}", path.string()));
-    clean_up_deployed_copies(actions, item, app, cache, renderings, sources);
+    clean_up_deployed_copies(actions, item, app, cache, renderings, origins, gate);
   }
   deploy_after_change(item.deploy);
   prompt::outro("");

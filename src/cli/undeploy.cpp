@@ -36,13 +36,13 @@ void warn(std::string_view text) {
   utils::logs::warning(LOG_TARGET, text);
 }
 
-void rebuild_region(const core::config::cache::DeployCache& cache, const fs::path& root) {
+void rebuild_region(const core::config::cache::DeployCache& cache, const utils::gate::Gate& gate) {
   try {
     const auto targets = core::config::cache::target_paths(cache);
     if (targets.empty()) {
-      utils::gitignore::remove_region(root);
+      utils::gitignore::remove_region(gate);
     } else {
-      utils::gitignore::write_region(targets, root);
+      utils::gitignore::write_region(gate, targets);
     }
   } catch (const std::exception& e) {
     warn(fmt::format("Failed to update .gitignore: {}", e.what()));
@@ -54,23 +54,27 @@ struct Counts {
   std::size_t skipped = 0;
 };
 
-void remove_region_or_warn(const fs::path& root) {
+void remove_region_or_warn(const utils::gate::Gate& gate) {
   try {
-    utils::gitignore::remove_region(root);
+    utils::gitignore::remove_region(gate);
   } catch (const std::exception& e) {
     warn(fmt::format("Failed to update .gitignore: {}", e.what()));
   }
 }
 
-// The file's content hash; absent (after the warning) when the file is gone.
+// The file's content hash; absent (after the warning) when the file is gone, or is no file
+// (a folder, a device) that a record could stand for.
 std::optional<std::string> current_hash(const fs::path& target) {
-  std::optional<std::string> hash;
-  if (utils::fs::exists(target)) {
-    hash = with_context([&] { return fmt::format("failed to hash {}", target.string()); },
-                        [&] { return utils::hash::sha256_file(target); });
+  if (!utils::fs::exists(target)) {
+    warn(fmt::format("already removed: {}", target.string()));
+    return std::nullopt;
   }
-  if (!hash) warn(fmt::format("already removed: {}", target.string()));
-  return hash;
+  try {
+    return utils::hash::sha256_file(target);
+  } catch (const std::exception& e) {
+    warn(fmt::format("Skipping {}: failed to hash it: {}", target.string(), e.what()));
+    return std::nullopt;
+  }
 }
 
 // Whether the user picks the second of two choices; a failed prompt picks the first.
@@ -140,31 +144,34 @@ bool agreed_to_delete_edited(const fs::path& target, const RemovalRules& rules) 
                                        "No, keep it", "Yes, delete it"));
 }
 
-void delete_recorded_file(const fs::path& target) {
+void delete_recorded_file(const fs::path& target, const RemovalRules& rules,
+                          utils::gate::Origin origin) {
   const auto context = [&] { return fmt::format("failed to delete {}", target.string()); };
   // Both layers name the same step, so the report shows the line twice.
-  with_context(context, [&] { with_context(context, [&] { utils::fs::remove_file(target); }); });
+  with_context(context,
+               [&] { with_context(context, [&] { rules.gate.remove(target, origin); }); });
   // One level of tidying up: rmdir removes the parent only when it is now empty.
   if (!target.parent_path().empty()) {
     try {
-      utils::fs::remove_empty_dir(target.parent_path());
+      rules.gate.remove_empty_folder(target.parent_path(), origin);
     } catch (const std::exception&) {
     }
   }
 }
 
-void rewrite_recorded_file(const fs::path& target, const std::string& text) {
+void rewrite_recorded_file(const fs::path& target, const std::string& text,
+                           const RemovalRules& rules, utils::gate::Origin origin) {
   with_context([&] { return fmt::format("failed to write {}", target.string()); },
-               [&] { utils::fs::write_file(target, text); });
+               [&] { rules.gate.write(target, text, origin); });
 }
 
-void print_plan(const std::vector<Record>& records, const engine::sources::Sources& sources) {
+void print_plan(const std::vector<Record>& records, const RemovalRules& rules) {
   std::vector<UndeployEntry> plan;
   for (const Record& record : records) {
     const fs::path target = utils::path::from_utf8(record.entry.target);
-    const auto hash = current_hash(target);
-    if (hash && !leads_to_source(target, sources))
-      plan.push_back({target, *hash != record.entry.hash});
+    const auto origin = record_origin(record, rules);
+    if (!origin || refused(target, *origin, rules)) continue;
+    if (const auto hash = current_hash(target)) plan.push_back({target, *hash != record.entry.hash});
   }
   ui::deploy::print_undeploy_plan(plan);
 }
@@ -172,25 +179,11 @@ void print_plan(const std::vector<Record>& records, const engine::sources::Sourc
 Counts remove_records(const std::vector<Record>& records, const RemovalRules& rules) {
   Counts counts;
   for (const Record& record : records) {
-    const fs::path target = utils::path::from_utf8(record.entry.target);
-    const auto hash = current_hash(target);
-    if (!hash) {
+    if (apply_verdict(record, rules)) {
+      ++counts.removed;
+    } else {
       ++counts.skipped;
-      continue;
     }
-    const Verdict verdict = judge_record(record, *hash, rules);
-    switch (verdict.action) {
-      case Verdict::Action::keep:
-        ++counts.skipped;
-        continue;
-      case Verdict::Action::remove:
-        delete_recorded_file(target);
-        break;
-      case Verdict::Action::rewrite:
-        rewrite_recorded_file(target, verdict.text);
-        break;
-    }
-    ++counts.removed;
   }
   return counts;
 }
@@ -203,12 +196,63 @@ fs::path user_template_cache() {
 
 }  // namespace
 
+std::optional<utils::gate::Origin> record_origin(const Record& record, const RemovalRules& rules) {
+  const fs::path target = utils::path::from_utf8(record.entry.target);
+  // Inside the workspace a record names a file of its own; outside, one that the
+  // configuration still puts there, as a record on disk could name any file.
+  std::error_code ec;
+  const fs::path absolute = fs::absolute(target, ec).lexically_normal();
+  if (utils::path::relative_path(absolute, rules.gate.root())) return utils::gate::Origin::outside;
+  const std::optional<utils::gate::Origin> origin =
+      rules.origin_of ? rules.origin_of(record) : std::nullopt;
+  if (origin == utils::gate::Origin::user) return origin;
+  warn(fmt::format("Keeping {}: it lies outside the workspace and the configuration does not "
+                   "deploy it there",
+                   target.string()));
+  return std::nullopt;
+}
+
+bool refused(const fs::path& target, utils::gate::Origin origin, const RemovalRules& rules) {
+  namespace gate = utils::gate;
+  try {
+    // The removal takes the entry itself; a merged file is rewritten where its links lead.
+    rules.gate.resolve(target, origin, gate::Follow::no, gate::MakeFolders::no);
+    if (utils::merge::merge_format(target))
+      rules.gate.resolve_file(target, origin, gate::MakeFolders::no);
+    return false;
+  } catch (const gate::MissingFolder&) {
+    return false;
+  } catch (const gate::Refused& refusal) {
+    warn(refusal.what());
+    return true;
+  }
+}
+
+bool apply_verdict(const Record& record, const RemovalRules& rules) {
+  const fs::path target = utils::path::from_utf8(record.entry.target);
+  const std::optional<utils::gate::Origin> origin = record_origin(record, rules);
+  if (!origin || refused(target, *origin, rules)) return false;
+  const auto hash = current_hash(target);
+  if (!hash) return false;
+  const Verdict verdict = judge_record(record, *hash, rules);
+  switch (verdict.action) {
+    case Verdict::Action::keep:
+      return false;
+    case Verdict::Action::remove:
+      delete_recorded_file(target, rules, *origin);
+      return true;
+    case Verdict::Action::rewrite:
+      rewrite_recorded_file(target, verdict.text, rules, *origin);
+      return true;
+  }
+  return false;
+}
+
 Verdict judge_record(const Record& record, const std::string& hash, const RemovalRules& rules) {
   const fs::path target = utils::path::from_utf8(record.entry.target);
-  if (leads_to_source(target, rules.sources)) return {Verdict::Action::keep, {}};
   const bool unchanged = hash == record.entry.hash;
   // A record can name any path; outside the workspace only the recorded content is ours.
-  if (!unchanged && !utils::path::lies_inside(target, rules.root)) return keep_edited(target);
+  if (!unchanged && !utils::path::lies_inside(target, rules.gate.root())) return keep_edited(target);
   if (needs_rendering(record.entry, unchanged)) {
     if (auto verdict = judge_merge(record, rules)) return *std::move(verdict);
   }
@@ -216,23 +260,16 @@ Verdict judge_record(const Record& record, const std::string& hash, const Remova
   return keep_edited(target);
 }
 
-bool leads_to_source(const fs::path& target, const engine::sources::Sources& sources) {
-  const auto source =
-      with_context([&] { return fmt::format("failed to resolve {}", target.string()); },
-                   [&]() -> std::optional<fs::path> {
-                     fs::path changed = sources.real_entry(target);
-                     if (!sources.contains(changed) && utils::merge::merge_format(target))
-                       changed = sources.real_landing(target);
-                     if (!sources.contains(changed)) return std::nullopt;
-                     return changed;
-                   });
-  if (source) warn(engine::sources::leads_to_source(target, *source).what());
-  return source.has_value();
+std::unique_ptr<deploy::Rerenderer> workspace_rerenderer(const fs::path& application_dir,
+                                                         const utils::gate::Gate& gate,
+                                                         const engine::sources::Sources& sources) {
+  return std::make_unique<deploy::Rerenderer>(application_dir, user_template_cache(), gate,
+                                              sources);
 }
 
-std::unique_ptr<deploy::Rerenderer> workspace_rerenderer(const fs::path& application_dir,
-                                                         const engine::sources::Sources& sources) {
-  return std::make_unique<deploy::Rerenderer>(application_dir, user_template_cache(), sources);
+utils::gate::Bounds workspace_bounds(const fs::path& root) {
+  const fs::path app = root / utils::path::APPLICATION_DIR_NAME;
+  return {.root = root, .own_root = app, .source_trees = {app}, .source_files = {}};
 }
 
 void run_undeploy(UndeployOptions options) {
@@ -246,33 +283,43 @@ void run_undeploy(UndeployOptions options) {
   auto cache = core::config::cache::load_cache(app);
   const std::vector<Record> records = core::config::cache::records(cache);
   const auto interactive = utils::term::is_interactive() ? Interactive::yes : Interactive::no;
+  const utils::gate::Gate gate(workspace_bounds(root));
   if (records.empty()) {
-    remove_region_or_warn(root);
+    remove_region_or_warn(gate);
     if (options.dry_run) return ui::deploy::print_undeploy_plan({});
     if (interactive == Interactive::yes) std::cout << "Nothing to undeploy.\n" << std::flush;
     return;
   }
   const engine::sources::Sources sources(app);
-  if (options.dry_run) return print_plan(records, sources);
+  const auto rerenderer = workspace_rerenderer(app, gate, sources);
+  const RemovalRules rules{.force = options.force,
+                           .interactive = interactive,
+                           .rendering =
+                               [&](const Record& record) {
+                                 return rerenderer->render(
+                                     record.provider, record.feature, record.item,
+                                     utils::path::from_utf8(record.entry.target));
+                               },
+                           .origin_of =
+                               [&](const Record& record) {
+                                 return rerenderer->target_origin(
+                                     record.provider, record.feature, record.item,
+                                     utils::path::from_utf8(record.entry.target));
+                               },
+                           .gate = gate};
+  if (options.dry_run) return print_plan(records, rules);
   if (interactive == Interactive::yes && !options.force &&
       !second_chosen(fmt::format("Remove {} deployed file(s)?", records.size()), "No", "Yes")) {
     prompt::outro_cancel("Undeploy cancelled.");
     std::cout << std::flush;
     return;
   }
-  const auto rerenderer = workspace_rerenderer(app, sources);
-  const RemovalRules rules{root, options.force, interactive,
-                           [&](const Record& record) {
-                             return rerenderer->render(record.provider, record.feature, record.item,
-                                                       utils::path::from_utf8(record.entry.target));
-                           },
-                           sources};
   const Counts counts = remove_records(records, rules);
   // Kept files are no longer tracked: every record goes.
   cache.providers.clear();
   with_context("unable to save cache after undeploy",
                [&] { core::config::cache::save_cache(cache, app); });
-  remove_region_or_warn(root);
+  remove_region_or_warn(gate);
   ui::deploy::print_undeploy_summary(counts.removed, counts.skipped, interactive);
 }
 
@@ -308,6 +355,17 @@ std::map<std::string, deploy::Rendering> item_renderings(
   return renderings;
 }
 
+std::map<std::string, std::optional<utils::gate::Origin>> item_origins(
+    const core::config::cache::DeployCache& cache, std::string_view kind, std::string_view name,
+    deploy::Rerenderer& rerenderer) {
+  std::map<std::string, std::optional<utils::gate::Origin>> origins;
+  for (const ItemEntry& match : item_entries(cache, kind, name)) {
+    origins.emplace(match.provider, rerenderer.target_origin(match.provider, kind, name,
+                                                             utils::path::from_utf8(match.target)));
+  }
+  return origins;
+}
+
 void remove_deployed_item(std::string_view kind, std::string_view name,
                           core::config::cache::DeployCache& cache, const RemovalRules& rules) {
   const auto matches = item_entries(cache, kind, name);
@@ -321,17 +379,21 @@ void remove_deployed_item(std::string_view kind, std::string_view name,
     // A file already gone is no problem: the record goes all the same.
     try {
       const fs::path target = utils::path::from_utf8(match.target);
-      if (const auto hash = utils::hash::sha256_file(target)) {
+      const std::optional<utils::gate::Origin> origin = record_origin(record, rules);
+      const auto hash =
+          origin && !refused(target, *origin, rules) ? utils::hash::sha256_file(target) : std::nullopt;
+      if (hash) {
         const Verdict verdict = judge_record(record, *hash, rules);
-        if (verdict.action == Verdict::Action::remove) utils::fs::remove_file(target);
-        if (verdict.action == Verdict::Action::rewrite) utils::fs::write_file(target, verdict.text);
+        if (verdict.action == Verdict::Action::remove) rules.gate.remove(target, *origin);
+        if (verdict.action == Verdict::Action::rewrite)
+          rules.gate.write(target, verdict.text, *origin);
       }
     } catch (const std::exception& e) {
       warn(fmt::format("Failed to delete deployed file {}: {}", match.target, e.what()));
     }
     core::config::cache::remove_entry(cache, match.provider, kind, name);
   }
-  rebuild_region(cache, rules.root);
+  rebuild_region(cache, rules.gate);
 }
 
 }  // namespace fennowick::cli::undeploy

@@ -18,6 +18,7 @@
 #include "cli/ui/deploy.hpp"
 #include "core/config/cache.hpp"
 #include "engine/sources.hpp"
+#include "utils/gate.hpp"
 
 namespace fennowick::cli::undeploy {
 
@@ -44,19 +45,44 @@ std::vector<ItemEntry> item_entries(const core::config::cache::DeployCache& cach
 /// The deploy's rendering of a record's item, for a target it may have merged into.
 using RenderRecord = std::function<deploy::Rendering(const core::config::cache::Record&)>;
 
+/// Where the configuration now puts a record's target from, when it still renders it there.
+using RecordOrigin =
+    std::function<std::optional<utils::gate::Origin>(const core::config::cache::Record&)>;
+
 /// How recorded files are judged before they go.
 struct RemovalRules {
-  /// The workspace root: a target outside it goes only while it holds the recorded content.
-  std::filesystem::path root{};
   /// Edited files inside the root go too (`--force`).
   bool force = false;
   /// Whether the user is asked about an edited file.
   ui::deploy::Interactive interactive = ui::deploy::Interactive::no;
   /// Renders what a deploy merged into a target; null: nothing can be rendered.
   RenderRecord rendering{};
-  /// The run's sources: no recorded file that leads to one is removed or rewritten.
-  const engine::sources::Sources& sources;
+  /// Tells a target outside the workspace the configuration still deploys there; null: none.
+  RecordOrigin origin_of{};
+  /// The gate every removal and rewrite goes through; its root is the workspace: a target
+  /// outside it goes only while it holds the recorded content and the configuration still
+  /// deploys it there.
+  const utils::gate::Gate& gate;
 };
+
+/// The gate's bounds for removals in the workspace `root`: the application directory is the
+/// source and holds the program's own files.
+utils::gate::Bounds workspace_bounds(const std::filesystem::path& root);
+
+/// Where the gate takes the recorded target to come from: inside the workspace the record
+/// itself (`Origin::outside`), outside it the user's configuration while it still deploys the
+/// item there; none (after a warning) when the record may not touch it.
+std::optional<utils::gate::Origin> record_origin(const core::config::cache::Record& record,
+                                                 const RemovalRules& rules);
+
+/// Whether the gate refuses the removal of the entry at `target` (or, for a mergeable format,
+/// the rewrite where its links lead): then the refusal is a warning. Never fails.
+bool refused(const std::filesystem::path& target, utils::gate::Origin origin,
+             const RemovalRules& rules);
+
+/// Judges the record's file and deletes or rewrites it through the gate; whether it did.
+/// Throws the file-system error of a removal or rewrite that failed.
+bool apply_verdict(const core::config::cache::Record& record, const RemovalRules& rules);
 
 /// What becomes of a recorded file that is there.
 struct Verdict {
@@ -76,15 +102,10 @@ struct Verdict {
 Verdict judge_record(const core::config::cache::Record& record, const std::string& hash,
                      const RemovalRules& rules);
 
-/// Whether removing or rewriting the recorded `target` would change one of `sources`: the
-/// removal of the entry at the path itself (a link as a link), or for a mergeable format the
-/// rewrite where its links lead. Warns "{target} leads to the source {source}; refusing to
-/// change it" when it would. Throws the file-system error under "failed to resolve {target}".
-bool leads_to_source(const std::filesystem::path& target, const engine::sources::Sources& sources);
-
 /// The renderer of the workspace of `application_dir`, with the user's template cache.
 std::unique_ptr<deploy::Rerenderer> workspace_rerenderer(
-    const std::filesystem::path& application_dir, const engine::sources::Sources& sources);
+    const std::filesystem::path& application_dir, const utils::gate::Gate& gate,
+    const engine::sources::Sources& sources);
 
 /// The renderings `judge_record` may need for the item's records, made now from the sources
 /// as they are; keyed by provider. Never fails.
@@ -92,9 +113,15 @@ std::map<std::string, deploy::Rendering> item_renderings(
     const core::config::cache::DeployCache& cache, std::string_view kind, std::string_view name,
     deploy::Rerenderer& rerenderer);
 
+/// Where the configuration now deploys the item's records from, for `RemovalRules::origin_of`,
+/// made now from the sources as they are; keyed by provider. Never fails.
+std::map<std::string, std::optional<utils::gate::Origin>> item_origins(
+    const core::config::cache::DeployCache& cache, std::string_view kind, std::string_view name,
+    deploy::Rerenderer& rerenderer);
+
 /// Deletes (or, from a merged file, takes back out) every provider's deployed copy of the item
 /// as `rules` judge it, drops its records from `cache` and rebuilds the `.gitignore` block of
-/// `rules.root` from the records left. Never fails: every problem is a warning.
+/// the gate's root from the records left. Never fails: every problem is a warning.
 void remove_deployed_item(std::string_view kind, std::string_view name,
                           core::config::cache::DeployCache& cache, const RemovalRules& rules);
 

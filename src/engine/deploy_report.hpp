@@ -85,6 +85,9 @@ struct DeployReport {
   std::vector<std::filesystem::path> linked{};
   std::size_t written = 0;
   std::size_t skipped = 0;
+  /// The messages of the units the file gate refused, which changed nothing and count as
+  /// skipped; the run fails once every other unit is done.
+  std::vector<std::string> refused{};
 };
 
 }  // namespace fennowick::engine::deploy_report

@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "platform/platform.hpp"
+#include "platform/dir_handle.hpp"
 #include "utils/fs_staging.hpp"
 #include "utils/hash.hpp"
 #include "utils/parallel.hpp"
@@ -19,16 +20,21 @@
 
 namespace fennowick::engine::staged_writes {
 
-using utils::fs::Destination;
-using utils::fs::link_destination;
-using utils::fs::rename_over;
 using utils::fs::system_error;
+using utils::gate::Folder;
 
 namespace {
 
-// Removes the temporary of a write that has not taken its place.
+// The temporary's path as the stop handler removes it.
+std::string temporary_text(const Temporary& one) {
+  return utils::path::utf8(one.folder->real / utils::path::from_utf8(one.temporary_name));
+}
+
+// Removes the temporary of a write that has not taken its place. Never fails.
 void remove_temporary(const Temporary& one) {
-  if (!one.temporary.empty()) utils::temporaries::remove_own(one.temporary);
+  if (one.temporary.empty()) return;
+  platform::unlink_at(one.folder->handle, one.temporary_name);
+  utils::temporaries::gone(one.temporary);
 }
 
 void remove_temporaries(const std::vector<Temporary>& staged) {
@@ -36,20 +42,29 @@ void remove_temporaries(const std::vector<Temporary>& staged) {
     remove_temporary(one);
 }
 
+// Renames the temporary over its file, or, for a file that was absent, only where none is
+// still; a failed rename removes it. Never throws.
+std::error_code land(const Temporary& one) {
+  const platform::DirHandle& dir = one.folder->handle;
+  const std::error_code ec =
+      platform::rename_at(dir, one.temporary_name, dir, one.name,
+                          one.absent ? platform::Replace::no : platform::Replace::yes);
+  if (ec) platform::unlink_at(dir, one.temporary_name);
+  utils::temporaries::gone(one.temporary);
+  return ec;
+}
+
 // Whether the file a write's content was made from has changed since it was read. A file that
 // cannot be looked at counts as changed: it is not replaced. Never throws.
 bool changed_since_read(const Temporary& staged) {
   if (!staged.made_from) return false;
-  std::error_code ec;
-  const std::optional<platform::FileStamp> now =
-      platform::file_stamp(utils::path::from_utf8(staged.file), ec);
-  if (ec || now != staged.made_from) return true;
+  platform::EntryInfo now;
+  if (platform::stat_at(staged.folder->handle, staged.name, now)) return true;
+  if (now.kind != platform::EntryKind::file || now.stamp != *staged.made_from) return true;
   if (staged.made_from_hash.empty()) return false;
-  try {
-    return utils::hash::sha256_file(utils::path::from_utf8(staged.file)) != staged.made_from_hash;
-  } catch (const std::exception&) {
-    return true;
-  }
+  std::string bytes;
+  if (platform::read_file_at(staged.folder->handle, staged.name, bytes, nullptr)) return true;
+  return utils::hash::sha256_hex(bytes) != staged.made_from_hash;
 }
 
 std::int64_t now_in_nanoseconds() {
@@ -66,39 +81,32 @@ constexpr std::int64_t STAMP_GRAIN = 2'000'000'000;
 // else is being written to it, which only pays when there are many files of ours.
 constexpr std::size_t FLUSH_ONE_BY_ONE = 16;
 
-// The folder of a file's path; the current one for a bare name.
-std::string folder_of(std::string_view file) {
-  constexpr char separators[] = {'/', static_cast<char>(path::preferred_separator), '\0'};
-  const std::size_t slash = file.find_last_of(separators);
-  if (slash == std::string_view::npos) return ".";
-  return std::string(file.substr(0, slash == 0 ? 1 : slash));
-}
-
-// Brings the files, and `extra` when given, to the disk, each where it is now: one by one when
-// they are few, else one flush of each file system they are on.
+// Brings the files, and the journal when given, to the disk, each where it is now: one by one
+// when they are few, else one flush of each file system they are on.
 std::error_code flush_files(const std::vector<Temporary>& files,
-                            const std::optional<Temporary>& extra = std::nullopt) {
-  const std::size_t count = files.size() + (extra ? 1 : 0);
-  const auto each = [&](const auto& flush) {
-    for (const Temporary& one : files) {
-      if (const auto ec = flush(one)) return ec;
-    }
-    return extra ? flush(*extra) : std::error_code{};
-  };
+                            const std::optional<std::string>& journal = std::nullopt) {
+  const std::size_t count = files.size() + (journal ? 1 : 0);
   if (count <= FLUSH_ONE_BY_ONE) {
-    return each([](const Temporary& one) {
-      return platform::flush_file(
-          utils::path::from_utf8(one.temporary.empty() ? one.file : one.temporary));
-    });
+    for (const Temporary& one : files) {
+      const std::string& name = one.temporary.empty() ? one.name : one.temporary_name;
+      if (const auto ec = platform::flush_at(one.folder->handle, name)) return ec;
+    }
+    return journal ? platform::flush_file(utils::path::from_utf8(*journal)) : std::error_code{};
   }
-  std::map<std::uint64_t, std::string> one_folder_each;
-  each([&](const Temporary& one) {
-    if (!one_folder_each.contains(one.file_system))
-      one_folder_each.emplace(one.file_system, folder_of(one.file));
-    return std::error_code{};
-  });
-  for (const auto& [id, dir] : one_folder_each) {
-    if (const auto ec = platform::flush_file_system(utils::path::from_utf8(dir))) return ec;
+  std::map<std::uint64_t, const Folder*> one_folder_each;
+  for (const Temporary& one : files)
+    one_folder_each.try_emplace(one.folder->id.volume, one.folder.get());
+  for (const auto& [volume, folder] : one_folder_each) {
+    if (const auto ec = platform::flush_at(folder->handle)) return ec;
+  }
+  // The journal sits beside the sources, most often on one of those file systems already.
+  if (journal) {
+    std::error_code ec;
+    const std::uint64_t volume =
+        platform::file_system_id(utils::path::from_utf8(*journal).parent_path(), ec);
+    if (ec) return ec;
+    if (!one_folder_each.contains(volume))
+      return platform::flush_file(utils::path::from_utf8(*journal));
   }
   return {};
 }
@@ -121,16 +129,49 @@ std::vector<Temporary> last_for_each_file(std::vector<Temporary> written) {
   return kept;
 }
 
+// A temporary for `name` in `folder` with `bytes` and the permission bits of the file it
+// replaces; nothing is left behind on failure.
+Temporary make_temporary(const utils::gate::Place& place, std::string_view bytes) {
+  const auto permissions = place.entry.kind == platform::EntryKind::file
+                               ? place.entry.permissions
+                               : std::filesystem::perms::unknown;
+  Temporary staged;
+  staged.folder = place.folder;
+  staged.name = place.name;
+  staged.file = utils::path::utf8(place.real());
+  constexpr int ATTEMPTS = 8;
+  for (int attempt = 1;; ++attempt) {
+    staged.temporary_name = utils::fs::temporary_name(place.name);
+    staged.temporary = temporary_text(staged);
+    utils::temporaries::making(staged.temporary);
+    const std::error_code ec =
+        platform::create_file_at(place.folder->handle, staged.temporary_name, bytes, permissions,
+                                 platform::FlushFile::no, nullptr);
+    utils::temporaries::made(staged.temporary, ec != std::errc::file_exists);
+    // An existing file of that name belongs to another writer: try another name.
+    if (ec == std::errc::file_exists && attempt < ATTEMPTS) continue;
+    if (!ec) return staged;
+    if (ec != std::errc::file_exists) remove_temporary(staged);
+    throw system_error(ec);
+  }
+}
+
 }  // namespace
 
-std::optional<Snapshot> read_text_snapshot(const path& p) {
+std::optional<Snapshot> read_text_snapshot(const utils::gate::Gate& gate, const path& p,
+                                           utils::gate::Origin origin) {
   // Taken before the read: whatever changes the file after it gets a later time than this.
   const std::int64_t before = now_in_nanoseconds();
   Snapshot snapshot;
-  const auto ec = platform::read_file(p, snapshot.bytes, &snapshot.stamp);
-  if (ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory)
-    return std::nullopt;
-  if (ec) throw system_error(ec);
+  std::optional<std::string> bytes;
+  try {
+    bytes = gate.read(p, origin, utils::gate::AtLink::follow, &snapshot.stamp);
+  } catch (const std::system_error& error) {
+    if (error.code() == std::errc::not_a_directory) return std::nullopt;
+    throw;
+  }
+  if (!bytes) return std::nullopt;
+  snapshot.bytes = std::move(*bytes);
   if (!utils::text::is_valid_utf8(snapshot.bytes))
     throw Error("stream did not contain valid UTF-8");
   const std::int64_t last_change = std::max(snapshot.stamp.modified, snapshot.stamp.changed);
@@ -138,26 +179,39 @@ std::optional<Snapshot> read_text_snapshot(const path& p) {
   return snapshot;
 }
 
-StagedWrites::StagedWrites(LandingJournal journal)
-    : journal_(std::move(journal)), started_(now_in_nanoseconds()) {}
+StagedWrites::StagedWrites(const utils::gate::Gate& gate, LandingJournal journal)
+    : gate_(gate), journal_(std::move(journal)), started_(now_in_nanoseconds()) {}
 
 StagedWrites::~StagedWrites() {
   remove_temporaries(waiting_);
 }
 
 void StagedWrites::write(const path& p, std::string_view bytes, const StagedWrite& how) {
-  const Destination destination = link_destination(p);
-  if (how.read_only == ReadOnly::keep && destination.status.kind != platform::EntryKind::missing &&
-      (destination.status.permissions & std::filesystem::perms::owner_write) ==
+  const utils::gate::Place place = gate_.resolve_file(
+      p, how.origin,
+      how.parents == utils::fs::CreateParents::yes ? utils::gate::MakeFolders::yes
+                                                   : utils::gate::MakeFolders::no);
+  const bool there = place.entry.kind != platform::EntryKind::missing;
+  if (how.read_only == ReadOnly::keep && place.entry.kind == platform::EntryKind::file &&
+      (place.entry.permissions & std::filesystem::perms::owner_write) ==
           std::filesystem::perms::none)
     throw system_error(std::make_error_code(std::errc::permission_denied));
-  remove_leftovers(destination.file);
-  auto [written, replaces] =
-      utils::fs::stage(p, destination, bytes, how.parents, platform::FlushFile::no);
-  Temporary staged{std::move(written)};
-  // No old content is at stake, and the rename costs least while the folder is in use.
-  if (how.lands == NewFileLands::at_once && !replaces) {
-    if (const auto ec = rename_over(staged)) throw system_error(ec);
+  remove_leftovers(*place.folder, place.name);
+  Temporary staged = make_temporary(place, bytes);
+  staged.absent = !there;
+  // No old content is at stake, and the rename costs least while the folder is in use; a file
+  // that appeared meanwhile waits for the commit, which leaves it alone.
+  std::error_code landed = std::make_error_code(std::errc::operation_canceled);
+  if (how.lands == NewFileLands::at_once && !there) {
+    landed = land(staged);
+    if (landed == std::errc::file_exists) {
+      staged = make_temporary(place, bytes);
+      staged.absent = true;
+    } else if (landed) {
+      throw system_error(landed);
+    }
+  }
+  if (!landed) {
     staged.temporary.clear();
   } else {
     staged.hash = how.hash;
@@ -167,12 +221,7 @@ void StagedWrites::write(const path& p, std::string_view bytes, const StagedWrit
         staged.made_from_hash = utils::hash::sha256_hex(how.made_from->bytes);
     }
   }
-  try {
-    staged.file_system = file_system_of(folder_of(staged.file));
-  } catch (...) {
-    remove_temporary(staged);
-    throw;
-  }
+  if (utils::path::utf8(p) != staged.file) staged.target = utils::path::utf8(p);
   std::lock_guard lock(mutex_);
   // A file that took its place holds the last write to it.
   if (staged.temporary.empty()) {
@@ -189,59 +238,46 @@ void StagedWrites::take_over_waiting(Temporary& staged) {
   if (earlier == last_waiting_.end()) return;
   // The file on disk is still the one the earlier write saw; this write replaces that one.
   const Temporary& before = waiting_[earlier->second];
+  staged.absent = before.absent;
   if (!before.made_from) return;
   staged.made_from = before.made_from;
   staged.made_from_hash = before.made_from_hash;
 }
 
-void StagedWrites::remove_leftovers(const path& file) {
-  const std::string folder = folder_of(utils::path::utf8(file));
+void StagedWrites::remove_leftovers(const Folder& folder, const std::string& name) {
+  const std::string key = utils::path::utf8(folder.real);
   Leftovers* leftovers = nullptr;
   {
     std::lock_guard lock(mutex_);
-    auto& slot = leftovers_[folder];
+    auto& slot = leftovers_[key];
     if (!slot) slot = std::make_unique<Leftovers>();
     leftovers = slot.get();
   }
   // Listed before any write of these lands there, so that none of ours is among them.
   std::call_once(leftovers->listed, [&] {
     std::error_code ec;
-    for (std::filesystem::directory_iterator entries(utils::path::from_utf8(folder), ec), end;
+    for (std::filesystem::directory_iterator entries(folder.real, ec), end;
          !ec && entries != end; entries.increment(ec)) {
-      const std::string name = utils::path::utf8(entries->path().filename());
-      if (const auto owner = utils::fs::temporary_for(name))
-        leftovers->by_file[std::string(*owner)].push_back(utils::path::utf8(entries->path()));
+      const std::string entry = utils::path::utf8(entries->path().filename());
+      if (const auto owner = utils::fs::temporary_for(entry))
+        leftovers->by_file[std::string(*owner)].push_back(entry);
     }
   });
   std::vector<std::string> found;
   {
     std::lock_guard lock(leftovers->mutex);
-    const auto mine = leftovers->by_file.find(utils::path::utf8(file.filename()));
+    const auto mine = leftovers->by_file.find(name);
     if (mine == leftovers->by_file.end()) return;
     found.swap(mine->second);
     leftovers->by_file.erase(mine);
   }
   for (const std::string& temporary : found) {
-    std::error_code ec;
-    const auto stamp = platform::file_stamp(utils::path::from_utf8(temporary), ec);
-    if (stamp && std::max(stamp->modified, stamp->changed) < started_)
-      platform::unlink_file(utils::path::from_utf8(temporary));
+    platform::EntryInfo info;
+    if (platform::stat_at(folder.handle, temporary, info) || info.kind != platform::EntryKind::file)
+      continue;
+    if (std::max(info.stamp.modified, info.stamp.changed) < started_)
+      platform::unlink_at(folder.handle, temporary);
   }
-}
-
-std::uint64_t StagedWrites::file_system_of(const std::string& dir) {
-  // Files come many to a folder: a folder seen before is on a file system known already.
-  {
-    std::lock_guard lock(mutex_);
-    if (const auto known = file_systems_.find(dir); known != file_systems_.end())
-      return known->second;
-  }
-  std::error_code ec;
-  const std::uint64_t id = platform::file_system_id(utils::path::from_utf8(dir), ec);
-  if (ec) throw system_error(ec);
-  std::lock_guard lock(mutex_);
-  file_systems_.try_emplace(dir, id);
-  return id;
 }
 
 std::vector<std::string> StagedWrites::commit() {
@@ -261,20 +297,26 @@ std::vector<std::string> StagedWrites::commit() {
                    std::make_move_iterator(landed.end()));
   }
   if (staged.empty()) return {};
-  const std::optional<Temporary> journal_file = journal(staged);
+  const std::optional<std::string> journal_file = journal(staged);
   if (const auto ec = flush_files(staged, journal_file)) {
     remove_temporaries(staged);
     throw_with_cause("unable to flush files to disk", system_error(ec));
   }
-  // 0: renamed, 1: left alone, as the file changed since it was read; else the rename's error.
+  // 0: renamed, 1: left alone, as the file changed since it was read or appeared where none
+  // was; else the rename's error.
   std::vector<std::error_code> failures(staged.size());
   std::vector<char> left_alone(staged.size(), 0);
   utils::parallel::for_each_index(staged.size(), [&](std::size_t i) {
     if (changed_since_read(staged[i])) {
       remove_temporary(staged[i]);
       left_alone[i] = 1;
+      return;
+    }
+    const std::error_code ec = land(staged[i]);
+    if (ec == std::errc::file_exists && staged[i].absent) {
+      left_alone[i] = 1;
     } else {
-      failures[i] = rename_over(staged[i]);
+      failures[i] = ec;
     }
   });
   std::vector<std::string> kept;
@@ -289,7 +331,7 @@ std::vector<std::string> StagedWrites::commit() {
   return kept;
 }
 
-std::optional<Temporary> StagedWrites::journal(const std::vector<Temporary>& staged) {
+std::optional<std::string> StagedWrites::journal(const std::vector<Temporary>& staged) {
   if (!journal_) return std::nullopt;
   std::vector<Landing> landings;
   for (const Temporary& one : staged) {
@@ -298,10 +340,7 @@ std::optional<Temporary> StagedWrites::journal(const std::vector<Temporary>& sta
   }
   if (landings.empty()) return std::nullopt;
   try {
-    Temporary file;
-    file.file = journal_(landings);
-    file.file_system = file_system_of(folder_of(file.file));
-    return file;
+    return journal_(landings);
   } catch (...) {
     remove_temporaries(staged);
     throw;
@@ -320,19 +359,32 @@ void StagedWrites::flush() {
 
 std::optional<std::string> StagedWrites::waiting_bytes(const path& p) {
   std::string temporary;
+  std::shared_ptr<const Folder> folder;
   {
     std::lock_guard lock(mutex_);
     if (last_waiting_.empty()) return std::nullopt;
   }
-  const std::string file = utils::path::utf8(link_destination(p).file);
+  utils::gate::Place place;
+  try {
+    place = gate_.resolve(p, utils::gate::Origin::user, utils::gate::Follow::yes,
+                          utils::gate::MakeFolders::no);
+  } catch (const utils::gate::MissingFolder&) {
+    return std::nullopt;
+  }
+  const std::string file = utils::path::utf8(place.real());
   {
     std::lock_guard lock(mutex_);
     const auto found = last_waiting_.find(file);
     if (found == last_waiting_.end()) return std::nullopt;
-    temporary = waiting_[found->second].temporary;
+    temporary = waiting_[found->second].temporary_name;
+    folder = waiting_[found->second].folder;
   }
+  std::string bytes;
+  const auto ec = platform::read_file_at(folder->handle, temporary, bytes, nullptr);
   // A commit in between has renamed it: the file now holds those bytes.
-  return utils::fs::read_bytes_if_present(utils::path::from_utf8(temporary));
+  if (ec == std::errc::no_such_file_or_directory) return std::nullopt;
+  if (ec) throw system_error(ec);
+  return bytes;
 }
 
 std::unique_lock<std::mutex> StagedWrites::hold(const path& p) {

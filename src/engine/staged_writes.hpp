@@ -20,6 +20,7 @@
 #include "platform/platform.hpp"
 #include "utils/fs.hpp"
 #include "utils/fs_staging.hpp"
+#include "utils/gate.hpp"
 
 namespace fennowick::engine::staged_writes {
 
@@ -34,14 +35,22 @@ struct Snapshot {
   bool recent = false;
 };
 
-/// The file's content (links followed) as text, with its state; absent when nothing is there.
-/// Throws when it is unreadable or not valid UTF-8.
-std::optional<Snapshot> read_text_snapshot(const path& p);
+/// The file's content (links followed as `gate` follows them) as text, with its state; absent
+/// when nothing is there. Throws the gate's refusal, or when it is unreadable or not valid
+/// UTF-8.
+std::optional<Snapshot> read_text_snapshot(const utils::gate::Gate& gate, const path& p,
+                                           utils::gate::Origin origin);
 
 /// A file written beside its target and not yet renamed over it, with what its commit needs.
 struct Temporary : utils::fs::TemporaryFile {
-  /// The identity of the file system that holds `file`.
-  std::uint64_t file_system = 0;
+  /// The folder the gate resolved for `file`, held open: the temporary is made and renamed
+  /// there, by name.
+  std::shared_ptr<const utils::gate::Folder> folder;
+  /// The names of the temporary and of the file in `folder`.
+  std::string temporary_name{};
+  std::string name{};
+  /// Whether no file was there when the content was made: it lands only where none is still.
+  bool absent = false;
   /// The state of `file` that the content was made from, when it was: the rename happens only
   /// while the file is still so.
   std::optional<platform::FileStamp> made_from{};
@@ -60,6 +69,8 @@ enum class ReadOnly { replace, keep };
 
 /// What a staged write knows beyond its bytes.
 struct StagedWrite {
+  /// Where the target's path came from, for the gate.
+  utils::gate::Origin origin = utils::gate::Origin::outside;
   NewFileLands lands = NewFileLands::at_commit;
   utils::fs::CreateParents parents = utils::fs::CreateParents::yes;
   /// `keep`: a file there (links followed) that its owner may not write fails the write with
@@ -95,16 +106,17 @@ using LandingJournal = std::function<std::string(const std::vector<Landing>&)>;
 /// Safe to share between threads.
 class StagedWrites {
  public:
-  /// Writes whose commits record what they land in `journal`, when given.
-  explicit StagedWrites(LandingJournal journal = {});
+  /// Writes through `gate` whose commits record what they land in `journal`, when given.
+  explicit StagedWrites(const utils::gate::Gate& gate, LandingJournal journal = {});
   StagedWrites(const StagedWrites&) = delete;
   StagedWrites& operator=(const StagedWrites&) = delete;
   /// Removes the temporaries of writes never committed.
   ~StagedWrites();
 
-  /// Writes `bytes` into a temporary for `p`, following links and keeping permission bits as
-  /// `write_file` does, and makes the missing folders above `p` unless told not to; a new file
-  /// renamed at once when `how` allows, its flush still left to the commit. Throws the
+  /// Writes `bytes` into a temporary for `p` in the folder the gate resolves, following links
+  /// as the gate allows and keeping permission bits, and makes the missing folders above `p`
+  /// unless told not to; a new file renamed at once when `how` allows (only where still no
+  /// file is), its flush still left to the commit. Throws the gate's refusal or the
   /// file-system error ("Is a directory" for a folder at `p`, "Permission denied" for a file
   /// `how` keeps), leaving no temporary behind.
   void write(const path& p, std::string_view bytes, const StagedWrite& how);
@@ -117,8 +129,10 @@ class StagedWrites {
 
   /// Records the writes that carry a hash in the journal, flushes the temporaries written so
   /// far (and the journal) to the disk, then renames each over its target; of several writes to
-  /// one target the last one wins. A write made from a file that has changed since it was read
-  /// leaves that file as it is now. Returns those files, as their writers named them. Throws
+  /// one target the last one wins. A write made from a file that has changed since it was read,
+  /// checked right before its own rename, leaves that file as it is now, and so does a write
+  /// to where no file was when one has appeared since. Returns those files, as their writers
+  /// named them. Throws
   /// the journal's error or "unable to flush files to disk" over the flush's error before any
   /// rename, or, once every other rename is done, "failed to write file in {target}" over the
   /// first failed rename's error. Leaves no temporary either way.
@@ -145,21 +159,19 @@ class StagedWrites {
     std::unordered_map<std::string, std::vector<std::string>> by_file;
   };
 
-  /// The identity of the file system that holds `dir`; throws the file-system error.
-  std::uint64_t file_system_of(const std::string& dir);
-
-  /// Removes what earlier runs left of their temporaries for `file`. Never fails.
-  void remove_leftovers(const path& file);
+  /// Removes what earlier runs left of their temporaries for `name` in `folder`. Never fails.
+  void remove_leftovers(const utils::gate::Folder& folder, const std::string& name);
 
   /// Records the writes of `staged` that carry a hash in the journal and returns the journal's
   /// file, to be flushed with them; none without a journal or such writes. Throws the
   /// journal's error, having removed the temporaries.
-  std::optional<Temporary> journal(const std::vector<Temporary>& staged);
+  std::optional<std::string> journal(const std::vector<Temporary>& staged);
 
   /// The file state an earlier write to the same file that waits was made from, passed on to
   /// `staged`, which replaces it; called with `mutex_` held.
   void take_over_waiting(Temporary& staged);
 
+  const utils::gate::Gate& gate_;
   LandingJournal journal_;
   /// When these writes began (nanoseconds since 1970): a temporary made since may be another
   /// writer's that is still at work.
@@ -171,8 +183,6 @@ class StagedWrites {
   std::unordered_map<std::string, std::size_t> last_waiting_;
   /// New files that took their place before their flush.
   std::vector<Temporary> landed_;
-  /// The identity of each folder's file system, by the folder's path.
-  std::unordered_map<std::string, std::uint64_t> file_systems_;
   /// The leftovers of each folder written to, by the folder's path.
   std::unordered_map<std::string, std::unique_ptr<Leftovers>> leftovers_;
   /// The locks `hold` hands out, by a hash of the path.

@@ -114,7 +114,8 @@ std::error_code create_new_file(const std::filesystem::path& p, std::string_view
 }
 
 std::error_code append_file(const std::filesystem::path& p, std::string_view bytes) {
-  const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+  // A journal of the program's own: never appended to through a link.
+  const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0) return last_error();
   std::error_code error = write_all(fd, bytes);
   if (::close(fd) != 0 && !error) error = last_error();

@@ -220,6 +220,7 @@ bool within_bounds(const TargetScope& scope, std::string_view provider, KindOutc
 }
 
 FeatureSettings merged_over(FeatureSettings defaults, const std::optional<FeatureSettings>& user) {
+  defaults.target_from_provider = defaults.target.has_value();
   return user ? core::config::merge_feature_settings(defaults, *user) : std::move(defaults);
 }
 

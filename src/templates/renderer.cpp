@@ -91,18 +91,21 @@ AtTarget look_at_target(const TargetRequest& request) {
   return !ec && source == landing ? AtTarget::old_link : AtTarget::link;
 }
 
-// Nothing lands on a source: neither the write through the target's links nor the removal of
-// the old link, which the folder it stands in might hold. Looked at only once a change is
-// certain, since a file left as it is changes nothing wherever it leads.
-void refuse_sources(const TargetRequest& request, AtTarget at) {
-  const fs::path& target = request.target;
-  const bool itself = at == AtTarget::plain || at == AtTarget::old_link;
-  const fs::path changed = with_context(
-      [&] { return fmt::format("failed to write file in {}", target.string()); },
-      [&] {
-        return itself ? request.sources.real_entry(target) : request.sources.real_landing(target);
-      });
-  if (request.sources.contains(changed)) throw engine::sources::leads_to_source(target, changed);
+// What a dry run plans must be a change the gate lets through: the write through the target's
+// links, or the removal of the old link. Looked at only once a change is certain, since a file
+// left as it is changes nothing wherever it leads; a real run's write asks the gate itself.
+void refuse_out_of_bounds(const TargetRequest& request, AtTarget at) {
+  namespace gate = utils::gate;
+  try {
+    if (at == AtTarget::old_link) {
+      request.gate.resolve(request.target, request.origin, gate::Follow::no,
+                           gate::MakeFolders::no);
+    } else {
+      request.gate.resolve_file(request.target, request.origin, gate::MakeFolders::no);
+    }
+  } catch (const gate::MissingFolder&) {
+    // A folder the write would make: nothing there to refuse yet.
+  }
 }
 
 /// What the target file should hold, whether it came from a merge, and what the cache records
@@ -140,7 +143,7 @@ std::optional<engine::staged_writes::Snapshot> existing_content(const TargetRequ
         if (auto waiting = request.staged.waiting_bytes(target))
           return engine::staged_writes::Snapshot{.bytes = std::move(*waiting), .stamp = {}};
         from_disk = true;
-        return engine::staged_writes::read_text_snapshot(target);
+        return engine::staged_writes::read_text_snapshot(request.gate, target, request.origin);
       });
 }
 
@@ -187,12 +190,13 @@ void write_target(const TargetRequest& request, const Content& content, const st
   const fs::path& target = request.target;
   with_context([&] { return fmt::format("failed to write file in {}", target.string()); },
                [&] {
-                 if (at == AtTarget::old_link) utils::fs::remove_file(target);
+                 if (at == AtTarget::old_link) request.gate.remove(target, request.origin);
                  // A file its owner may not write stays as the user made it; a merge lands
                  // only over the file it read: a change saved meanwhile stays.
                  request.staged.write(
                      target, content.text,
-                     {.lands = request.new_file_lands,
+                     {.origin = request.origin,
+                      .lands = request.new_file_lands,
                       .read_only = engine::staged_writes::ReadOnly::keep,
                       .made_from = content.made_from ? &*content.made_from : nullptr,
                       .hash = hash});
@@ -244,8 +248,8 @@ FileOutcome render_to_target(const variables::Templater& templater, const Target
   Content& content = std::get<Content>(merged);
   const std::string hash = utils::hash::sha256_hex(content.text);
   if (auto kept = unchanged_or_edited(request, hash, content, at)) return *std::move(kept);
-  refuse_sources(request, at);
   if (request.dry_run == DryRun::yes) {
+    refuse_out_of_bounds(request, at);
     return FileOutcome{FileOutcome::Planned{request.target, std::move(content.text)}};
   }
   write_target(request, content, hash, at);

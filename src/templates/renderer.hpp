@@ -13,6 +13,7 @@
 
 #include "engine/deploy_report.hpp"
 #include "engine/sources.hpp"
+#include "utils/gate.hpp"
 #include "engine/staged_writes.hpp"
 #include "templates/remote.hpp"
 #include "templates/template_store.hpp"
@@ -84,6 +85,10 @@ struct TargetRequest {
   DryRun dry_run;
   /// The run's sources: nothing is written, merged or removed there.
   const engine::sources::Sources& sources;
+  /// The gate the target's reads and changes go through, and where the target's path came
+  /// from.
+  const utils::gate::Gate& gate;
+  utils::gate::Origin origin;
   /// The source link mode points the target to (skills and the ignore file): a link at the
   /// target that leads there was left by a link-mode deploy, and gives way to the file.
   const std::optional<std::filesystem::path>& link_source;

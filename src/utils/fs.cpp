@@ -24,12 +24,10 @@ void create_parent_dirs(const path& p) {
 // The same bound on a chain of links as the system's own path lookup.
 constexpr int MAX_LINK_HOPS = 40;
 
-// Beside the file, so that the rename stays on one file system; the random part keeps two
-// writers apart, and the exclusive creation catches the rare clash.
+// Beside the file, so that the rename stays on one file system.
 path temporary_path(const path& file) {
-  static thread_local std::mt19937_64 random{std::random_device{}()};
-  return file.parent_path() / utils::path::from_utf8(fmt::format(
-                                  ".{}.{:016x}.tmp", utils::path::utf8(file.filename()), random()));
+  return file.parent_path() /
+         utils::path::from_utf8(temporary_name(utils::path::utf8(file.filename())));
 }
 
 // Writes `bytes` to a new temporary file beside `file`, with the permission bits `old` of
@@ -106,6 +104,11 @@ std::error_code rename_over(const TemporaryFile& staged) {
     temporaries::gone(staged.temporary);
   }
   return ec;
+}
+
+std::string temporary_name(std::string_view name) {
+  static thread_local std::mt19937_64 random{std::random_device{}()};
+  return fmt::format(".{}.{:016x}.tmp", name, random());
 }
 
 std::optional<std::string_view> temporary_for(std::string_view name) {

@@ -52,6 +52,10 @@ Staged stage(const path& p, const Destination& destination, std::string_view byt
 /// Renames the temporary over its file; a failed rename removes it. Never throws.
 std::error_code rename_over(const TemporaryFile& staged);
 
+/// A new name for a temporary beside the file `name`: the random part keeps two writers apart,
+/// and the exclusive creation catches the rare clash.
+std::string temporary_name(std::string_view name);
+
 /// The name of the file a temporary's file name (as `stage` makes them) was made for; none
 /// for any other name.
 std::optional<std::string_view> temporary_for(std::string_view name);

@@ -1,11 +1,11 @@
 #include "utils/gate.hpp"
 
 #include <deque>
-#include <random>
 
 #include <fmt/format.h>
 
 #include "utils/fs.hpp"
+#include "utils/fs_staging.hpp"
 #include "utils/path.hpp"
 
 namespace fennowick::utils::gate {
@@ -80,6 +80,12 @@ bool is_git_folder(std::string_view name) {
   return true;
 }
 
+// The words a deploy has always refused a source with.
+Refused on_source(const path& target, const path& source) {
+  return Refused(fmt::format("{} leads to the source {}; refusing to change it", target.string(),
+                             source.string()));
+}
+
 Refused in_git(const path& target) {
   return refusal(target, "it lies in the workspace's .git folder");
 }
@@ -101,13 +107,6 @@ Refused escape(const path& target, const path& link, const path& leads_to) {
                   link.string(), leads_to.string()));
 }
 
-// Beside the file, so that the rename stays on one file system; the random part keeps two
-// writers apart, and the exclusive creation catches the rare clash.
-std::string temporary_name(std::string_view name) {
-  static thread_local std::mt19937_64 random{std::random_device{}()};
-  return fmt::format(".{}.{:016x}.tmp", name, random());
-}
-
 }  // namespace
 
 path Place::real() const {
@@ -116,6 +115,17 @@ path Place::real() const {
 
 Refused refusal(const path& target, std::string_view why) {
   return Refused(fmt::format("refusing to change {}: {}", target.string(), why));
+}
+
+const Refused* refusal_in(const std::exception& error) {
+  if (const auto* refused = dynamic_cast<const Refused*>(&error)) return refused;
+  try {
+    std::rethrow_if_nested(error);
+  } catch (const std::exception& cause) {
+    return refusal_in(cause);
+  } catch (...) {
+  }
+  return nullptr;
 }
 
 struct Gate::Anchor {
@@ -136,19 +146,37 @@ Gate::Gate(Bounds bounds) : bounds_(std::move(bounds)) {
   platform::FileId id;
   if (const auto error = platform::open_dir(root_real_, handle, id)) fail(error);
   root_ = opened(std::move(handle), root_real_);
+  if (bounds_.own_root.empty()) {
+    own_real_ = root_real_;
+    own_ = root_;
+    return;
+  }
+  bounds_.own_root = normal_absolute(bounds_.own_root);
+  own_real_ = platform::resolve_links(bounds_.own_root, ec);
+  // Without the folder there are no records of the program's own to change.
+  if (!ec && !platform::open_dir(own_real_, handle, id)) own_ = opened(std::move(handle), own_real_);
 }
 
 Gate::~Gate() = default;
 
 Gate::Anchor Gate::anchor_of(const path& target, Origin origin) const {
   const path absolute = normal_absolute(target);
+  if (origin == Origin::own) {
+    if (!own_) fail(std::make_error_code(std::errc::no_such_file_or_directory));
+    const path& given = bounds_.own_root.empty() ? bounds_.root : bounds_.own_root;
+    for (const path* base : {&given, &own_real_}) {
+      if (auto parts = parts_below(absolute, *base); parts && !parts->empty())
+        return {own_, std::move(*parts), own_ == root_, false};
+    }
+    throw refusal(target, "it lies outside the application directory");
+  }
   for (const path* base : {&bounds_.root, &root_real_}) {
     if (auto parts = parts_below(absolute, *base)) {
       if (parts->empty()) throw refusal(target, "it is the workspace root");
-      return {root_, std::move(*parts), true, origin != Origin::own};
+      return {root_, std::move(*parts), true, true};
     }
   }
-  if (origin != Origin::user)
+  if (origin == Origin::outside)
     throw refusal(target,
                   "it lies outside the workspace, and only the configuration may name "
                   "such a target");
@@ -207,8 +235,7 @@ std::shared_ptr<const Folder> Gate::folder(const Anchor& anchor,
       real /= utils::path::from_utf8(part);
     found = opened(std::move(direct), std::move(real));
     if (anchor.guards_sources && source_ids().contains(found->id)) {
-      throw utils::gate::refusal(target,
-                                 fmt::format("it lies in the source {}", found->real.string()));
+      throw on_source(target, found->real);
     }
   } else {
     found = walk(anchor, parts, target, make);
@@ -244,7 +271,7 @@ std::shared_ptr<const Folder> Gate::walk(const Anchor& anchor,
     if (!ec) {
       auto folder = opened(std::move(next), here_entry);
       if (anchor.guards_sources && source_ids().contains(folder->id))
-        throw refusal(target, fmt::format("it lies in the source {}", here_entry.string()));
+        throw on_source(target, here_entry);
       chain.push_back(std::move(folder));
       continue;
     }
@@ -366,7 +393,7 @@ Place Gate::resolve(const path& target, Origin origin, Follow follow, MakeFolder
 void Gate::refuse_sources(const path& target, const Place& place) const {
   if (place.entry.kind == platform::EntryKind::missing) return;
   if (source_ids().contains(place.entry.id))
-    throw refusal(target, fmt::format("it leads to the source {}", place.real().string()));
+    throw on_source(target, place.real());
 }
 
 Place Gate::resolve_file(const path& target, Origin origin, MakeFolders make, AtLink at) const {
@@ -410,7 +437,7 @@ void Gate::write(const path& target, std::string_view bytes, Origin origin, AtLi
                                                                          : stdfs::perms::unknown;
   const platform::DirHandle& dir = place.folder->handle;
   for (int attempt = 0;; ++attempt) {
-    const std::string temporary = temporary_name(place.name);
+    const std::string temporary = fs::temporary_name(place.name);
     std::error_code ec = platform::create_file_at(dir, temporary, bytes, permissions,
                                                   platform::FlushFile::yes, nullptr);
     if (ec == std::errc::file_exists && attempt < 8) continue;
@@ -470,7 +497,7 @@ void Gate::symlink(const path& source, const path& link, Origin origin) const {
   const platform::DirHandle& dir = place.folder->handle;
   std::string temporary;
   for (int attempt = 0;; ++attempt) {
-    temporary = temporary_name(place.name);
+    temporary = fs::temporary_name(place.name);
     ec = platform::create_link_at(dir, temporary, source, kind);
     if (ec != std::errc::file_exists || attempt == 8) break;
   }

@@ -32,8 +32,9 @@ enum class Origin {
   user,
   /// Anything from outside (a registry's defaults, a record on disk): it must stay in the root.
   outside,
-  /// The program's own records beside the sources (the cache, its journal): they must stay in
-  /// the root and are never sources, and a link at one is replaced, never written through.
+  /// The program's own records beside the sources (the cache, its journal): they must stay
+  /// beneath `Bounds::own_root` and are never sources, and a link at one is replaced, never
+  /// written through.
   own,
 };
 
@@ -58,6 +59,9 @@ enum class MakeFolders { yes, no };
 struct Bounds {
   /// The root: the workspace.
   path root;
+  /// Where the program's own records live (the application directory, wherever its links
+  /// lead): `Origin::own` paths resolve beneath it. Empty: they resolve beneath `root`.
+  path own_root{};
   /// Folders whose whole tree is a source, links in them followed (the application directory).
   std::vector<path> source_trees;
   /// Files that are sources (an `--env` file, a local template).
@@ -101,6 +105,9 @@ class MissingFolder : public Error {
 /// The refusal of a change to `target`, saying why it may not change.
 Refused refusal(const path& target, std::string_view why);
 
+/// The refusal `error` is, or has among its nested causes; null when there is none.
+const Refused* refusal_in(const std::exception& error);
+
 /// Guards one root; safe to share between threads. Resolved folders are kept open for the
 /// gate's life, so that the files of one folder cost one resolution.
 class Gate {
@@ -112,6 +119,9 @@ class Gate {
 
   /// The root as given.
   const path& root() const { return bounds_.root; }
+
+  /// Finds the sources now, before anything of them goes, instead of at the first change.
+  void survey_sources() const { source_ids(); }
 
   /// Resolves `target` (absolute, or relative to the current directory) to its folder and
   /// name, the folder beneath the root, or for a user's path outside the root beneath the
@@ -173,6 +183,8 @@ class Gate {
   Bounds bounds_;
   path root_real_;
   std::shared_ptr<const Folder> root_;
+  path own_real_;
+  std::shared_ptr<const Folder> own_;
   mutable std::mutex mutex_;
   /// Folders resolved before, by their anchor's real path and their components.
   mutable std::map<std::string, std::shared_ptr<const Folder>> folders_;

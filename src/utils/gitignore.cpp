@@ -10,6 +10,7 @@
 #include "utils/gate.hpp"
 #include "utils/logs.hpp"
 #include "utils/path.hpp"
+#include "utils/text.hpp"
 
 namespace fennowick::utils::gitignore {
 namespace {

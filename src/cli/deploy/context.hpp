@@ -13,6 +13,7 @@
 #include "core/config/cache.hpp"
 #include "core/config/documents.hpp"
 #include "engine/sources.hpp"
+#include "utils/gate.hpp"
 #include "engine/staged_writes.hpp"
 #include "templates/remote.hpp"
 #include "templates/template_store.hpp"
@@ -48,6 +49,8 @@ struct DeployContext {
   /// The target files the running job wrote, which take their place when it ends; new files
   /// may take it at once, and are flushed before the cache is saved.
   engine::staged_writes::StagedWrites& staged;
+  /// The gate every file change of the run goes through.
+  const utils::gate::Gate& gate;
   /// The run's sources, found once: no unit writes, merges or removes anything there.
   const engine::sources::Sources& sources;
 };
@@ -55,6 +58,12 @@ struct DeployContext {
 /// The configuration's `variables` as the JSON object of `DeployContext::variables`; absent
 /// without `variables`. Throws "unable to extract variables" over the cause.
 std::optional<Json> variables_json(const core::config::AppConfig& config);
+
+/// Where the gate takes a target's path to come from: the user's own configuration, which may
+/// name a place outside the workspace, or a provider file, which may not.
+inline utils::gate::Origin target_origin(const core::config::FeatureSettings& settings) {
+  return settings.target_from_provider ? utils::gate::Origin::outside : utils::gate::Origin::user;
+}
 
 /// One unit of work: one provider's deploy of one source item.
 template <class Item>

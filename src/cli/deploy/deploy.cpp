@@ -21,6 +21,7 @@
 #include "templates/registry.hpp"
 #include "templates/variables.hpp"
 #include "utils/fs.hpp"
+#include "utils/gate.hpp"
 #include "utils/gitignore.hpp"
 #include "utils/logs.hpp"
 #include "utils/path.hpp"
@@ -143,10 +144,9 @@ std::size_t entry_count(const std::vector<fs::path>& deployed, const fs::path& r
 }
 
 void update_gitignore(const DeployOptions& options, const DeployReport& report, SharedCache& cache,
-                      bool interactive) {
+                      const utils::gate::Gate& gate, bool interactive) {
   if (options.no_gitignore) return;
-  const fs::path root = with_context("unable to get workspace directory",
-                                     [] { return utils::path::workspace_dir(); });
+  const fs::path& root = gate.root();
   // Without --gitignore only an interactive run that wrote something may ask.
   const bool may_ask = report.written > 0 && interactive;
   if (!options.gitignore && !may_ask) return;
@@ -161,11 +161,33 @@ void update_gitignore(const DeployOptions& options, const DeployReport& report, 
   const bool update = options.gitignore || ask_gitignore(entry_count(deployed, root));
   if (!update) return;
   try {
-    utils::gitignore::write_region(deployed, root);
+    utils::gitignore::write_region(gate, deployed);
   } catch (const std::exception& error) {
     utils::logs::warning(UI_TARGET,
                          fmt::format("Failed to update .gitignore: {}", outermost(error)));
   }
+}
+
+// What the run's gate guards: the workspace, its application directory with the program's
+// own files, and as sources the application directory, the `--env` files and the provider
+// templates named by a local path.
+utils::gate::Bounds run_bounds(const utils::path::Workspace& workspace, const AppConfig& config,
+                               const std::vector<fs::path>& env_files) {
+  utils::gate::Bounds bounds{.root = workspace.root,
+                             .own_root = workspace.application_dir,
+                             .source_trees = {workspace.application_dir},
+                             .source_files = env_files};
+  if (!config.providers) return bounds;
+  for (const auto& [provider, settings] : *config.providers) {
+    for (const auto* feature : {&settings.mcp, &settings.instructions, &settings.commands,
+                                &settings.skills, &settings.ignore}) {
+      if (!*feature || !(*feature)->template_) continue;
+      const std::string& setting = *(*feature)->template_;
+      if (setting.starts_with("https://") || setting.starts_with("http://")) continue;
+      bounds.source_files.push_back(utils::path::from_utf8(setting));
+    }
+  }
+  return bounds;
 }
 
 // The workspace is locked for a run that writes; a dry run only reads it. Without an
@@ -224,9 +246,10 @@ void run_deploy(DeployOptions options, const remote::FetchPolicy& policy) {
   auto cache = std::make_shared<SharedCache>();
   cache->cache = core::config::cache::load_cache(workspace.application_dir);
   const fs::path& app = workspace.application_dir;
+  const utils::gate::Gate gate(run_bounds(workspace, config, options.env));
   // Whatever lands before the cache is saved is on record as the program's own.
   engine::staged_writes::StagedWrites staged(
-      [&](const std::vector<engine::staged_writes::Landing>& landings) {
+      gate, [&](const std::vector<engine::staged_writes::Landing>& landings) {
         return core::config::cache::record_landings(app, landings);
       });
   const engine::sources::Sources sources(workspace.application_dir);
@@ -241,6 +264,7 @@ void run_deploy(DeployOptions options, const remote::FetchPolicy& policy) {
                           templates,
                           policy,
                           staged,
+                          gate,
                           sources};
   const DeployReport report = deploy_features(ctx);
   if (options.dry_run) {
@@ -256,9 +280,13 @@ void run_deploy(DeployOptions options, const remote::FetchPolicy& policy) {
   with_context("unable to flush deployed files to disk", [&] { staged.flush(); });
   with_context("unable to save cache", [&] { staged.commit(); });
   core::config::cache::remove_journal_or_report(app);
-  update_gitignore(options, report, *cache, interactive);
+  update_gitignore(options, report, *cache, gate, interactive);
   ui::deploy::print_deploy_summary(
       report, interactive ? ui::deploy::Interactive::yes : ui::deploy::Interactive::no);
+  if (!report.refused.empty()) {
+    throw Error(fmt::format("{} target(s) refused, left as they were: {}", report.refused.size(),
+                            report.refused.front()));
+  }
 }
 
 }  // namespace fennowick::cli::deploy

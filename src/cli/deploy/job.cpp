@@ -154,6 +154,8 @@ void deploy_unit(const Unit<Kind>& unit, const DeployContext& ctx, std::string_v
        .force = ctx.force ? renderer::Force::yes : renderer::Force::no,
        .dry_run = ctx.dry_run ? renderer::DryRun::yes : renderer::DryRun::no,
        .sources = ctx.sources,
+       .gate = ctx.gate,
+       .origin = target_origin(unit.settings),
        .link_source = old_link_source,
        .templates = ctx.templates,
        .policy = ctx.policy,
@@ -172,7 +174,11 @@ DeployReport deploy_job(const std::vector<Unit<Kind>>& items, const DeployContex
   const ProviderContexts providers = provider_contexts<Kind>(units, ctx);
   OwnTexts<Kind> own_texts(units);
   return run_units(units, [&](const Unit<Kind>& unit, DeployReport& report) {
-    deploy_unit<Kind>(unit, ctx, kind, providers, own_texts, report);
+    try {
+      deploy_unit<Kind>(unit, ctx, kind, providers, own_texts, report);
+    } catch (const std::exception& error) {
+      refused_or_rethrow(error, report);
+    }
   });
 }
 
@@ -197,6 +203,8 @@ std::string render_unit(const Unit<Kind>& unit, const DeployContext& ctx) {
                                              .force = renderer::Force::no,
                                              .dry_run = renderer::DryRun::yes,
                                              .sources = ctx.sources,
+                                             .gate = ctx.gate,
+                                             .origin = target_origin(unit.settings),
                                              .link_source = no_link,
                                              .templates = ctx.templates,
                                              .policy = ctx.policy,

@@ -21,20 +21,23 @@ void check_skill_name(const std::string& name) {
   }
 }
 
-// A link replaces whatever stands at its path: that must not be a source, as it is when the
-// link path renders onto the source itself or a folder on the way is a link into the sources.
-void refuse_source_at(const fs::path& link, const engine::sources::Sources& sources,
-                      const std::string& context) {
-  const fs::path real = with_context(context, [&] { return sources.real_entry(link); });
-  if (sources.contains(real)) throw engine::sources::leads_to_source(link, real);
+// A link replaces whatever stands at its path, through the gate: never a source, never
+// through a link out of the workspace. A dry run only asks whether it would pass.
+void place_link(const fs::path& source, const fs::path& link, bool dry_run,
+                const utils::gate::Gate& gate, utils::gate::Origin origin,
+                const std::string& context) {
+  if (!dry_run) return with_context(context, [&] { gate.symlink(source, link, origin); });
+  try {
+    gate.resolve(link, origin, utils::gate::Follow::no, utils::gate::MakeFolders::no);
+  } catch (const utils::gate::MissingFolder&) {
+    // A folder the link would make: nothing there to refuse yet.
+  }
 }
 
-void make_link(const fs::path& source, const fs::path& link, const DeployContext& ctx) {
-  const std::string context =
-      fmt::format("unable to symlink {} -> {}", source.string(), link.string());
-  refuse_source_at(link, ctx.sources, context);
-  if (ctx.dry_run) return;
-  with_context(context, [&] { utils::fs::symlink(source, link); });
+void make_link(const fs::path& source, const fs::path& link, const DeployContext& ctx,
+               utils::gate::Origin origin) {
+  place_link(source, link, ctx.dry_run, ctx.gate, origin,
+             fmt::format("unable to symlink {} -> {}", source.string(), link.string()));
 }
 
 fs::path canonical_or(const fs::path& p, const char* message) {
@@ -46,7 +49,7 @@ fs::path canonical_or(const fs::path& p, const char* message) {
 }
 
 void link_extra_files(const Skill& skill, const fs::path& link, const fs::path& skip,
-                      const DeployContext& ctx, DeployReport& report) {
+                      const DeployContext& ctx, utils::gate::Origin origin, DeployReport& report) {
   std::optional<fs::path> skills_dir;
   try {
     skills_dir = utils::path::require_dir(ctx.application_dir / utils::path::SKILLS_DIR_NAME);
@@ -57,7 +60,7 @@ void link_extra_files(const Skill& skill, const fs::path& link, const fs::path& 
   if (target_dir.empty()) throw Error("symlink target path has no parent directory");
   const auto links =
       link_skill_extra_files(*skills_dir / utils::path::from_utf8(skill.metadata.name), target_dir,
-                             skip, ctx.dry_run, ctx.sources);
+                             skip, ctx.dry_run, ctx.gate, origin);
   report.written += links.size();
   for (const fs::path& extra : links) {
     report.linked.push_back(extra);
@@ -71,15 +74,15 @@ struct ExtraWalk {
   const fs::path& target_root;
   const fs::path& skip;
   bool dry_run;
-  const engine::sources::Sources& sources;
+  const utils::gate::Gate& gate;
+  utils::gate::Origin origin;
   std::vector<fs::path>& out;
   std::vector<fs::path> walking{};
 
   void link_entry(const fs::path& p, const fs::path& link) {
     const std::string context =
         fmt::format("unable to symlink extra file {} -> {}", p.string(), link.string());
-    refuse_source_at(link, sources, context);
-    if (!dry_run) with_context(context, [&] { utils::fs::symlink(p, link); });
+    place_link(p, link, dry_run, gate, origin, context);
     out.push_back(link);
   }
 
@@ -95,12 +98,8 @@ struct ExtraWalk {
 
   void make_dir(const fs::path& link) const {
     if (dry_run) return;
-    std::error_code made;
-    fs::create_directories(link, made);
-    if (made) {
-      throw_with_cause(fmt::format("unable to create target dir {}", link.string()),
-                       utils::fs::system_error(made));
-    }
+    with_context(fmt::format("unable to create target dir {}", link.string()),
+                 [&] { gate.make_folders(link, origin); });
   }
 
   void walk(const fs::path& dir, const fs::path& real_dir) {
@@ -157,7 +156,7 @@ fs::path skill_link_source(const Skill& skill, const DeployContext& ctx) {
 void link_agent_ignore(const DeployItem<core::features::ignore::Patterns>& unit,
                        const DeployContext& ctx, DeployReport& report) {
   const fs::path& link = unit.target;
-  make_link(ignore_link_source(ctx), link, ctx);
+  make_link(ignore_link_source(ctx), link, ctx, target_origin(unit.settings));
   record_outcome(unit.provider, "agent-ignore", "_", FileOutcome{FileOutcome::Symlinked{link}},
                  *ctx.cache, ctx.dry_run, report);
 }
@@ -165,29 +164,31 @@ void link_agent_ignore(const DeployItem<core::features::ignore::Patterns>& unit,
 void link_skill(const DeployItem<Skill>& unit, const DeployContext& ctx, DeployReport& report) {
   const fs::path source = skill_link_source(unit.item, ctx);
   const fs::path& link = unit.target;
-  make_link(source, link, ctx);
+  const utils::gate::Origin origin = target_origin(unit.settings);
+  make_link(source, link, ctx, origin);
   record_outcome(unit.provider, "skill", unit.item.metadata.name,
                  FileOutcome{FileOutcome::Symlinked{link}}, *ctx.cache, ctx.dry_run, report);
-  link_extra_files(unit.item, link, source, ctx, report);
+  link_extra_files(unit.item, link, source, ctx, origin, report);
 }
 
 std::vector<fs::path> link_skill_extra_files(const fs::path& source_dir, const fs::path& target_dir,
                                              const fs::path& skip, bool dry_run,
-                                             const engine::sources::Sources& sources) {
+                                             const utils::gate::Gate& gate,
+                                             utils::gate::Origin origin) {
   const fs::path root = canonical_or(source_dir, "unable to canonicalize source dir {}");
   canonical_or(skip, "unable to canonicalize skip path {}");
   // The entry as the walk meets it: a `SKILL.md` that is itself a link is skipped as well.
   const fs::path walked_skip =
       canonical_or(skip.parent_path(), "unable to canonicalize skip path {}") / skip.filename();
   std::vector<fs::path> links;
-  link_extra_dir(root, root, target_dir, walked_skip, dry_run, sources, links);
+  link_extra_dir(root, root, target_dir, walked_skip, dry_run, gate, origin, links);
   return links;
 }
 
 void link_extra_dir(const fs::path& root, const fs::path& dir, const fs::path& target_root,
-                    const fs::path& skip, bool dry_run, const engine::sources::Sources& sources,
-                    std::vector<fs::path>& out) {
-  ExtraWalk walk{root, target_root, skip, dry_run, sources, out};
+                    const fs::path& skip, bool dry_run, const utils::gate::Gate& gate,
+                    utils::gate::Origin origin, std::vector<fs::path>& out) {
+  ExtraWalk walk{root, target_root, skip, dry_run, gate, origin, out};
   std::error_code ec;
   const fs::path real_dir = fs::canonical(dir, ec);
   walk.walk(dir, ec ? dir : real_dir);

@@ -10,7 +10,7 @@
 #include "cli/deploy/outcome.hpp"
 #include "core/features/ignore.hpp"
 #include "core/features/skill.hpp"
-#include "engine/sources.hpp"
+#include "utils/gate.hpp"
 #include "utils/error.hpp"
 
 namespace fennowick::cli::deploy {
@@ -30,14 +30,13 @@ std::filesystem::path skill_source_file(const core::features::skill::Skill& skil
 std::filesystem::path skill_link_source(const core::features::skill::Skill& skill,
                                         const DeployContext& ctx);
 
-/// Links the provider's ignore target to `.agentignore`. Throws `engine::sources::
-/// leads_to_source` when the link would replace a source, or "unable to symlink {source} ->
+/// Links the provider's ignore target to `.agentignore`. Throws the gate's refusal when the link would replace a source, or "unable to symlink {source} ->
 /// {link}".
 void link_agent_ignore(const DeployItem<core::features::ignore::Patterns>& unit,
                        const DeployContext& ctx, DeployReport& report);
 
 /// Links the provider's skill target to the skill's `SKILL.md` and its other files beside it.
-/// Throws as `skill_link_source`, `engine::sources::leads_to_source` when the link would
+/// Throws as `skill_link_source`, `the gate's refusal` when the link would
 /// replace a source, "unable to symlink {source} -> {link}", "symlink target path has no
 /// parent directory" or the errors of `link_skill_extra_files`.
 void link_skill(const DeployItem<core::features::skill::Skill>& unit, const DeployContext& ctx,
@@ -50,16 +49,17 @@ std::vector<std::filesystem::path> link_skill_extra_files(const std::filesystem:
                                                           const std::filesystem::path& target_dir,
                                                           const std::filesystem::path& skip,
                                                           bool dry_run,
-                                                          const engine::sources::Sources& sources);
+                                                          const utils::gate::Gate& gate,
+                                                          utils::gate::Origin origin);
 
 /// Walks `dir` below `root`: sub-directories become directories under `target_root`, regular
 /// files links, appended to `out`. A link to a folder that leads back into the folder being
 /// walked (`root`, or a folder the walk is in) is linked as it is, not walked. Throws the
 /// listing error, `relative_path_error`, "unable to create target dir {path}", "unable to
-/// symlink extra file {source} -> {link}" or `engine::sources::leads_to_source`.
+/// symlink extra file {source} -> {link}" or `the gate's refusal`.
 void link_extra_dir(const std::filesystem::path& root, const std::filesystem::path& dir,
                     const std::filesystem::path& target_root, const std::filesystem::path& skip,
-                    bool dry_run, const engine::sources::Sources& sources,
+                    bool dry_run, const utils::gate::Gate& gate, utils::gate::Origin origin,
                     std::vector<std::filesystem::path>& out);
 
 /// "unable to compute relative path for extra file".

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "utils/fs.hpp"
+#include "utils/gate.hpp"
 #include "utils/hash.hpp"
 #include "utils/logs.hpp"
 
@@ -71,7 +72,17 @@ DeployReport merge_reports(DeployReport left, DeployReport right) {
                    std::make_move_iterator(right.plan.end()));
   left.linked.insert(left.linked.end(), std::make_move_iterator(right.linked.begin()),
                      std::make_move_iterator(right.linked.end()));
+  left.refused.insert(left.refused.end(), std::make_move_iterator(right.refused.begin()),
+                      std::make_move_iterator(right.refused.end()));
   return left;
+}
+
+void refused_or_rethrow(const std::exception& error, DeployReport& report) {
+  const utils::gate::Refused* refused = utils::gate::refusal_in(error);
+  if (refused == nullptr) throw;
+  utils::logs::message(utils::logs::MessageKind::error, LOG_TARGET, refused->what());
+  ++report.skipped;
+  report.refused.emplace_back(refused->what());
 }
 
 }  // namespace fennowick::cli::deploy

@@ -24,4 +24,9 @@ void record_outcome(std::string_view provider, std::string_view kind, std::strin
 /// `left` with the counts of `right` added and its lists appended; never fails.
 DeployReport merge_reports(DeployReport left, DeployReport right);
 
+/// A unit the file gate refused (`error` is, or holds, its refusal) changed nothing: its error
+/// is logged, it counts as skipped and is listed in `report.refused`, and the other units go
+/// on. Any other error is thrown again.
+void refused_or_rethrow(const std::exception& error, DeployReport& report);
+
 }  // namespace fennowick::cli::deploy

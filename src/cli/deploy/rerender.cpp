@@ -14,7 +14,10 @@
 #include "core/config/loading.hpp"
 #include "core/features/feature_kind.hpp"
 #include "engine/staged_writes.hpp"
+#include "templates/dedup_resolve.hpp"
 #include "templates/provider_defaults.hpp"
+#include "templates/renderer.hpp"
+#include "utils/json.hpp"
 #include "templates/remote.hpp"
 #include "templates/template_store.hpp"
 #include "templates/variables.hpp"
@@ -48,8 +51,8 @@ class LoadedItems {
 // What a deploy's jobs would render with, made once.
 struct Rerenderer::State {
   State(const templates::variables::Templater& templater, core::config::AppConfig config,
-        const engine::sources::Sources& sources)
-      : templater(templater), config(std::move(config)), sources(sources) {}
+        const utils::gate::Gate& gate, const engine::sources::Sources& sources)
+      : templater(templater), config(std::move(config)), staged(gate), sources(sources) {}
 
   const templates::variables::Templater& templater;
   core::config::AppConfig config;
@@ -114,19 +117,79 @@ Rendering render_kind(const DeployContext& ctx, LoadedItems& items, FeatureKind 
 }  // namespace
 
 Rerenderer::Rerenderer(fs::path application_dir, fs::path template_cache,
-                       const engine::sources::Sources& sources)
+                       const utils::gate::Gate& gate, const engine::sources::Sources& sources)
     : application_dir_(std::move(application_dir)),
       template_cache_(std::move(template_cache)),
+      gate_(gate),
       sources_(sources) {}
 
 Rerenderer::~Rerenderer() = default;
+
+namespace {
+
+// Whether the kind's item `key` renders to `target` with `settings` now.
+template <class Kind>
+bool item_renders_to(const DeployContext& ctx, LoadedItems& items, std::string_view provider,
+                     const core::config::FeatureSettings& settings, std::string_view key,
+                     const fs::path& target) {
+  for (const auto& item : items.of<Kind>(ctx)) {
+    if (Kind::name(item).value_or("_") != key) continue;
+    const Json context = templates::renderer::full_context(
+        ctx.templater, utils::json::merge_optional(ctx.variables, Kind::name_context(item)));
+    const fs::path rendered =
+        utils::dedup::resolve_target_path(ctx.templater, provider, settings, context);
+    std::error_code ec;
+    return fs::absolute(rendered, ec).lexically_normal() ==
+           fs::absolute(target, ec).lexically_normal();
+  }
+  return false;
+}
+
+bool kind_renders_to(const DeployContext& ctx, LoadedItems& items, FeatureKind kind,
+                     std::string_view provider, const core::config::FeatureSettings& settings,
+                     std::string_view key, const fs::path& target) {
+  switch (kind) {
+    case FeatureKind::command:
+      return item_renders_to<kinds::Command>(ctx, items, provider, settings, key, target);
+    case FeatureKind::skill:
+      return item_renders_to<kinds::Skill>(ctx, items, provider, settings, key, target);
+    case FeatureKind::mcp:
+      return item_renders_to<kinds::Mcp>(ctx, items, provider, settings, key, target);
+    case FeatureKind::instruction:
+      return item_renders_to<kinds::Instruction>(ctx, items, provider, settings, key, target);
+    case FeatureKind::agent_ignore:
+      return item_renders_to<kinds::AgentIgnore>(ctx, items, provider, settings, key, target);
+  }
+  return false;
+}
+
+}  // namespace
+
+std::optional<utils::gate::Origin> Rerenderer::target_origin(std::string_view provider,
+                                                             std::string_view kind,
+                                                             std::string_view item,
+                                                             const fs::path& target) {
+  if (!state_ && !load_failure_) load();
+  if (load_failure_) return std::nullopt;
+  const std::optional<FeatureKind> feature = core::features::feature_kind_from_text(kind);
+  if (!feature) return std::nullopt;
+  try {
+    const auto& settings = state_->settings(provider, *feature, template_cache_);
+    if (!settings || !settings->target) return std::nullopt;
+    if (!kind_renders_to(*state_->ctx, state_->items, *feature, provider, *settings, item, target))
+      return std::nullopt;
+    return deploy::target_origin(*settings);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
 
 // A configuration that does not load leaves every rendering with its reason.
 void Rerenderer::load() {
   try {
     const auto& templater = templates::variables::init_templater();
     state_ = std::make_unique<State>(
-        templater, core::config::load_app_config(templater, application_dir_), sources_);
+        templater, core::config::load_app_config(templater, application_dir_), gate_, sources_);
     state_->ctx.emplace(DeployContext{.variables = variables_json(state_->config),
                                       .config = state_->config,
                                       .templater = state_->templater,
@@ -138,6 +201,7 @@ void Rerenderer::load() {
                                       .templates = state_->templates,
                                       .policy = templates::remote::registry_policy(),
                                       .staged = state_->staged,
+                                      .gate = gate_,
                                       .sources = state_->sources});
   } catch (const std::exception& e) {
     state_.reset();

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "engine/sources.hpp"
+#include "utils/gate.hpp"
 
 namespace fennowick::cli::deploy {
 
@@ -24,9 +25,9 @@ struct Rendering {
 class Rerenderer {
  public:
   /// Renders from the application directory `application_dir` and the template cache
-  /// `template_cache` (empty: none); `sources` are the run's sources, which must outlive it.
+  /// `template_cache` (empty: none); `gate` and `sources` are the run's, which must outlive it.
   Rerenderer(std::filesystem::path application_dir, std::filesystem::path template_cache,
-             const engine::sources::Sources& sources);
+             const utils::gate::Gate& gate, const engine::sources::Sources& sources);
   ~Rerenderer();
   Rerenderer(const Rerenderer&) = delete;
   Rerenderer& operator=(const Rerenderer&) = delete;
@@ -38,11 +39,20 @@ class Rerenderer {
   Rendering render(std::string_view provider, std::string_view kind, std::string_view item,
                    const std::filesystem::path& target);
 
+  /// Where the gate takes `target` to come from when the configuration still renders it for
+  /// the item `item` of `provider` and `kind` (as `render` names them): the user's own
+  /// configuration or a provider file. None when it renders another path, or none. Never
+  /// fails.
+  std::optional<utils::gate::Origin> target_origin(std::string_view provider,
+                                                   std::string_view kind, std::string_view item,
+                                                   const std::filesystem::path& target);
+
  private:
   struct State;
   void load();
   std::filesystem::path application_dir_;
   std::filesystem::path template_cache_;
+  const utils::gate::Gate& gate_;
   const engine::sources::Sources& sources_;
   std::unique_ptr<State> state_;
   std::optional<std::string> load_failure_;

@@ -10,6 +10,7 @@
 #include "engine/staged_writes.hpp"
 #include "utils/error.hpp"
 #include "utils/fs.hpp"
+#include "utils/gate.hpp"
 #include "utils/logs.hpp"
 #include "utils/path.hpp"
 
@@ -103,10 +104,19 @@ void fold_journal_in(DeployCache& cache, const std::filesystem::path& dir) {
 
 }  // namespace
 
+utils::gate::Gate own_files(const std::filesystem::path& application_dir) {
+  return utils::gate::Gate(utils::gate::Bounds{.root = application_dir});
+}
+
 DeployCache load_cache(const std::filesystem::path& application_dir) {
   std::string text;
   try {
-    text = utils::fs::read_to_string(application_dir / utils::path::CACHE_FILE_NAME);
+    // The program's own file: a link there is no cache, and is replaced when it is saved.
+    const std::optional<std::string> bytes = own_files(application_dir)
+                                                 .read(application_dir / utils::path::CACHE_FILE_NAME,
+                                                       utils::gate::Origin::own);
+    if (!bytes) throw Error("no cache.toml");
+    text = *bytes;
   } catch (const std::exception&) {
     utils::logs::debug(LOG_TARGET, "cache: cache.toml not found or unreadable, treating as miss");
     return {};
@@ -139,7 +149,7 @@ void save_with(const DeployCache& cache, const std::filesystem::path& applicatio
 
 void save_cache(const DeployCache& cache, const std::filesystem::path& application_dir) {
   save_with(cache, application_dir, [&](const auto& file, const auto& text) {
-    utils::fs::write_file(file, text);
+    own_files(application_dir).write(file, text, utils::gate::Origin::own);
     // The saved records stand for what the journal said.
     remove_journal_or_report(application_dir);
   });
@@ -158,7 +168,7 @@ void remove_journal_or_report(const std::filesystem::path& dir) {
 void save_cache(const DeployCache& cache, const std::filesystem::path& application_dir,
                 engine::staged_writes::StagedWrites& staged) {
   save_with(cache, application_dir, [&](const auto& file, const auto& text) {
-    staged.write(file, text, engine::staged_writes::NewFileLands::at_commit);
+    staged.write(file, text, {.origin = utils::gate::Origin::own});
   });
 }
 

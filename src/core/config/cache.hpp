@@ -12,6 +12,7 @@
 
 #include "engine/deploy_report.hpp"
 #include "engine/staged_writes.hpp"
+#include "utils/gate.hpp"
 
 namespace fennowick::core::config::cache {
 
@@ -42,6 +43,11 @@ DeployCache load_cache(const std::filesystem::path& application_dir);
 /// leaves the old file whole. Throws "failed to serialize cache to TOML" or
 /// "failed to write cache.toml" over the cause.
 void save_cache(const DeployCache& cache, const std::filesystem::path& application_dir);
+
+/// A gate for the program's own files in `application_dir` (`utils::gate::Origin::own`):
+/// never written through a link, never outside it. Throws the file-system error when the
+/// directory cannot be opened.
+utils::gate::Gate own_files(const std::filesystem::path& application_dir);
 
 /// As `save_cache`, except that the new text is a write of `staged`: the old file stays until
 /// its commit, after which the caller removes the journal (`remove_journal_or_report`).

@@ -61,8 +61,11 @@ std::string journal_lines(const std::vector<engine::staged_writes::Landing>& lan
 std::string record_landings(const std::filesystem::path& application_dir,
                             const std::vector<engine::staged_writes::Landing>& landings) {
   const std::filesystem::path journal = application_dir / JOURNAL_FILE;
-  with_context("failed to write cache journal",
-               [&] { utils::fs::append_file(journal, journal_lines(landings)); });
+  with_context("failed to write cache journal", [&] {
+    // The program's own file: a link there is removed, never appended through.
+    if (utils::fs::is_link(journal)) utils::fs::remove_file(journal);
+    utils::fs::append_file(journal, journal_lines(landings));
+  });
   return utils::path::utf8(journal);
 }
 

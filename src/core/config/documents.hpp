@@ -29,6 +29,9 @@ struct FeatureSettings {
   std::optional<bool> disabled{};
   std::optional<StringMap> variables{};
   std::optional<std::string> hash{};
+  /// Whether `target` came from a provider file rather than the user's configuration: such a
+  /// target must stay inside the workspace. Never read from or written to a file.
+  bool target_from_provider = false;
 
   friend bool operator==(const FeatureSettings&, const FeatureSettings&) = default;
 };

@@ -16,7 +16,8 @@ FeatureSettings merge_feature_settings(const FeatureSettings& base,
                          overlay_or_base(base.target, overlay.target),
                          overlay_or_base(base.disabled, overlay.disabled),
                          merge_tables(base.variables, overlay.variables),
-                         overlay_or_base(base.hash, overlay.hash)};
+                         overlay_or_base(base.hash, overlay.hash),
+                         overlay.target ? overlay.target_from_provider : base.target_from_provider};
 }
 
 std::optional<FeatureSettings> merge_optional_feature_settings(

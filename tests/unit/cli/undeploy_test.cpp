@@ -27,8 +27,8 @@ class RemoveDeployedItem : public ::testing::Test {
   std::filesystem::path beta = dir.write("project/.beta/review.md", "b");
   std::filesystem::path command = dir.write("project/.alpha/commands/review.md", "c");
   DeployCache cache;
-  engine::sources::Sources sources{root / ".fennowick"};
-  RemovalRules rules{.root = root, .sources = sources};
+  utils::gate::Gate gate{workspace_bounds(root)};
+  RemovalRules rules{.gate = gate};
 
   void SetUp() override {
     insert_entry(cache, "alpha", "skill", "review", {hash_of("a"), alpha.string()});

@@ -34,7 +34,8 @@ class WriteFileEitherWay : public testing::TestWithParam<Landing> {
  protected:
   void write(const std::filesystem::path& p, std::string_view bytes) {
     if (GetParam() == Landing::written) return write_file(p, bytes);
-    StagedWrites staged;
+    const utils::gate::Gate gate(utils::gate::Bounds{.root = p.parent_path()});
+    StagedWrites staged(gate);
     staged.write(p, bytes,
                  GetParam() == Landing::staged ? NewFileLands::at_commit : NewFileLands::at_once);
     staged.commit();
@@ -128,7 +129,8 @@ TEST_P(StagedWritesOfAnyCount, ReplacedFilesKeepTheirOldContentUntilTheCommit) {
   // Before the commit: old content where a file was, and a new file only where it may land.
   std::map<std::string, std::string> before;
   std::map<std::string, std::string> after;
-  StagedWrites staged;
+  const utils::gate::Gate gate(utils::gate::Bounds{.root = dir.path()});
+  StagedWrites staged(gate);
   for (int i = 0; i < count; ++i) {
     const std::string name = fmt::format("d{}/f{}.md", i % 7, i);
     const std::string content = fmt::format("new {}", i);
@@ -158,7 +160,8 @@ TEST(StagedWrites, TheLastOfSeveralWritesToOneFileWins) {
   test::TempDir dir;
   const auto real = dir.write("real.md", "old");
   test::make_link("real.md", dir.path() / "link.md");
-  StagedWrites staged;
+  const utils::gate::Gate gate(utils::gate::Bounds{.root = dir.path()});
+  StagedWrites staged(gate);
   staged.write(real, "first", NewFileLands::at_commit);
   staged.write(dir.path() / "link.md", "second, through the link", NewFileLands::at_commit);
   // The first write is still waiting when the second lands at once: the second stays.
@@ -182,7 +185,8 @@ TEST(StagedWrites, WritesNeverCommittedLeaveNothingBehind) {
   test::TempDir dir;
   dir.write("kept.md", "old");
   {
-    StagedWrites staged;
+    const utils::gate::Gate gate(utils::gate::Bounds{.root = dir.path()});
+    StagedWrites staged(gate);
     staged.write(dir.path() / "kept.md", "new", NewFileLands::at_once);
     staged.write(dir.path() / "made/new.md", "new", NewFileLands::at_commit);
   }
@@ -192,7 +196,8 @@ TEST(StagedWrites, WritesNeverCommittedLeaveNothingBehind) {
 TEST(StagedWrites, AFolderAtTheTargetFailsTheWriteAndARenameFailsTheCommit) {
   test::TempDir dir;
   dir.mkdir("folder.md");
-  StagedWrites staged;
+  const utils::gate::Gate gate(utils::gate::Bounds{.root = dir.path()});
+  StagedWrites staged(gate);
   EXPECT_EQ(test::error_chain_of(
                 [&] { staged.write(dir.path() / "folder.md", "x", NewFileLands::at_once); }),
             std::vector<std::string>{"Is a directory"});
@@ -217,7 +222,8 @@ TEST(StagedWrites, AWriteThatKeepsReadOnlyFilesLeavesThem) {
   std::filesystem::permissions(read_only, std::filesystem::perms::owner_read);
   test::make_link(read_only, dir.path() / "link.md");
   dir.write("open.md", "old");
-  StagedWrites staged;
+  const utils::gate::Gate gate(utils::gate::Bounds{.root = dir.path()});
+  StagedWrites staged(gate);
   const StagedWrite keep{.read_only = ReadOnly::keep};
   for (const char* name : {"locked.md", "link.md"}) {
     SCOPED_TRACE(name);
@@ -267,10 +273,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_P(StagedWriteMadeFromAFile, LandsOnlyOverTheFileAsItWasRead) {
   test::TempDir dir;
   const auto file = dir.write("settings.json", "read");
-  const std::optional<Snapshot> read = read_text_snapshot(file);
+  const utils::gate::Gate gate(utils::gate::Bounds{.root = dir.path()});
+  const std::optional<Snapshot> read = read_text_snapshot(gate, file, utils::gate::Origin::user);
   ASSERT_TRUE(read);
   EXPECT_EQ(read->bytes, "read");
-  StagedWrites staged;
+  StagedWrites staged(gate);
   staged.write(file, "merged", {.made_from = &*read});
   // A second write to the file starts from the first one's bytes and stands in for it.
   staged.write(file, "merged twice", NewFileLands::at_commit);
@@ -284,16 +291,17 @@ TEST_P(StagedWriteMadeFromAFile, LandsOnlyOverTheFileAsItWasRead) {
 
 TEST(ReadTextSnapshot, NothingThereIsNoSnapshotAndAFreshFileIsRecent) {
   test::TempDir dir;
-  EXPECT_EQ(read_text_snapshot(dir.path() / "missing"), std::nullopt);
-  EXPECT_EQ(read_text_snapshot(dir.path() / "missing/below"), std::nullopt);
+  const utils::gate::Gate snapshots(utils::gate::Bounds{.root = dir.path()});
+  EXPECT_EQ(read_text_snapshot(snapshots, dir.path() / "missing", utils::gate::Origin::user), std::nullopt);
+  EXPECT_EQ(read_text_snapshot(snapshots, dir.path() / "missing/below", utils::gate::Origin::user), std::nullopt);
   const auto file = dir.write("fresh", "x");
-  EXPECT_TRUE(read_text_snapshot(file)->recent);
+  EXPECT_TRUE(read_text_snapshot(snapshots, file, utils::gate::Origin::user)->recent);
   const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
   std::filesystem::last_write_time(file, old);
   // The change of its time is itself a change.
-  EXPECT_TRUE(read_text_snapshot(file)->recent);
+  EXPECT_TRUE(read_text_snapshot(snapshots, file, utils::gate::Origin::user)->recent);
   dir.write("bad", "\xff");
-  EXPECT_EQ(test::error_chain_of([&] { read_text_snapshot(dir.path() / "bad"); }),
+  EXPECT_EQ(test::error_chain_of([&] { read_text_snapshot(snapshots, dir.path() / "bad", utils::gate::Origin::user); }),
             std::vector<std::string>{"stream did not contain valid UTF-8"});
 }
 
@@ -304,7 +312,8 @@ TEST(StagedWrites, TheJournalRecordsWhatLandsBeforeAnyOfItDoes) {
   const auto link = dir.path() / "link.md";
   test::make_link("b.md", link);
   std::vector<std::string> recorded;
-  StagedWrites staged([&](const std::vector<staged_writes::Landing>& landings) {
+  const utils::gate::Gate gate(utils::gate::Bounds{.root = dir.path()});
+  StagedWrites staged(gate, [&](const std::vector<staged_writes::Landing>& landings) {
     for (const staged_writes::Landing& landing : landings) {
       recorded.push_back(std::string(landing.target) + " " + std::string(landing.hash));
       // Nothing has landed yet.
@@ -321,7 +330,7 @@ TEST(StagedWrites, TheJournalRecordsWhatLandsBeforeAnyOfItDoes) {
   EXPECT_EQ(test::read_file(replaced), "new");
   EXPECT_EQ(test::read_file(dir.path() / "b.md"), "through");
   // A journal that cannot be written lands nothing.
-  StagedWrites failing(
+  StagedWrites failing(gate, 
       [](const std::vector<staged_writes::Landing>&) -> std::string { throw Error("full"); });
   failing.write(replaced, "newer", {.hash = "h3"});
   EXPECT_EQ(test::error_chain_of([&] { failing.commit(); }), std::vector<std::string>{"full"});
@@ -339,7 +348,8 @@ TEST(StagedWrites, AWriteRemovesTheTemporariesEarlierRunsLeftForItsFileOnly) {
   dir.write(".a.md.0123456789abcdef.tmp", "left over");
   dir.write("sub/.a.md.0123456789abcdef.tmp", "another folder");
   {
-    StagedWrites staged;
+    const utils::gate::Gate gate(utils::gate::Bounds{.root = dir.path()});
+    StagedWrites staged(gate);
     // Made after these writes began: perhaps another writer's, still at work.
     dir.write(".a.md.00000000000000ff.tmp", "too new to tell");
     staged.write(dir.path() / "a.md", "new", NewFileLands::at_once);

@@ -65,6 +65,8 @@ class RenderToTarget : public testing::Test {
                                       .force = options.force,
                                       .dry_run = options.dry_run,
                                       .sources = engine::sources::Sources(app()),
+                                      .gate = gate_,
+                                      .origin = utils::gate::Origin::user,
                                       .link_source = link_source_,
                                       .templates = options.store ? *options.store : store_,
                                       .policy = policy_,
@@ -84,7 +86,9 @@ class RenderToTarget : public testing::Test {
   std::string template_;
   template_store::TemplateStore store_;
   remote::FetchPolicy policy_{"https://127.0.0.1:1/"};
-  engine::staged_writes::StagedWrites staged_;
+  utils::gate::Gate gate_{
+      utils::gate::Bounds{.root = dir_.path(), .source_trees = {dir_.path() / ".fennowick"}}};
+  engine::staged_writes::StagedWrites staged_{gate_};
 };
 
 // Which outcome each combination of cache record, rendering and file gives.
@@ -261,6 +265,8 @@ TEST_F(RenderToTarget, TemplateFailures) {
                                     .force = Force::no,
                                     .dry_run = DryRun::no,
                                     .sources = engine::sources::Sources(app()),
+                                    .gate = gate_,
+                                    .origin = utils::gate::Origin::user,
                                     .link_source = link_source_,
                                     .templates = store_,
                                     .policy = policy_,

@@ -16,6 +16,15 @@
 namespace fennowick::utils::gitignore {
 namespace {
 
+// The block of `root`'s .gitignore, written through a gate of that root.
+void write_region(const std::vector<path>& deployed, const path& root) {
+  gitignore::write_region(gate::Gate(gate::Bounds{.root = root}), deployed);
+}
+
+void remove_region(const path& root) {
+  gitignore::remove_region(gate::Gate(gate::Bounds{.root = root}));
+}
+
 constexpr const char* BLOCK_X = "#region fennowick\nx.json\n#endregion fennowick";
 
 struct Tree {
@@ -275,6 +284,24 @@ TEST(ReadIfExists, MissingIsEmptyAndUnreadableIsAnError) {
   dir.write("bad/.gitignore", "\xff");
   EXPECT_EQ(test::error_chain_of([&] { remove_region(dir.path() / "bad"); }),
             std::vector<std::string>{"stream did not contain valid UTF-8"});
+}
+
+TEST(WriteRegion, NeverWritesThroughALinkAtGitignore) {
+  FENNOWICK_SKIP_WITHOUT_LINKS();
+  test::TempDir dir;
+  const path root = dir.mkdir("ws");
+  const path outside = dir.write("outside", "theirs\n");
+  const path source = dir.write("ws/.fennowick/.agentignore", "secret\n");
+  for (const path& target : {outside, source}) {
+    std::filesystem::remove(root / ".gitignore");
+    test::make_link(target, root / ".gitignore");
+    const auto chain = test::error_chain_of([&] { write_region({root / "x.json"}, root); });
+    ASSERT_EQ(chain.size(), 1U);
+    EXPECT_NE(chain[0].find("never written through a link"), std::string::npos) << chain[0];
+    EXPECT_THROW(remove_region(root), gate::Refused);
+  }
+  EXPECT_EQ(test::read_file(outside), "theirs\n");
+  EXPECT_EQ(test::read_file(source), "secret\n");
 }
 
 TEST(CollapseEntries, UnlistableDirectoryIsNotCollapsedAndNothingGivesNothing) {

@@ -39,7 +39,8 @@ class DeployFeatures : public testing::Test {
   std::shared_ptr<SharedCache> cache = std::make_shared<SharedCache>();
   templates::template_store::TemplateStore store;
   templates::remote::FetchPolicy policy{"https://127.0.0.1:1/"};
-  engine::staged_writes::StagedWrites staged;
+  utils::gate::Gate gate{utils::gate::Bounds{.root = root, .source_trees = {app}}};
+  engine::staged_writes::StagedWrites staged{gate};
   engine::sources::Sources sources{app};
 
   void SetUp() override {
@@ -75,6 +76,7 @@ class DeployFeatures : public testing::Test {
                             store,
                             policy,
                             staged,
+                            gate,
                             sources};
     return deploy_features(ctx);
   }

@@ -196,7 +196,8 @@ constexpr std::string_view OLD_CACHE_TEXT = "[providers.p.skill.a]\nhash = \"h\"
 TEST(CacheFile, AStagedSaveKeepsTheOldFileUntilItsCommit) {
   Workspace ws;
   ws.dir.write(".fennowick/cache.toml", OLD_CACHE_TEXT);
-  engine::staged_writes::StagedWrites staged;
+  const utils::gate::Gate gate(utils::gate::Bounds{.root = ws.app()});
+  engine::staged_writes::StagedWrites staged(gate);
   save_cache(two_records(), ws.app(), staged);
   EXPECT_EQ(test::read_file(ws.cache_file()), OLD_CACHE_TEXT);
   staged.commit();
