@@ -86,6 +86,11 @@ Refused on_source(const path& target, const path& source) {
                              source.string()));
 }
 
+// A folder on the way that is a source: the place below it that the change would reach.
+struct InSource {
+  path where;
+};
+
 Refused in_git(const path& target) {
   return refusal(target, "it lies in the workspace's .git folder");
 }
@@ -154,7 +159,8 @@ Gate::Gate(Bounds bounds) : bounds_(std::move(bounds)) {
   bounds_.own_root = normal_absolute(bounds_.own_root);
   own_real_ = platform::resolve_links(bounds_.own_root, ec);
   // Without the folder there are no records of the program's own to change.
-  if (!ec && !platform::open_dir(own_real_, handle, id)) own_ = opened(std::move(handle), own_real_);
+  if (!ec && !platform::open_dir(own_real_, handle, id))
+    own_ = opened(std::move(handle), own_real_);
 }
 
 Gate::~Gate() = default;
@@ -235,7 +241,7 @@ std::shared_ptr<const Folder> Gate::folder(const Anchor& anchor,
       real /= utils::path::from_utf8(part);
     found = opened(std::move(direct), std::move(real));
     if (anchor.guards_sources && source_ids().contains(found->id)) {
-      throw on_source(target, found->real);
+      throw InSource{found->real};
     }
   } else {
     found = walk(anchor, parts, target, make);
@@ -270,8 +276,12 @@ std::shared_ptr<const Folder> Gate::walk(const Anchor& anchor,
     std::error_code ec = platform::open_dir_at(here.handle, part, next);
     if (!ec) {
       auto folder = opened(std::move(next), here_entry);
-      if (anchor.guards_sources && source_ids().contains(folder->id))
-        throw on_source(target, here_entry);
+      if (anchor.guards_sources && source_ids().contains(folder->id)) {
+        path where = here_entry;
+        for (const std::string& rest : todo)
+          where /= utils::path::from_utf8(rest);
+        throw InSource{std::move(where)};
+      }
       chain.push_back(std::move(folder));
       continue;
     }
@@ -370,7 +380,11 @@ Place Gate::resolve(const path& target, Origin origin, Follow follow, MakeFolder
   for (int hops = 0;; ++hops) {
     place.name = parts.back();
     parts.pop_back();
-    place.folder = folder(anchor, parts, target, make);
+    try {
+      place.folder = folder(anchor, parts, target, make);
+    } catch (const InSource& source) {
+      throw on_source(target, source.where / utils::path::from_utf8(place.name));
+    }
     if (const auto ec = platform::stat_at(place.folder->handle, place.name, place.entry)) fail(ec);
     if (follow == Follow::no || place.entry.kind != platform::EntryKind::link) break;
     if (hops >= MAX_LINK_HOPS) fail(std::make_error_code(std::errc::too_many_symbolic_link_levels));
@@ -392,8 +406,7 @@ Place Gate::resolve(const path& target, Origin origin, Follow follow, MakeFolder
 
 void Gate::refuse_sources(const path& target, const Place& place) const {
   if (place.entry.kind == platform::EntryKind::missing) return;
-  if (source_ids().contains(place.entry.id))
-    throw on_source(target, place.real());
+  if (source_ids().contains(place.entry.id)) throw on_source(target, place.real());
 }
 
 Place Gate::resolve_file(const path& target, Origin origin, MakeFolders make, AtLink at) const {
@@ -424,7 +437,8 @@ std::optional<std::string> Gate::read(const path& target, Origin origin, AtLink 
     return std::nullopt;
   }
   const platform::EntryKind kind = place.entry.kind;
-  if (kind == platform::EntryKind::missing || kind == platform::EntryKind::link) return std::nullopt;
+  if (kind == platform::EntryKind::missing || kind == platform::EntryKind::link)
+    return std::nullopt;
   std::string bytes;
   if (const auto ec = platform::read_file_at(place.folder->handle, place.name, bytes, stamp))
     fail(ec);
@@ -474,7 +488,11 @@ void Gate::remove_empty_folder(const path& target, Origin origin) const {
 
 void Gate::make_folders(const path& target, Origin origin) const {
   const Anchor anchor = anchor_of(target, origin);
-  folder(anchor, anchor.parts, target, MakeFolders::yes);
+  try {
+    folder(anchor, anchor.parts, target, MakeFolders::yes);
+  } catch (const InSource& source) {
+    throw on_source(target, source.where);
+  }
 }
 
 void Gate::symlink(const path& source, const path& link, Origin origin) const {

@@ -1,9 +1,9 @@
 // `fennowick deploy` and `undeploy` change nothing outside the workspace that the workspace's
 // own links, records or provider files lead to, nothing in `.git`, no source and no device:
 // each layout with a canary tree beside the workspace, whose every entry must be as it was.
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/mount.h>
 
 #include <filesystem>
 #include <functional>
@@ -53,11 +53,12 @@ struct Layout {
               "[providers.alpha.commands]\ntemplate = '" +
                   (root / "tpl/command.hbs").string() + "'\ntarget = '" + commands_target +
                   "'\n[providers.alpha.instructions]\ntemplate = '" +
-                  (root / "tpl/instruction.hbs").string() + "'\ntarget = '" +
-                  instructions_target + "'\n");
+                  (root / "tpl/instruction.hbs").string() + "'\ntarget = '" + instructions_target +
+                  "'\n");
   }
 
-  RunResult run(std::vector<std::string> args, std::map<std::string, std::optional<std::string>> env = {}) {
+  RunResult run(std::vector<std::string> args,
+                std::map<std::string, std::optional<std::string>> env = {}) {
     env.emplace("XDG_CONFIG_HOME", (dir.path() / "user-config").string());
     env.emplace("FENNOWICK_CI", "1");
     return run_fennowick(args, {.cwd = root, .env = std::move(env)});
@@ -159,7 +160,8 @@ TEST_P(DeployGate, RefusesTargetsThatLeaveTheWorkspaceAndGoesOnWithTheRest) {
     EXPECT_EQ(Layout::tree(layout.root / ".git"), git);
     EXPECT_EQ(Layout::tree(layout.root / "tpl"), templates);
     auto now = Layout::tree(layout.app);
-    now.erase("cache.toml");
+    for (const char* own : {"cache.toml", "cache.journal", "workspace.lock"})
+      now.erase(own);
     EXPECT_EQ(now, sources);
   }
 }

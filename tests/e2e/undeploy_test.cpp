@@ -116,18 +116,18 @@ TEST_F(Undeploy, DryRunMarksEditedFilesAndChangesNothing) {
   EXPECT_EQ(gitignore(), REGION);
 }
 
-TEST_F(Undeploy, AnUnreadableTargetFailsBeforeAnythingIsDeleted) {
+// A record can name a folder: it is skipped with a warning, and the rest go.
+TEST_F(Undeploy, ARecordOfAFolderIsSkippedAndTheRestGo) {
   const auto folder = record("a", "out/folder", "x", "");
   dir.mkdir("project/out/folder");
   const auto later = record("b", "out/later.md", "x", "x");
-  const std::string before = cache_text();
   const auto result = ci({});
-  EXPECT_EQ(result.status, 1);
-  EXPECT_THAT(result.err, HasSubstr("Failed to complete 'undeploy' command\nCaused by:\n"
-                                    "    failed to hash " +
-                                    folder.string() + "\n"));
-  EXPECT_TRUE(exists(later));
-  EXPECT_EQ(cache_text(), before);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_THAT(result.err,
+              HasSubstr("Skipping " + folder.string() + ": failed to hash it: Is a directory"));
+  EXPECT_TRUE(std::filesystem::is_directory(folder));
+  EXPECT_FALSE(exists(later));
+  EXPECT_EQ(cache_text(), "");
 }
 
 TEST_F(Undeploy, AtATerminalTheOverallQuestionCanCancel) {
@@ -177,24 +177,55 @@ TEST_F(Undeploy, TheWorkspaceArgumentNamesTheProject) {
   EXPECT_THAT(wrong.err, HasSubstr("Caused by:\n    unable to set workspace directory\n"));
 }
 
-// A record names a file outside the workspace: it goes only while it holds the recorded
-// content, with --force too.
-TEST_F(Undeploy, AFileOutsideTheWorkspaceGoesOnlyAsRecorded) {
+// A record names a file outside the workspace: it goes only where the configuration still
+// deploys the item, and only while it holds the recorded content, with --force too.
+TEST_F(Undeploy, AFileOutsideTheWorkspaceGoesOnlyWhereDeployedAndAsRecorded) {
+  for (const char* item : {"beside", "same"})
+    dir.write(std::string("project/.fennowick/commands/") + item + ".md",
+              std::string("---\nname: ") + item + "\ndescription: d\n---\nx");
+  dir.write("project/.fennowick/config.toml",
+            "features = ['command']\ntargets = ['p']\n[providers.p.commands]\n"
+            "template = 'unused.hbs'\ntarget = '{{dir.workspace}}/../{{command.name}}.md'\n");
   const auto beside = dir.write("beside.md", "the user's own");
-  const auto dotted = root / ".." / "beside.md";
-  const auto as_recorded = dir.write("recorded.md", "x");
   for (const char* force : {"", "--force"}) {
+    const auto same = dir.write("same.md", "x");
+    const auto stray = dir.write("stray.md", "x");
     records.clear();
-    record("edited", "../beside.md", "x", "");
-    record("dotted", "out/../../beside.md", "x", "");
-    record("same", "../recorded.md", "x", "");
+    const auto edited = record("beside", "../beside.md", "x", "");
+    record("same", "../same.md", "x", "");
+    const auto undeployed = record("stray", "../stray.md", "x", "");
     const auto result = ci(force[0] ? std::vector<std::string>{force} : std::vector<std::string>{});
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(read_file(beside), "the user's own") << force;
-    EXPECT_THAT(result.err, HasSubstr("skipping user-edited file: " + dotted.string()));
-    EXPECT_FALSE(exists(as_recorded)) << force;
-    dir.write("recorded.md", "x");
+    EXPECT_THAT(result.err, HasSubstr("skipping user-edited file: " + edited.string()));
+    EXPECT_FALSE(exists(same)) << force;
+    EXPECT_EQ(read_file(stray), "x") << force;
+    EXPECT_THAT(result.err, HasSubstr("Keeping " + undeployed.string() +
+                                      ": it lies outside the workspace and the configuration "
+                                      "does not deploy it there"));
   }
+}
+
+// What a hostile cache.toml names is never deleted where no deploy of this workspace puts it:
+// git's own files, a source, a file outside; a folder is skipped and the rest go on.
+TEST_F(Undeploy, ACraftedCacheDeletesNothingOfGitTheSourcesOrOutside) {
+  const std::string head_text = "ref: refs/heads/main\n";
+  const auto head = dir.write("project/.git/HEAD", head_text);
+  const auto source = dir.write("project/.fennowick/commands/review.md", "x");
+  const auto outside = dir.write("dotfile", "");
+  records.clear();
+  record("head", ".git/HEAD", head_text, "");
+  record("source", ".fennowick/commands/review.md", "x", "");
+  record("outside", "../dotfile", "", "");
+  const auto mine = record("mine", "out/mine.md", "x", "x");
+  const auto result = ci({"--force"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(read_file(head), head_text);
+  EXPECT_EQ(read_file(source), "x");
+  EXPECT_TRUE(std::filesystem::exists(outside));
+  EXPECT_FALSE(exists(mine));
+  EXPECT_THAT(result.err, HasSubstr(".git folder"));
+  EXPECT_THAT(result.err, HasSubstr("leads to the source"));
 }
 
 // A provider folder the user linked into the sources after the deploy: its recorded file now

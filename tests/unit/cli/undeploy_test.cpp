@@ -89,14 +89,40 @@ TEST_F(RemoveDeployedItem, AnEditedCopyAndAnOutsideTargetNotAsRecordedStay) {
   insert_entry(cache, "gamma", "skill", "review", {hash_of("x"), outside.string()});
   const auto dotted = root / ".." / "outside" / "notes.md";
   insert_entry(cache, "delta", "skill", "review", {hash_of("y"), dotted.string()});
+  const auto kept = [](const std::filesystem::path& p) {
+    return "Keeping " + p.string() +
+           ": it lies outside the workspace and the configuration does not deploy it there";
+  };
   EXPECT_EQ(test::warnings_of([&] { remove_deployed_item("skill", "review", cache, rules); }),
-            (std::vector<std::string>{"skipping user-edited file: " + beta.string(),
-                                      "skipping user-edited file: " + dotted.string(),
-                                      "skipping user-edited file: " + outside.string()}));
+            (std::vector<std::string>{"skipping user-edited file: " + beta.string(), kept(dotted),
+                                      kept(outside)}));
   EXPECT_FALSE(std::filesystem::exists(alpha));
   EXPECT_EQ(test::read_file(beta), "edited");
   EXPECT_EQ(test::read_file(outside), "the user's notes");
   EXPECT_TRUE(item_entries(cache, "skill", "review").empty());
+}
+
+// A record outside the workspace goes, as recorded, only while the configuration still
+// deploys the item there; one in .git or on a source never.
+TEST_F(RemoveDeployedItem, ARecordOutsideGoesOnlyWhereTheConfigurationStillDeploysIt) {
+  const auto mine = dir.write("outside/mine.md", "x");
+  const auto theirs = dir.write("outside/theirs.md", "x");
+  const auto head = dir.write("project/.git/HEAD", "ref: refs/heads/main\n");
+  const auto source = dir.write("project/.fennowick/commands/review.md", "x");
+  insert_entry(cache, "mine", "skill", "review", {hash_of("x"), mine.string()});
+  insert_entry(cache, "theirs", "skill", "review", {hash_of("x"), theirs.string()});
+  insert_entry(cache, "git", "skill", "review", {hash_of("ref: refs/heads/main\n"), head.string()});
+  insert_entry(cache, "source", "skill", "review", {hash_of("x"), source.string()});
+  rules.origin_of = [&](const core::config::cache::Record& record) {
+    return record.provider == "mine" ? std::optional(utils::gate::Origin::user) : std::nullopt;
+  };
+  const auto warnings =
+      test::warnings_of([&] { remove_deployed_item("skill", "review", cache, rules); });
+  EXPECT_FALSE(std::filesystem::exists(mine));
+  EXPECT_TRUE(std::filesystem::exists(theirs));
+  EXPECT_EQ(test::read_file(head), "ref: refs/heads/main\n");
+  EXPECT_EQ(test::read_file(source), "x");
+  EXPECT_EQ(warnings.size(), 3U) << testing::PrintToString(warnings);
 }
 
 // From a file the deploy merged into, only the rendered entries go.

@@ -32,9 +32,13 @@ enum class Landing { written, staged, new_files_at_once };
 
 class WriteFileEitherWay : public testing::TestWithParam<Landing> {
  protected:
+  test::TempDir dir;
+  std::filesystem::path root = dir.path();
+
   void write(const std::filesystem::path& p, std::string_view bytes) {
     if (GetParam() == Landing::written) return write_file(p, bytes);
-    const utils::gate::Gate gate(utils::gate::Bounds{.root = p.parent_path()});
+    // The test's folder, where every link of these tests stays.
+    const utils::gate::Gate gate(utils::gate::Bounds{.root = root});
     StagedWrites staged(gate);
     staged.write(p, bytes,
                  GetParam() == Landing::staged ? NewFileLands::at_commit : NewFileLands::at_once);
@@ -52,7 +56,6 @@ TEST_P(WriteFileEitherWay, KeepsThePermissionBitsOfTheFileItReplaces) {
   GTEST_SKIP() << "Windows keeps no permission bits but read-only";
 #endif
   using std::filesystem::perms;
-  test::TempDir dir;
   for (const perms mode : {perms::owner_read | perms::owner_write,
                            perms::owner_all | perms::group_read | perms::others_exec,
                            perms::owner_read | perms::group_write | perms::set_gid}) {
@@ -71,7 +74,6 @@ TEST_P(WriteFileEitherWay, KeepsThePermissionBitsOfTheFileItReplaces) {
 
 TEST_P(WriteFileEitherWay, WritesThroughLinksAndKeepsThem) {
   FENNOWICK_SKIP_WITHOUT_LINKS();
-  test::TempDir dir;
   const auto real = dir.write("real/file.txt", "old");
   const auto absolute = dir.path() / "absolute";
   test::make_link(real, absolute);
@@ -201,9 +203,11 @@ TEST(StagedWrites, AFolderAtTheTargetFailsTheWriteAndARenameFailsTheCommit) {
   EXPECT_EQ(test::error_chain_of(
                 [&] { staged.write(dir.path() / "folder.md", "x", NewFileLands::at_once); }),
             std::vector<std::string>{"Is a directory"});
-  // A folder that appears after the write makes that one rename fail; the others land.
+  // A file that a folder replaces after the write makes that one rename fail; the others land.
+  dir.write("late.md", "old");
   staged.write(dir.path() / "late.md", "late", NewFileLands::at_commit);
   staged.write(dir.path() / "fine.md", "fine", NewFileLands::at_commit);
+  std::filesystem::remove(dir.path() / "late.md");
   std::filesystem::create_directory(dir.path() / "late.md");
   EXPECT_EQ(test::error_chain_of([&] { staged.commit(); }),
             (std::vector<std::string>{
@@ -211,6 +215,27 @@ TEST(StagedWrites, AFolderAtTheTargetFailsTheWriteAndARenameFailsTheCommit) {
                 "Is a directory"}));
   EXPECT_EQ(files_below(dir.path()), (std::map<std::string, std::string>{{"fine.md", "fine"}}));
   EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"fine.md", "folder.md", "late.md"}));
+}
+
+// A target that was absent lands only where still nothing is: a file another program made in
+// the meantime, at once or by the commit, is left as it is and returned as kept.
+TEST(StagedWrites, AFileThatAppearsWhereNoneWasIsLeftAlone) {
+  test::TempDir dir;
+  const utils::gate::Gate gate(utils::gate::Bounds{.root = dir.path()});
+  StagedWrites staged(gate);
+  for (const NewFileLands lands : {NewFileLands::at_commit, NewFileLands::at_once}) {
+    const std::string name = lands == NewFileLands::at_once ? "at-once.md" : "at-commit.md";
+    std::filesystem::remove(dir.path() / name);
+    staged.write(dir.path() / name, "ours", {.lands = lands});
+    if (lands == NewFileLands::at_once) {
+      EXPECT_EQ(test::read_file(dir.path() / name), "ours");
+      continue;
+    }
+    dir.write(name, "theirs");
+  }
+  EXPECT_EQ(staged.commit(), std::vector<std::string>{(dir.path() / "at-commit.md").string()});
+  EXPECT_EQ(test::read_file(dir.path() / "at-commit.md"), "theirs");
+  EXPECT_EQ(test::temporaries_below(dir.path()), std::vector<std::filesystem::path>{});
 }
 
 // A write told to keep read-only files fails on one, also behind a link, and leaves no
@@ -292,8 +317,10 @@ TEST_P(StagedWriteMadeFromAFile, LandsOnlyOverTheFileAsItWasRead) {
 TEST(ReadTextSnapshot, NothingThereIsNoSnapshotAndAFreshFileIsRecent) {
   test::TempDir dir;
   const utils::gate::Gate snapshots(utils::gate::Bounds{.root = dir.path()});
-  EXPECT_EQ(read_text_snapshot(snapshots, dir.path() / "missing", utils::gate::Origin::user), std::nullopt);
-  EXPECT_EQ(read_text_snapshot(snapshots, dir.path() / "missing/below", utils::gate::Origin::user), std::nullopt);
+  EXPECT_EQ(read_text_snapshot(snapshots, dir.path() / "missing", utils::gate::Origin::user),
+            std::nullopt);
+  EXPECT_EQ(read_text_snapshot(snapshots, dir.path() / "missing/below", utils::gate::Origin::user),
+            std::nullopt);
   const auto file = dir.write("fresh", "x");
   EXPECT_TRUE(read_text_snapshot(snapshots, file, utils::gate::Origin::user)->recent);
   const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
@@ -301,7 +328,9 @@ TEST(ReadTextSnapshot, NothingThereIsNoSnapshotAndAFreshFileIsRecent) {
   // The change of its time is itself a change.
   EXPECT_TRUE(read_text_snapshot(snapshots, file, utils::gate::Origin::user)->recent);
   dir.write("bad", "\xff");
-  EXPECT_EQ(test::error_chain_of([&] { read_text_snapshot(snapshots, dir.path() / "bad", utils::gate::Origin::user); }),
+  EXPECT_EQ(test::error_chain_of([&] {
+              read_text_snapshot(snapshots, dir.path() / "bad", utils::gate::Origin::user);
+            }),
             std::vector<std::string>{"stream did not contain valid UTF-8"});
 }
 
@@ -330,8 +359,8 @@ TEST(StagedWrites, TheJournalRecordsWhatLandsBeforeAnyOfItDoes) {
   EXPECT_EQ(test::read_file(replaced), "new");
   EXPECT_EQ(test::read_file(dir.path() / "b.md"), "through");
   // A journal that cannot be written lands nothing.
-  StagedWrites failing(gate, 
-      [](const std::vector<staged_writes::Landing>&) -> std::string { throw Error("full"); });
+  StagedWrites failing(
+      gate, [](const std::vector<staged_writes::Landing>&) -> std::string { throw Error("full"); });
   failing.write(replaced, "newer", {.hash = "h3"});
   EXPECT_EQ(test::error_chain_of([&] { failing.commit(); }), std::vector<std::string>{"full"});
   EXPECT_EQ(test::read_file(replaced), "new");

@@ -143,8 +143,10 @@ TEST_F(ProviderDefaults, UserSettingsMergeOverTheDefaultsAndTemplatesArePreWarme
             (FeatureSettings{.template_ = cached("command.hbs"),
                              .target = "mine/{{ command.name }}.md",
                              .variables = StringMap{{"style", "short"}, {"tone", "loud"}}}));
+  // The provider file's target is marked as one, which must stay in the workspace.
   EXPECT_EQ(alpha.skills, (FeatureSettings{.template_ = cached("skill.hbs"),
-                                           .target = ".alpha/skills/{{ skill.name }}"}));
+                                           .target = ".alpha/skills/{{ skill.name }}",
+                                           .target_from_provider = true}));
   EXPECT_EQ(alpha.instructions, std::nullopt);
   EXPECT_EQ(test::read_file(cached("provider.toml")), provider_toml);
   EXPECT_EQ(test::read_file(cached("command.hbs")), command_hbs);
@@ -188,7 +190,8 @@ TEST_F(ProviderDefaults, WithoutARegistryTheCachedCopyServes) {
     // The pre-warm downloads a template that is not cached yet, also offline.
     EXPECT_EQ(config.providers->at("alpha").skills,
               (FeatureSettings{.template_ = cached("skill.hbs"),
-                               .target = ".alpha/skills/{{ skill.name }}"}));
+                               .target = ".alpha/skills/{{ skill.name }}",
+                               .target_from_provider = true}));
   }
   EXPECT_EQ(hits(TOML_PATH), 0u);
 }
@@ -585,7 +588,8 @@ TEST(CachedProviderSettings, TheUsersSettingsOverTheCachedDefaultsAndTemplate) {
   // A template the pre-warm could not fetch stays the address.
   EXPECT_EQ(cached_provider_settings(config, "alpha", FeatureKind::mcp, cache_dir),
             (FeatureSettings{.template_ = "https://registry.example/mcp.hbs",
-                             .target = ".alpha/mcp.json"}));
+                             .target = ".alpha/mcp.json",
+                             .target_from_provider = true}));
   EXPECT_EQ(cached_provider_settings(config, "own", FeatureKind::mcp, {}),
             (FeatureSettings{.template_ = "/t.hbs", .target = "x.json"}));
   EXPECT_EQ(cached_provider_settings(config, "alpha", FeatureKind::command, {}),
@@ -596,7 +600,7 @@ TEST(CachedProviderSettings, TheUsersSettingsOverTheCachedDefaultsAndTemplate) {
             "[providers.alpha.mcp]\ntemplate = '/home/user/.ssh/id_ed25519'\n"
             "target = '.alpha/mcp.json'\n");
   EXPECT_EQ(cached_provider_settings(config, "alpha", FeatureKind::mcp, cache_dir),
-            (FeatureSettings{.target = ".alpha/mcp.json"}));
+            (FeatureSettings{.target = ".alpha/mcp.json", .target_from_provider = true}));
   dir.write("templates/alpha/provider.toml", "[");
   EXPECT_EQ(test::error_message_of([&] {
               cached_provider_settings(config, "alpha", FeatureKind::mcp, cache_dir);
