@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "utils/fs.hpp"
+#include "utils/gate.hpp"
 #include "utils/logs.hpp"
 #include "utils/path.hpp"
 
@@ -34,6 +35,12 @@ std::optional<std::string> read_cached(const std::filesystem::path& cache_dir,
     debug(fmt::format("template cache: failed to read {}: {}", path.string(), e.what()));
     return std::nullopt;
   }
+}
+
+void write_cached(const std::filesystem::path& cache_dir, std::string_view provider,
+                  std::string_view file, std::string_view text) {
+  const utils::gate::Gate gate(utils::gate::Bounds{.root = cache_dir});
+  gate.write(cache_path(cache_dir, provider, file), text, utils::gate::Origin::own);
 }
 
 }  // namespace fennowick::templates::cache

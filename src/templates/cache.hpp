@@ -31,6 +31,12 @@ std::optional<std::string> read_cached(const std::filesystem::path& cache_dir,
                                        std::string_view provider, std::string_view file,
                                        const DebugSink& debug);
 
+/// Writes `text` as the cached `file` of `provider`, making its folder, through a gate rooted
+/// at `cache_dir`: a link at the file is replaced, never written through, and nothing lands
+/// outside `cache_dir`. Throws the gate's refusal or the file-system error.
+void write_cached(const std::filesystem::path& cache_dir, std::string_view provider,
+                  std::string_view file, std::string_view text);
+
 /// The log target of the template cache's messages.
 inline constexpr std::string_view LOG_TARGET = "fennowick::templates::cache";
 

@@ -267,7 +267,7 @@ std::string fetch_provider_file(std::string_view provider, std::string_view file
     const std::string actual = utils::hash::sha256_hex(text);
     if (actual != *checksum) throw checksum_mismatch(file, provider, *checksum, actual);
   }
-  utils::fs::write_file(cache::cache_path(cache_dir, provider, file), text);
+  cache::write_cached(cache_dir, provider, file, text);
   return text;
 }
 

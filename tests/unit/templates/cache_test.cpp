@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "support/captured_log.hpp"
+#include "support/links.hpp"
 #include "support/temp_dir.hpp"
+#include "support/wine.hpp"
 #include "utils/logs.hpp"
 
 namespace fennowick::templates {
@@ -40,6 +42,24 @@ TEST(CacheRead, UnreadableFileIsNothingWithADebugMessage) {
   EXPECT_NE(out.find("] template cache: failed to read " + folder.string() + ": "),
             std::string::npos)
       << out;
+}
+
+// A link at a cached file, or at a provider's folder, is never written through.
+TEST(CacheWrite, ReplacesALinkAndNeverLeavesTheCache) {
+  FENNOWICK_SKIP_WITHOUT_LINKS();
+  test::TempDir dir;
+  const auto cache_dir = dir.mkdir("cache");
+  const auto outside = dir.write("outside/mcp.hbs", "theirs");
+  dir.mkdir("cache/acme");
+  test::make_link(outside, cache_dir / "acme/mcp.hbs");
+  test::make_link(outside.parent_path(), cache_dir / "beta");
+  cache::write_cached(cache_dir, "acme", "mcp.hbs", "fetched");
+  EXPECT_FALSE(std::filesystem::is_symlink(cache_dir / "acme/mcp.hbs"));
+  EXPECT_EQ(test::read_file(cache_dir / "acme/mcp.hbs"), "fetched");
+  EXPECT_ANY_THROW(cache::write_cached(cache_dir, "beta", "mcp.hbs", "fetched"));
+  EXPECT_EQ(test::read_file(outside), "theirs");
+  cache::write_cached(cache_dir, "new", "provider.toml", "made");
+  EXPECT_EQ(test::read_file(cache_dir / "new/provider.toml"), "made");
 }
 
 }  // namespace

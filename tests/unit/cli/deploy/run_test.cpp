@@ -232,6 +232,33 @@ TEST_F(DeployRun, AProviderFileCannotWriteOutsideTheWorkspaceOrCopyALocalFile) {
   }
 }
 
+// The bound check renders a provider file's target once, with a placeholder name; the gate
+// holds every item's own path to it: the one item whose target leaves the workspace is refused,
+// every other one lands, and the run fails after them.
+TEST_F(DeployRun, AProviderFileTargetThatLeavesTheWorkspaceForOneItemIsRefusedForIt) {
+  dir.mkdir("beside");
+  ServerChild child([&](const std::string& registry) {
+    const auto chain = test::error_chain_of([&] { deploy(registry, {}); });
+    ASSERT_EQ(chain.size(), 1U);
+    EXPECT_NE(chain[0].find("1 target(s) refused"), std::string::npos) << chain[0];
+    EXPECT_NE(chain[0].find("lies outside the workspace"), std::string::npos) << chain[0];
+    for (int i = 0; i < COMMANDS; ++i) {
+      if (i == 1) continue;
+      EXPECT_TRUE(fs::exists(root / "alpha" / fmt::format("c{}.md", i))) << i;
+    }
+    EXPECT_TRUE(fs::exists(root / ".fennowick" / "cache.toml"));
+  });
+  start_registry();
+  server->serve(std::string(TOML),
+                "[providers.alpha.commands]\ntemplate = '" + server->url(COMMAND_HBS) +
+                    "'\ntarget = '{{dir.workspace}}/{{#ifEq command.name \"c1\"}}../beside/"
+                    "{{/ifEq}}alpha/{{command.name}}.md'\n");
+  server->serve(std::string(REGISTRY),
+                R"({"providers": {"alpha": {"path": "v1/providers/alpha/provider.toml"}}})");
+  EXPECT_TRUE(child.run(*server));
+  EXPECT_TRUE(fs::is_empty(dir.path() / "beside"));
+}
+
 TEST_F(DeployRun, AWarmRunDownloadsNothingButTheRegistryDocument) {
   ServerChild cold([&](const std::string& registry) { deploy(registry, {}); });
   ServerChild warm([&](const std::string& registry) {
