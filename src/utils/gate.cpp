@@ -503,6 +503,12 @@ void Gate::symlink(const path& source, const path& link, Origin origin) const {
     throw_with_cause(fmt::format("unable to remove existing target {}", link.string()),
                      os_error(std::make_error_code(std::errc::is_a_directory)));
   }
+  // A file its owner may not write stays as the user made it, as a written target does.
+  if (place.entry.kind == platform::EntryKind::file &&
+      (place.entry.permissions & stdfs::perms::owner_write) == stdfs::perms::none) {
+    throw_with_cause(fmt::format("unable to remove existing target {}", link.string()),
+                     os_error(std::make_error_code(std::errc::permission_denied)));
+  }
   const auto failed = [&](const std::error_code& cause) {
     throw_with_cause(fmt::format("unable to symlink {} -> {}", source.string(), link.string()),
                      os_error(cause));

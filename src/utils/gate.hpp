@@ -160,7 +160,8 @@ class Gate {
   void make_folders(const path& target, Origin origin) const;
 
   /// Makes `link` a link holding `source` as written, replacing what is at `link` in one step
-  /// (a folder never: "Is a directory"). Throws as `resolve`, or the error.
+  /// (a folder never: "Is a directory"; a file its owner may not write never: "Permission
+  /// denied"). Throws as `resolve`, or the error.
   void symlink(const path& source, const path& link, Origin origin) const;
 
  private:

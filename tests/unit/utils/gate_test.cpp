@@ -179,6 +179,11 @@ TEST_P(GateTest, RemovesAndLinksTheEntryItself) {
   gate.symlink("elsewhere", layout.ws / "skills/b/SKILL.md", Origin::outside);
   EXPECT_EQ(test::link_target(layout.ws / "skills/b/SKILL.md"), "elsewhere");
   EXPECT_THROW(gate.symlink("x", layout.ws / "skills", Origin::outside), Error);
+  // A file its owner keeps from being changed is not replaced by the link either.
+  const path kept = layout.dir.write("ws/skills/c/SKILL.md", "mine\n");
+  stdfs::permissions(kept, stdfs::perms::owner_read);
+  EXPECT_THROW(gate.symlink("x", kept, Origin::outside), Error);
+  EXPECT_FALSE(stdfs::is_symlink(kept));
   EXPECT_EQ(read_file(layout.outside / "victim.md"), "victim\n");
   EXPECT_EQ(read_file(layout.ws / ".fennowick/commands/hi.md"), "source\n");
 }
