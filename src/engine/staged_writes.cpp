@@ -9,8 +9,8 @@
 
 #include <fmt/format.h>
 
-#include "platform/platform.hpp"
 #include "platform/dir_handle.hpp"
+#include "platform/platform.hpp"
 #include "utils/fs_staging.hpp"
 #include "utils/hash.hpp"
 #include "utils/parallel.hpp"
@@ -163,13 +163,8 @@ std::optional<Snapshot> read_text_snapshot(const utils::gate::Gate& gate, const 
   // Taken before the read: whatever changes the file after it gets a later time than this.
   const std::int64_t before = now_in_nanoseconds();
   Snapshot snapshot;
-  std::optional<std::string> bytes;
-  try {
-    bytes = gate.read(p, origin, utils::gate::AtLink::follow, &snapshot.stamp);
-  } catch (const std::system_error& error) {
-    if (error.code() == std::errc::not_a_directory) return std::nullopt;
-    throw;
-  }
+  std::optional<std::string> bytes =
+      gate.read(p, origin, utils::gate::AtLink::follow, &snapshot.stamp);
   if (!bytes) return std::nullopt;
   snapshot.bytes = std::move(*bytes);
   if (!utils::text::is_valid_utf8(snapshot.bytes))
@@ -187,10 +182,10 @@ StagedWrites::~StagedWrites() {
 }
 
 void StagedWrites::write(const path& p, std::string_view bytes, const StagedWrite& how) {
-  const utils::gate::Place place = gate_.resolve_file(
-      p, how.origin,
-      how.parents == utils::fs::CreateParents::yes ? utils::gate::MakeFolders::yes
-                                                   : utils::gate::MakeFolders::no);
+  const utils::gate::Place place = gate_.resolve_file(p, how.origin,
+                                                      how.parents == utils::fs::CreateParents::yes
+                                                          ? utils::gate::MakeFolders::yes
+                                                          : utils::gate::MakeFolders::no);
   const bool there = place.entry.kind != platform::EntryKind::missing;
   if (how.read_only == ReadOnly::keep && place.entry.kind == platform::EntryKind::file &&
       (place.entry.permissions & std::filesystem::perms::owner_write) ==
@@ -256,8 +251,8 @@ void StagedWrites::remove_leftovers(const Folder& folder, const std::string& nam
   // Listed before any write of these lands there, so that none of ours is among them.
   std::call_once(leftovers->listed, [&] {
     std::error_code ec;
-    for (std::filesystem::directory_iterator entries(folder.real, ec), end;
-         !ec && entries != end; entries.increment(ec)) {
+    for (std::filesystem::directory_iterator entries(folder.real, ec), end; !ec && entries != end;
+         entries.increment(ec)) {
       const std::string entry = utils::path::utf8(entries->path().filename());
       if (const auto owner = utils::fs::temporary_for(entry))
         leftovers->by_file[std::string(*owner)].push_back(entry);

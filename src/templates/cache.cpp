@@ -39,6 +39,11 @@ std::optional<std::string> read_cached(const std::filesystem::path& cache_dir,
 
 void write_cached(const std::filesystem::path& cache_dir, std::string_view provider,
                   std::string_view file, std::string_view text) {
+  // The cache itself is the user's folder, made as any folder of theirs; what is below it is
+  // the program's own.
+  std::error_code ec;
+  std::filesystem::create_directories(cache_dir, ec);
+  if (ec) throw utils::fs::system_error(ec);
   const utils::gate::Gate gate(utils::gate::Bounds{.root = cache_dir});
   gate.write(cache_path(cache_dir, provider, file), text, utils::gate::Origin::own);
 }

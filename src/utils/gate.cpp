@@ -296,8 +296,9 @@ std::shared_ptr<const Folder> Gate::walk(const Anchor& anchor,
       fail(ec);
     platform::EntryInfo info;
     if (const auto error = platform::stat_at(here.handle, part, info)) fail(error);
+    // A file on the way: there is no such folder.
     if (info.kind != platform::EntryKind::link)
-      fail(std::make_error_code(std::errc::not_a_directory));
+      throw MissingFolder(std::make_error_code(std::errc::not_a_directory).message());
     if (++hops > MAX_LINK_HOPS)
       fail(std::make_error_code(std::errc::too_many_symbolic_link_levels));
     std::string text;
@@ -374,7 +375,10 @@ void Gate::add_sources_below(const path& tree, const path& dir, const platform::
 }
 
 Place Gate::resolve(const path& target, Origin origin, Follow follow, MakeFolders make) const {
-  Anchor anchor = anchor_of(target, origin);
+  return resolve_from(anchor_of(target, origin), target, follow, make);
+}
+
+Place Gate::resolve_from(Anchor anchor, const path& target, Follow follow, MakeFolders make) const {
   std::vector<std::string> parts = std::move(anchor.parts);
   Place place;
   for (int hops = 0;; ++hops) {
@@ -409,18 +413,21 @@ void Gate::refuse_sources(const path& target, const Place& place) const {
   if (source_ids().contains(place.entry.id)) throw on_source(target, place.real());
 }
 
+void Gate::refuse_link(const path& target, const Folder& folder, const std::string& name) const {
+  std::string text;
+  platform::read_link_at(folder.handle, name, text);
+  throw refusal(
+      target,
+      fmt::format("it is a link to {}, and this file is never written through a link", text));
+}
+
 Place Gate::resolve_file(const path& target, Origin origin, MakeFolders make, AtLink at) const {
   // The program's own records are replaced where a link stands, never followed.
   if (origin == Origin::own) at = AtLink::replace;
   Place place = resolve(target, origin, at == AtLink::follow ? Follow::yes : Follow::no, make);
   const platform::EntryKind kind = place.entry.kind;
-  if (kind == platform::EntryKind::link && at == AtLink::refuse) {
-    std::string text;
-    platform::read_link_at(place.folder->handle, place.name, text);
-    throw refusal(target, fmt::format("it is a link to {}, and this file is never written "
-                                      "through a link",
-                                      text));
-  }
+  if (kind == platform::EntryKind::link && at == AtLink::refuse)
+    refuse_link(target, *place.folder, place.name);
   if (kind == platform::EntryKind::link) return place;
   if (kind == platform::EntryKind::directory) fail(std::make_error_code(std::errc::is_a_directory));
   if (kind != platform::EntryKind::file && kind != platform::EntryKind::missing)
@@ -430,18 +437,31 @@ Place Gate::resolve_file(const path& target, Origin origin, MakeFolders make, At
 
 std::optional<std::string> Gate::read(const path& target, Origin origin, AtLink at,
                                       platform::FileStamp* stamp) const {
-  Place place;
+  // Reading changes nothing: no source is at stake, and the entry is read at once, its kind
+  // told by the read itself, so that the usual file costs no look of its own.
+  Anchor anchor = anchor_of(target, origin);
+  anchor.guards_sources = false;
+  std::string bytes;
   try {
-    place = resolve_file(target, origin, MakeFolders::no, at);
+    std::vector<std::string> parts = anchor.parts;
+    const std::string name = parts.back();
+    parts.pop_back();
+    const std::shared_ptr<const Folder> in = folder(anchor, parts, target, MakeFolders::no);
+    std::error_code ec = platform::read_file_at(in->handle, name, bytes, stamp);
+    if (ec == std::errc::too_many_symbolic_link_levels) {
+      if (at == AtLink::replace) return std::nullopt;
+      if (at == AtLink::refuse) refuse_link(target, *in, name);
+      const Place place = resolve_from(std::move(anchor), target, Follow::yes, MakeFolders::no);
+      if (place.entry.kind == platform::EntryKind::missing) return std::nullopt;
+      ec = platform::read_file_at(place.folder->handle, place.name, bytes, stamp);
+    }
+    if (ec == std::errc::no_such_file_or_directory) return std::nullopt;
+    if (ec == platform::not_regular_file_error())
+      throw refusal(target, fmt::format("{} is not a regular file", target.string()));
+    if (ec) fail(ec);
   } catch (const MissingFolder&) {
     return std::nullopt;
   }
-  const platform::EntryKind kind = place.entry.kind;
-  if (kind == platform::EntryKind::missing || kind == platform::EntryKind::link)
-    return std::nullopt;
-  std::string bytes;
-  if (const auto ec = platform::read_file_at(place.folder->handle, place.name, bytes, stamp))
-    fail(ec);
   return bytes;
 }
 

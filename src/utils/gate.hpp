@@ -171,6 +171,11 @@ class Gate {
   /// The folder the text `relative` names beneath `anchor`, resolved and kept.
   std::shared_ptr<const Folder> folder(const Anchor& anchor, const std::vector<std::string>& parts,
                                        const path& target, MakeFolders make) const;
+  /// `resolve` beneath `anchor`.
+  Place resolve_from(Anchor anchor, const path& target, Follow follow, MakeFolders make) const;
+  /// Throws the refusal of the link `name` in `folder` at a file never written through one.
+  [[noreturn]] void refuse_link(const path& target, const Folder& folder,
+                                const std::string& name) const;
   /// The walk one component at a time behind `folder`.
   std::shared_ptr<const Folder> walk(const Anchor& anchor, const std::vector<std::string>& parts,
                                      const path& target, MakeFolders make) const;
