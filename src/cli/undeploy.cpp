@@ -230,16 +230,17 @@ bool leads_to_source(const fs::path& target, const engine::sources::Sources& sou
   return source.has_value();
 }
 
-std::unique_ptr<deploy::Rerenderer> workspace_rerenderer(const fs::path& application_dir,
+std::unique_ptr<deploy::Rerenderer> workspace_rerenderer(const utils::path::Workspace& workspace,
                                                          const engine::sources::Sources& sources) {
-  return std::make_unique<deploy::Rerenderer>(application_dir, user_template_cache(), sources);
+  return std::make_unique<deploy::Rerenderer>(workspace, user_template_cache(), sources);
 }
 
 void run_undeploy(UndeployOptions options) {
   workspace_arg::set_workspace(options.dir);
   const auto root = with_context("unable to get workspace directory",
                                  [] { return utils::path::workspace_dir(); });
-  const fs::path app = root / utils::path::APPLICATION_DIR_NAME;
+  const utils::path::Workspace workspace{root, root / utils::path::APPLICATION_DIR_NAME};
+  const fs::path& app = workspace.application_dir;
   // A dry run only reads.
   const platform::FileLock lock =
       options.dry_run ? platform::FileLock{} : workspace_lock::lock_workspace(app);
@@ -260,7 +261,7 @@ void run_undeploy(UndeployOptions options) {
     std::cout << std::flush;
     return;
   }
-  const auto rerenderer = workspace_rerenderer(app, sources);
+  const auto rerenderer = workspace_rerenderer(workspace, sources);
   const RemovalRules rules{root, options.force, interactive,
                            [&](const Record& record) {
                              return rerenderer->render(record.provider, record.feature, record.item,

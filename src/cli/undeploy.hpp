@@ -18,6 +18,7 @@
 #include "cli/ui/deploy.hpp"
 #include "core/config/cache.hpp"
 #include "engine/sources.hpp"
+#include "utils/path.hpp"
 
 namespace fennowick::cli::undeploy {
 
@@ -82,9 +83,9 @@ Verdict judge_record(const core::config::cache::Record& record, const std::strin
 /// change it" when it would. Throws the file-system error under "failed to resolve {target}".
 bool leads_to_source(const std::filesystem::path& target, const engine::sources::Sources& sources);
 
-/// The renderer of the workspace of `application_dir`, with the user's template cache.
-std::unique_ptr<deploy::Rerenderer> workspace_rerenderer(
-    const std::filesystem::path& application_dir, const engine::sources::Sources& sources);
+/// The renderer of `workspace`, with the user's template cache.
+std::unique_ptr<deploy::Rerenderer> workspace_rerenderer(const utils::path::Workspace& workspace,
+                                                         const engine::sources::Sources& sources);
 
 /// The renderings `judge_record` may need for the item's records, made now from the sources
 /// as they are; keyed by provider. Never fails.

@@ -143,10 +143,8 @@ std::size_t entry_count(const std::vector<fs::path>& deployed, const fs::path& r
 }
 
 void update_gitignore(const DeployOptions& options, const DeployReport& report, SharedCache& cache,
-                      bool interactive) {
+                      bool interactive, const fs::path& root) {
   if (options.no_gitignore) return;
-  const fs::path root = with_context("unable to get workspace directory",
-                                     [] { return utils::path::workspace_dir(); });
   // Without --gitignore only an interactive run that wrote something may ask.
   const bool may_ask = report.written > 0 && interactive;
   if (!options.gitignore && !may_ask) return;
@@ -168,16 +166,9 @@ void update_gitignore(const DeployOptions& options, const DeployReport& report, 
   }
 }
 
-// The workspace is locked for a run that writes; a dry run only reads it. Without an
-// application directory there is nothing to lock: loading the configuration fails.
-platform::FileLock lock_for(const DeployOptions& options) {
+// The workspace is locked for a run that writes; a dry run only reads it.
+platform::FileLock lock_for(const DeployOptions& options, const fs::path& app) {
   if (options.dry_run) return {};
-  std::filesystem::path app;
-  try {
-    app = utils::path::application_dir();
-  } catch (const std::exception&) {
-    return {};
-  }
   return workspace_lock::lock_workspace(app);
 }
 
@@ -201,13 +192,15 @@ void run_deploy(DeployOptions options, const remote::FetchPolicy& policy) {
   const bool interactive = utils::term::is_interactive();
   check_env_files(options.env);
   workspace_arg::set_workspace(options.dir);
-  const platform::FileLock lock = lock_for(options);
-  const auto& templater = with_context("unable to initialise templater",
-                                       [] { return &templates::variables::init_templater(); });
-  // The templater found the workspace; the rest of the run works on the same one.
-  const utils::path::Workspace workspace = utils::path::current_workspace();
+  // Found for the templater, the first step that needs it; the whole run works on this one.
+  const utils::path::Workspace workspace = with_context(
+      "unable to initialise templater", [] { return utils::path::current_workspace(); });
+  const platform::FileLock lock = lock_for(options, workspace.application_dir);
+  const auto& templater = with_context("unable to initialise templater", [&] {
+    return &templates::variables::init_templater(workspace);
+  });
   AppConfig config = with_context("unable to load application config", [&] {
-    return core::config::load_app_config(*templater, workspace.application_dir);
+    return core::config::load_app_config(*templater, workspace);
   });
   const fs::path cache_dir = template_cache_dir();
   std::optional<remote::Registry> registry;
@@ -256,7 +249,7 @@ void run_deploy(DeployOptions options, const remote::FetchPolicy& policy) {
   with_context("unable to flush deployed files to disk", [&] { staged.flush(); });
   with_context("unable to save cache", [&] { staged.commit(); });
   core::config::cache::remove_journal_or_report(app);
-  update_gitignore(options, report, *cache, interactive);
+  update_gitignore(options, report, *cache, interactive, workspace.root);
   ui::deploy::print_deploy_summary(
       report, interactive ? ui::deploy::Interactive::yes : ui::deploy::Interactive::no);
 }

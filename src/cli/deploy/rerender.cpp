@@ -113,9 +113,9 @@ Rendering render_kind(const DeployContext& ctx, LoadedItems& items, FeatureKind 
 
 }  // namespace
 
-Rerenderer::Rerenderer(fs::path application_dir, fs::path template_cache,
+Rerenderer::Rerenderer(utils::path::Workspace workspace, fs::path template_cache,
                        const engine::sources::Sources& sources)
-    : application_dir_(std::move(application_dir)),
+    : workspace_(std::move(workspace)),
       template_cache_(std::move(template_cache)),
       sources_(sources) {}
 
@@ -124,9 +124,9 @@ Rerenderer::~Rerenderer() = default;
 // A configuration that does not load leaves every rendering with its reason.
 void Rerenderer::load() {
   try {
-    const auto& templater = templates::variables::init_templater();
+    const auto& templater = templates::variables::init_templater(workspace_);
     state_ = std::make_unique<State>(
-        templater, core::config::load_app_config(templater, application_dir_), sources_);
+        templater, core::config::load_app_config(templater, workspace_), sources_);
     state_->ctx.emplace(DeployContext{.variables = variables_json(state_->config),
                                       .config = state_->config,
                                       .templater = state_->templater,
@@ -134,7 +134,7 @@ void Rerenderer::load() {
                                       .force = false,
                                       .no_cache = true,
                                       .dry_run = true,
-                                      .application_dir = application_dir_,
+                                      .application_dir = workspace_.application_dir,
                                       .templates = state_->templates,
                                       .policy = templates::remote::registry_policy(),
                                       .staged = state_->staged,

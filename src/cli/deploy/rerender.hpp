@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "engine/sources.hpp"
+#include "utils/path.hpp"
 
 namespace fennowick::cli::deploy {
 
@@ -23,9 +24,9 @@ struct Rendering {
 /// Renders recorded items as a deploy renders them now; loads the configuration on first use.
 class Rerenderer {
  public:
-  /// Renders from the application directory `application_dir` and the template cache
-  /// `template_cache` (empty: none); `sources` are the run's sources, which must outlive it.
-  Rerenderer(std::filesystem::path application_dir, std::filesystem::path template_cache,
+  /// Renders from `workspace` and the template cache `template_cache` (empty: none);
+  /// `sources` are the run's sources, which must outlive it.
+  Rerenderer(utils::path::Workspace workspace, std::filesystem::path template_cache,
              const engine::sources::Sources& sources);
   ~Rerenderer();
   Rerenderer(const Rerenderer&) = delete;
@@ -41,7 +42,7 @@ class Rerenderer {
  private:
   struct State;
   void load();
-  std::filesystem::path application_dir_;
+  utils::path::Workspace workspace_;
   std::filesystem::path template_cache_;
   const engine::sources::Sources& sources_;
   std::unique_ptr<State> state_;
