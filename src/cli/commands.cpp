@@ -58,20 +58,24 @@ const ItemActions& actions() {
 
 }  // namespace
 
-void add_command(AddCommandOptions options) {
-  add_item(actions(), NewItem{.name = options.name,
-                              .values = {options.description, options.category, options.tags},
-                              .force = options.force,
-                              .deploy = auto_deploy(options.deploy, options.no_deploy)});
+void add_command(AddCommandOptions options, const utils::path::Workspace& workspace) {
+  add_item(actions(),
+           NewItem{.name = options.name,
+                   .values = {options.description, options.category, options.tags},
+                   .force = options.force,
+                   .deploy = auto_deploy(options.deploy, options.no_deploy)},
+           workspace);
 }
 
-void remove_command(RmCommandOptions options) {
-  remove_item(actions(), RemoveItem{.name = options.name,
-                                    .force = options.force,
-                                    .deploy = auto_deploy(options.deploy, options.no_deploy)});
+void remove_command(RmCommandOptions options, const utils::path::Workspace& workspace) {
+  remove_item(actions(),
+              RemoveItem{.name = options.name,
+                         .force = options.force,
+                         .deploy = auto_deploy(options.deploy, options.no_deploy)},
+              workspace);
 }
 
-void list_commands(SubLsOptions options) {
+void list_commands(SubLsOptions options, const utils::path::Workspace& workspace) {
   list_items(options,
              Listing{.source_dir = utils::path::commands_dir,
                      .load =
@@ -81,7 +85,8 @@ void list_commands(SubLsOptions options) {
                      .load_context = "failed to load commands",
                      .noun = "command",
                      .none_found = "No commands found.",
-                     .filter = options.command});
+                     .filter = options.command},
+             workspace);
 }
 
 }  // namespace fennowick::cli::commands

@@ -62,14 +62,12 @@ void print_file_text(const path& file, ConfigFile which) {
 
 }  // namespace
 
-AppConfig load_effective_config() {
+AppConfig load_effective_config(const utils::path::Workspace& workspace) {
   const auto& templater = with_context("unable to initialise templater", [&]() -> decltype(auto) {
-    return templates::variables::init_templater();
+    return templates::variables::init_templater(workspace);
   });
-  return with_context("unable to load application config", [&] {
-    return core::config::load_app_config(templater,
-                                         utils::path::current_workspace().application_dir);
-  });
+  return with_context("unable to load application config",
+                      [&] { return core::config::load_app_config(templater, workspace); });
 }
 
 std::optional<std::string> read_config_file(const path& file, ConfigFile which) {
@@ -157,12 +155,12 @@ std::string app_config_json(const AppConfig& config) {
   });
 }
 
-void print_app_config_json() {
-  utils::logs::print_out(app_config_json(load_effective_config()) + "\n");
+void print_app_config_json(const utils::path::Workspace& workspace) {
+  utils::logs::print_out(app_config_json(load_effective_config(workspace)) + "\n");
 }
 
-void print_app_config_text() {
-  utils::logs::print_out(app_config_text(load_effective_config()));
+void print_app_config_text(const utils::path::Workspace& workspace) {
+  utils::logs::print_out(app_config_text(load_effective_config(workspace)));
 }
 
 void print_global_config_json(const path& file) {

@@ -9,6 +9,7 @@
 #include "cli/registry_source.hpp"
 #include "core/config/documents.hpp"
 #include "core/config/json_writer.hpp"
+#include "utils/path.hpp"
 
 namespace fennowick::cli::config {
 
@@ -17,10 +18,10 @@ using std::filesystem::path;
 /// Which stored configuration file a view reads.
 enum class ConfigFile { global, local };
 
-/// The effective configuration: builds the templater and loads, checks and
-/// merges both files. Throws "unable to initialise templater" or "unable to
-/// load application config" over the cause.
-core::config::AppConfig load_effective_config();
+/// The effective configuration of `workspace`: builds the templater and loads, checks and
+/// merges both files. Throws "unable to initialise templater" or "unable to load application
+/// config" over the cause.
+core::config::AppConfig load_effective_config(const utils::path::Workspace& workspace);
 
 /// The stored text of `file` (never rendered); absent when a local file is
 /// missing. Throws "Global config not found at {p}" for a missing global
@@ -34,10 +35,10 @@ bool is_missing(const path& file);
 /// The line "No local config found at {p}" for a missing local file.
 std::string missing_local_message(const path& file);
 
-/// Prints the effective configuration as JSON.
-void print_app_config_json();
-/// Prints the effective configuration as text.
-void print_app_config_text();
+/// Prints the effective configuration of `workspace` as JSON.
+void print_app_config_json(const utils::path::Workspace& workspace);
+/// Prints the effective configuration of `workspace` as text.
+void print_app_config_text(const utils::path::Workspace& workspace);
 /// The lines of one provider feature in the plain view: nothing for absent
 /// settings, else "    {feature}:" and its set template, target, disabled.
 std::string print_feature_settings_text(

@@ -20,12 +20,6 @@
 namespace fennowick::cli {
 namespace {
 
-std::filesystem::path application_dir() {
-  return with_context(
-      "No .fennowick directory found. Run `fennowick init` to initialise a workspace.",
-      [] { return utils::path::application_dir(); });
-}
-
 // A yes/no question whose initial answer is no; a failed or interrupted prompt counts as no.
 bool confirmed(std::string_view question) {
   try {
@@ -48,12 +42,12 @@ void remove_from_disk(const ItemActions& actions, const std::filesystem::path& i
 
 // The item's deployed copies go too, judged as undeploy judges them (`renderings`: what the
 // deploy rendered for them, made while the source was there); nothing here fails the action.
-void clean_up_deployed_copies(const ItemActions& actions, const RemoveItem& item,
-                              const std::filesystem::path& app,
-                              core::config::cache::DeployCache& cache,
-                              const std::map<std::string, deploy::Rendering>& renderings,
-                              const std::map<std::string, std::optional<utils::gate::Origin>>& origins,
-                              const utils::gate::Gate& gate) {
+void clean_up_deployed_copies(
+    const ItemActions& actions, const RemoveItem& item, const utils::path::Workspace& workspace,
+    core::config::cache::DeployCache& cache,
+    const std::map<std::string, deploy::Rendering>& renderings,
+    const std::map<std::string, std::optional<utils::gate::Origin>>& origins,
+    const utils::gate::Gate& gate) {
   const undeploy::RemovalRules rules{
       .force = false,
       .interactive = utils::term::is_interactive() && !item.force ? ui::deploy::Interactive::yes
@@ -72,7 +66,7 @@ void clean_up_deployed_copies(const ItemActions& actions, const RemoveItem& item
       .gate = gate};
   undeploy::remove_deployed_item(actions.kind, item.name, cache, rules);
   try {
-    core::config::cache::save_cache(cache, app);
+    core::config::cache::save_cache(cache, workspace.application_dir);
   } catch (const std::exception& e) {
     utils::logs::warning(actions.log_target,
                          fmt::format("Failed to save cache after cleanup: {}", e.what()));
@@ -128,9 +122,10 @@ void require_plain_name(std::string_view kind, std::string_view name) {
       kind, utils::text::visible(name)));
 }
 
-void add_item(const ItemActions& actions, const NewItem& item) {
+void add_item(const ItemActions& actions, const NewItem& item,
+              const utils::path::Workspace& workspace) {
   require_plain_name(actions.kind, item.name);
-  const auto file = actions.new_file(application_dir(), item.name);
+  const auto file = actions.new_file(workspace.application_dir, item.name);
   if (utils::fs::exists(file) && !item.force) {
     throw Error(fmt::format("{} '{}' already exists at {}. Use --force to overwrite.",
                             actions.title, item.name, file.string()));
@@ -150,9 +145,10 @@ void add_item(const ItemActions& actions, const NewItem& item) {
   if (all_prompted) prompt::outro("");
 }
 
-void remove_item(const ItemActions& actions, const RemoveItem& item) {
+void remove_item(const ItemActions& actions, const RemoveItem& item,
+                 const utils::path::Workspace& workspace) {
   require_plain_name(actions.kind, item.name);
-  const auto app = application_dir();
+  const auto& app = workspace.application_dir;
   const auto path = actions.item_path(app, item.name);
   if (!utils::fs::exists(path)) {
     throw Error(fmt::format("{} '{}' not found at {}.", actions.title, item.name, path.string()));
@@ -166,18 +162,18 @@ void remove_item(const ItemActions& actions, const RemoveItem& item) {
     // Released before the deploy that follows, which takes it again.
     const platform::FileLock lock = workspace_lock::lock_workspace(app);
     auto cache = core::config::cache::load_cache(app);
-    const utils::gate::Gate gate(undeploy::workspace_bounds(app.parent_path()));
+    const utils::gate::Gate gate(undeploy::workspace_bounds(workspace.root));
     // Taken while the item is there: what its links lead to stays a source after it goes.
     gate.survey_sources();
     const engine::sources::Sources sources(app);
     // What the deploy merged in, and where it put the item, can only be rendered while the
     // source is there.
-    const auto rerenderer = undeploy::workspace_rerenderer(app, gate, sources);
+    const auto rerenderer = undeploy::workspace_rerenderer(workspace, gate, sources);
     const auto renderings = undeploy::item_renderings(cache, actions.kind, item.name, *rerenderer);
     const auto origins = undeploy::item_origins(cache, actions.kind, item.name, *rerenderer);
     remove_from_disk(actions, path);
     utils::logs::success(actions.log_target, fmt::format("Removed {}", path.string()));
-    clean_up_deployed_copies(actions, item, app, cache, renderings, origins, gate);
+    clean_up_deployed_copies(actions, item, workspace, cache, renderings, origins, gate);
   }
   deploy_after_change(item.deploy);
   prompt::outro("");

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "utils/path.hpp"
+
 namespace fennowick::cli {
 
 /// What follows a change to a skill or command: ask (interactive runs), deploy, or nothing.
@@ -79,14 +81,16 @@ struct RemoveItem {
   AutoDeploy deploy = AutoDeploy::ask;
 };
 
-/// Writes the scaffold of a new item, then deploys as asked. Throws on a bad name, without a
-/// workspace, when the item exists (without `force`), or when prompting, writing or the
+/// Writes the scaffold of a new item in `workspace`, then deploys as asked. Throws on a bad
+/// name, when the item exists (without `force`), or when prompting, writing or the
 /// deploy fails.
-void add_item(const ItemActions& actions, const NewItem& item);
+void add_item(const ItemActions& actions, const NewItem& item,
+              const utils::path::Workspace& workspace);
 
-/// Removes the item and its deployed copies after a confirmation in interactive runs (unless
-/// `force`), then deploys as asked. Throws on a bad name, without a workspace, when the item
-/// is missing or cannot be removed, or when the deploy fails.
-void remove_item(const ItemActions& actions, const RemoveItem& item);
+/// Removes the item of `workspace` and its deployed copies after a confirmation in interactive
+/// runs (unless `force`), then deploys as asked. Throws on a bad name, when the item is missing or
+/// cannot be removed, or when the deploy fails.
+void remove_item(const ItemActions& actions, const RemoveItem& item,
+                 const utils::path::Workspace& workspace);
 
 }  // namespace fennowick::cli

@@ -20,10 +20,7 @@ using ui::ls::ShowContent;
 
 constexpr std::string_view LOG_TARGET = "fennowick::cli::listing";
 
-std::vector<ListItem> load_items(const Listing& listing) {
-  const std::filesystem::path app =
-      with_context("No .fennowick directory found. Run `fennowick init` to initialise a workspace.",
-                   [] { return utils::path::application_dir(); });
+std::vector<ListItem> load_items(const Listing& listing, const std::filesystem::path& app) {
   std::filesystem::path dir;
   try {
     dir = listing.source_dir(app);
@@ -84,8 +81,9 @@ std::vector<ui::ls::Json> items_to_json(const std::vector<ListItem>& items, Show
   return values;
 }
 
-void list_items(const SubLsOptions& options, const Listing& listing) {
-  const auto items = selected(load_items(listing), listing.filter);
+void list_items(const SubLsOptions& options, const Listing& listing,
+                const utils::path::Workspace& workspace) {
+  const auto items = selected(load_items(listing, workspace.application_dir), listing.filter);
   const ShowContent content = options.content ? ShowContent::yes : ShowContent::no;
   if (options.json) return print_json(items, content);
   if (items.empty()) return print_none_found(listing);

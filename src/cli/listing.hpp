@@ -11,6 +11,7 @@
 
 #include "cli/options.hpp"
 #include "cli/ui/ls.hpp"
+#include "utils/path.hpp"
 
 namespace fennowick::cli {
 
@@ -49,9 +50,10 @@ struct Listing {
   std::optional<std::string> filter;
 };
 
-/// Lists the workspace's items of one kind as `options` ask: rows, rows with content, or a
-/// JSON array on standard output, then the closing count. Throws when there is no workspace
-/// or the loader fails; a missing source directory lists nothing.
-void list_items(const SubLsOptions& options, const Listing& listing);
+/// Lists the items of one kind of `workspace` as `options` ask: rows, rows with content, or a
+/// JSON array on standard output, then the closing count. Throws when the loader fails; a
+/// missing source directory lists nothing.
+void list_items(const SubLsOptions& options, const Listing& listing,
+                const utils::path::Workspace& workspace);
 
 }  // namespace fennowick::cli

@@ -31,12 +31,19 @@ void in_command(std::string_view name, Handler&& handler) {
 
 void resolve_workspace_arg(const WorkspaceDirArgs& args);
 
+// The workspace a command works on, read once here and passed down.
+utils::path::Workspace read_workspace() {
+  return with_context(
+      "No .fennowick directory found. Run `fennowick init` to initialise a workspace.",
+      [] { return utils::path::current_workspace(); });
+}
+
 // The actions of `skills` and `commands` work in the workspace their `--cwd` names.
 template <class Options, class Action>
 void in_workspace_command(std::string_view name, const Options& options, Action&& action) {
   in_command(name, [&] {
     resolve_workspace_arg(options.workspace);
-    action(options);
+    action(options, read_workspace());
   });
 }
 
@@ -140,18 +147,16 @@ void route_config(const ConfigOptions& options) {
         "Interactive editing requires a terminal. Run this command in a TTY or edit the config "
         "file manually.");
   }
-  const auto root =
-      with_context("No .fennowick directory found. Run `fennowick init` to initialise a workspace.",
-                   [] { return utils::path::workspace_dir(); });
-  const auto app_dir = root / utils::path::APPLICATION_DIR_NAME;
+  const utils::path::Workspace workspace = read_workspace();
+  const auto& app_dir = workspace.application_dir;
   switch (options.target) {
     case ConfigTarget::app:
       if (options.json) {
-        config::print_app_config_json();
+        config::print_app_config_json(workspace);
       } else if (utils::term::is_interactive()) {
-        ui::config::show_app_config();
+        ui::config::show_app_config(workspace);
       } else {
-        config::print_app_config_text();
+        config::print_app_config_text(workspace);
       }
       break;
     case ConfigTarget::global:

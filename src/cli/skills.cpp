@@ -49,30 +49,35 @@ const ItemActions& actions() {
 
 }  // namespace
 
-void add_skill(AddSkillOptions options) {
+void add_skill(AddSkillOptions options, const utils::path::Workspace& workspace) {
   add_item(actions(),
            NewItem{.name = options.name,
                    .values = {options.description, options.license, options.compatibility},
                    .force = options.force,
-                   .deploy = auto_deploy(options.deploy, options.no_deploy)});
+                   .deploy = auto_deploy(options.deploy, options.no_deploy)},
+           workspace);
 }
 
-void remove_skill(RmSkillOptions options) {
-  remove_item(actions(), RemoveItem{.name = options.name,
-                                    .force = options.force,
-                                    .deploy = auto_deploy(options.deploy, options.no_deploy)});
+void remove_skill(RmSkillOptions options, const utils::path::Workspace& workspace) {
+  remove_item(actions(),
+              RemoveItem{.name = options.name,
+                         .force = options.force,
+                         .deploy = auto_deploy(options.deploy, options.no_deploy)},
+              workspace);
 }
 
-void list_skills(SubLsOptions options) {
-  list_items(options, Listing{.source_dir = utils::path::skills_dir,
-                              .load =
-                                  [](const std::filesystem::path& dir) {
-                                    return to_list_items(core::features::skill::load_skills(dir));
-                                  },
-                              .load_context = "failed to load skills",
-                              .noun = "skill",
-                              .none_found = "No skills found.",
-                              .filter = options.skill});
+void list_skills(SubLsOptions options, const utils::path::Workspace& workspace) {
+  list_items(options,
+             Listing{.source_dir = utils::path::skills_dir,
+                     .load =
+                         [](const std::filesystem::path& dir) {
+                           return to_list_items(core::features::skill::load_skills(dir));
+                         },
+                     .load_context = "failed to load skills",
+                     .noun = "skill",
+                     .none_found = "No skills found.",
+                     .filter = options.skill},
+             workspace);
 }
 
 }  // namespace fennowick::cli::skills

@@ -148,8 +148,7 @@ void delete_recorded_file(const fs::path& target, const RemovalRules& rules,
                           utils::gate::Origin origin) {
   const auto context = [&] { return fmt::format("failed to delete {}", target.string()); };
   // Both layers name the same step, so the report shows the line twice.
-  with_context(context,
-               [&] { with_context(context, [&] { rules.gate.remove(target, origin); }); });
+  with_context(context, [&] { with_context(context, [&] { rules.gate.remove(target, origin); }); });
   // One level of tidying up: rmdir removes the parent only when it is now empty.
   if (!target.parent_path().empty()) {
     try {
@@ -171,7 +170,8 @@ void print_plan(const std::vector<Record>& records, const RemovalRules& rules) {
     const fs::path target = utils::path::from_utf8(record.entry.target);
     const auto origin = record_origin(record, rules);
     if (!origin || refused(target, *origin, rules)) continue;
-    if (const auto hash = current_hash(target)) plan.push_back({target, *hash != record.entry.hash});
+    if (const auto hash = current_hash(target))
+      plan.push_back({target, *hash != record.entry.hash});
   }
   ui::deploy::print_undeploy_plan(plan);
 }
@@ -206,9 +206,10 @@ std::optional<utils::gate::Origin> record_origin(const Record& record, const Rem
   const std::optional<utils::gate::Origin> origin =
       rules.origin_of ? rules.origin_of(record) : std::nullopt;
   if (origin == utils::gate::Origin::user) return origin;
-  warn(fmt::format("Keeping {}: it lies outside the workspace and the configuration does not "
-                   "deploy it there",
-                   target.string()));
+  warn(
+      fmt::format("Keeping {}: it lies outside the workspace and the configuration does not "
+                  "deploy it there",
+                  target.string()));
   return std::nullopt;
 }
 
@@ -252,7 +253,8 @@ Verdict judge_record(const Record& record, const std::string& hash, const Remova
   const fs::path target = utils::path::from_utf8(record.entry.target);
   const bool unchanged = hash == record.entry.hash;
   // A record can name any path; outside the workspace only the recorded content is ours.
-  if (!unchanged && !utils::path::lies_inside(target, rules.gate.root())) return keep_edited(target);
+  if (!unchanged && !utils::path::lies_inside(target, rules.gate.root()))
+    return keep_edited(target);
   if (needs_rendering(record.entry, unchanged)) {
     if (auto verdict = judge_merge(record, rules)) return *std::move(verdict);
   }
@@ -260,11 +262,10 @@ Verdict judge_record(const Record& record, const std::string& hash, const Remova
   return keep_edited(target);
 }
 
-std::unique_ptr<deploy::Rerenderer> workspace_rerenderer(const fs::path& application_dir,
+std::unique_ptr<deploy::Rerenderer> workspace_rerenderer(const utils::path::Workspace& workspace,
                                                          const utils::gate::Gate& gate,
                                                          const engine::sources::Sources& sources) {
-  return std::make_unique<deploy::Rerenderer>(application_dir, user_template_cache(), gate,
-                                              sources);
+  return std::make_unique<deploy::Rerenderer>(workspace, user_template_cache(), gate, sources);
 }
 
 utils::gate::Bounds workspace_bounds(const fs::path& root) {
@@ -276,7 +277,8 @@ void run_undeploy(UndeployOptions options) {
   workspace_arg::set_workspace(options.dir);
   const auto root = with_context("unable to get workspace directory",
                                  [] { return utils::path::workspace_dir(); });
-  const fs::path app = root / utils::path::APPLICATION_DIR_NAME;
+  const utils::path::Workspace workspace{root, root / utils::path::APPLICATION_DIR_NAME};
+  const fs::path& app = workspace.application_dir;
   // A dry run only reads.
   const platform::FileLock lock =
       options.dry_run ? platform::FileLock{} : workspace_lock::lock_workspace(app);
@@ -291,22 +293,21 @@ void run_undeploy(UndeployOptions options) {
     return;
   }
   const engine::sources::Sources sources(app);
-  const auto rerenderer = workspace_rerenderer(app, gate, sources);
-  const RemovalRules rules{.force = options.force,
-                           .interactive = interactive,
-                           .rendering =
-                               [&](const Record& record) {
-                                 return rerenderer->render(
-                                     record.provider, record.feature, record.item,
-                                     utils::path::from_utf8(record.entry.target));
-                               },
-                           .origin_of =
-                               [&](const Record& record) {
-                                 return rerenderer->target_origin(
-                                     record.provider, record.feature, record.item,
-                                     utils::path::from_utf8(record.entry.target));
-                               },
-                           .gate = gate};
+  const auto rerenderer = workspace_rerenderer(workspace, gate, sources);
+  const RemovalRules rules{
+      .force = options.force,
+      .interactive = interactive,
+      .rendering =
+          [&](const Record& record) {
+            return rerenderer->render(record.provider, record.feature, record.item,
+                                      utils::path::from_utf8(record.entry.target));
+          },
+      .origin_of =
+          [&](const Record& record) {
+            return rerenderer->target_origin(record.provider, record.feature, record.item,
+                                             utils::path::from_utf8(record.entry.target));
+          },
+      .gate = gate};
   if (options.dry_run) return print_plan(records, rules);
   if (interactive == Interactive::yes && !options.force &&
       !second_chosen(fmt::format("Remove {} deployed file(s)?", records.size()), "No", "Yes")) {
@@ -380,8 +381,9 @@ void remove_deployed_item(std::string_view kind, std::string_view name,
     try {
       const fs::path target = utils::path::from_utf8(match.target);
       const std::optional<utils::gate::Origin> origin = record_origin(record, rules);
-      const auto hash =
-          origin && !refused(target, *origin, rules) ? utils::hash::sha256_file(target) : std::nullopt;
+      const auto hash = origin && !refused(target, *origin, rules)
+                            ? utils::hash::sha256_file(target)
+                            : std::nullopt;
       if (hash) {
         const Verdict verdict = judge_record(record, *hash, rules);
         if (verdict.action == Verdict::Action::remove) rules.gate.remove(target, *origin);

@@ -19,6 +19,7 @@
 #include "core/config/cache.hpp"
 #include "engine/sources.hpp"
 #include "utils/gate.hpp"
+#include "utils/path.hpp"
 
 namespace fennowick::cli::undeploy {
 
@@ -102,10 +103,10 @@ struct Verdict {
 Verdict judge_record(const core::config::cache::Record& record, const std::string& hash,
                      const RemovalRules& rules);
 
-/// The renderer of the workspace of `application_dir`, with the user's template cache.
-std::unique_ptr<deploy::Rerenderer> workspace_rerenderer(
-    const std::filesystem::path& application_dir, const utils::gate::Gate& gate,
-    const engine::sources::Sources& sources);
+/// The renderer of `workspace`, with the user's template cache.
+std::unique_ptr<deploy::Rerenderer> workspace_rerenderer(const utils::path::Workspace& workspace,
+                                                         const utils::gate::Gate& gate,
+                                                         const engine::sources::Sources& sources);
 
 /// The renderings `judge_record` may need for the item's records, made now from the sources
 /// as they are; keyed by provider. Never fails.

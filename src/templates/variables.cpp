@@ -160,13 +160,12 @@ Json base_context(const std::filesystem::path& workspace, const std::filesystem:
   return context;
 }
 
-const Templater& init_templater() {
+const Templater& init_templater(const utils::path::Workspace& workspace) {
   if (const Templater* stored = TEMPLATER.get()) return *stored;
   // Built outside the cell's lock; a value stored meanwhile wins and this one is dropped.
   const auto* env_files = ENV_FILES.get();
-  TEMPLATER.set(
-      make_templater(utils::path::current_workspace(),
-                     env_files ? std::span<const path>(*env_files) : std::span<const path>()));
+  TEMPLATER.set(make_templater(
+      workspace, env_files ? std::span<const path>(*env_files) : std::span<const path>()));
   const Templater* stored = TEMPLATER.get();
   if (stored == nullptr) throw Error("templater unexpectedly not initialised");
   return *stored;

@@ -99,11 +99,10 @@ Json base_context(const std::filesystem::path& workspace, const std::filesystem:
 Templater make_templater(const utils::path::Workspace& workspace,
                          std::span<const std::filesystem::path> env_files);
 
-/// The process-wide templater, built on the first call from the workspace paths, the `.env`
-/// values and the configuration files; later calls return it without reading anything.
-/// Throws the workspace errors, the `.env` errors and the registration errors; a failed
-/// build stores nothing.
-const Templater& init_templater();
+/// The process-wide templater, built on the first call from the paths of `workspace`, the
+/// `.env` values and the configuration files; later calls return it without reading anything.
+/// Throws the `.env` errors and the registration errors; a failed build stores nothing.
+const Templater& init_templater(const utils::path::Workspace& workspace);
 
 /// {"var": value}, null standing in for an absent value. Never fails.
 Json var_context(std::optional<Json> value);

@@ -93,11 +93,7 @@ void WorkspaceRoot::set(const path& root) {
 }
 
 void WorkspaceRoot::set_from_arg(const std::optional<path>& arg) {
-  if (!arg) return;
-  std::error_code ec;
-  path cwd = std::filesystem::current_path(ec);
-  if (ec) throw_with_cause("failed to get current directory", Error(ec.message()));
-  set(cwd / *arg);
+  if (arg) set(workspace_arg_path(*arg));
 }
 
 path WorkspaceRoot::get() {
@@ -113,6 +109,13 @@ path WorkspaceRoot::application_dir() {
 Workspace WorkspaceRoot::workspace() {
   path root = get();
   return Workspace{root, application_dir()};
+}
+
+path workspace_arg_path(const path& arg) {
+  std::error_code ec;
+  path cwd = std::filesystem::current_path(ec);
+  if (ec) throw_with_cause("failed to get current directory", Error(ec.message()));
+  return cwd / arg;
 }
 
 void set_workspace_dir(const path& root) {

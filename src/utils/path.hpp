@@ -73,6 +73,10 @@ class WorkspaceRoot {
   SetOnce<std::variant<path, std::string>> cell_;
 };
 
+/// A command-line workspace argument made absolute against the current directory (an absolute
+/// argument stays as given). Throws "failed to get current directory" over the system error.
+path workspace_arg_path(const path& arg);
+
 /// `WorkspaceRoot::set` on the process's root.
 void set_workspace_dir(const path& root);
 

@@ -190,16 +190,9 @@ utils::gate::Bounds run_bounds(const utils::path::Workspace& workspace, const Ap
   return bounds;
 }
 
-// The workspace is locked for a run that writes; a dry run only reads it. Without an
-// application directory there is nothing to lock: loading the configuration fails.
-platform::FileLock lock_for(const DeployOptions& options) {
+// The workspace is locked for a run that writes; a dry run only reads it.
+platform::FileLock lock_for(const DeployOptions& options, const fs::path& app) {
   if (options.dry_run) return {};
-  std::filesystem::path app;
-  try {
-    app = utils::path::application_dir();
-  } catch (const std::exception&) {
-    return {};
-  }
   return workspace_lock::lock_workspace(app);
 }
 
@@ -223,13 +216,15 @@ void run_deploy(DeployOptions options, const remote::FetchPolicy& policy) {
   const bool interactive = utils::term::is_interactive();
   check_env_files(options.env);
   workspace_arg::set_workspace(options.dir);
-  const platform::FileLock lock = lock_for(options);
-  const auto& templater = with_context("unable to initialise templater",
-                                       [] { return &templates::variables::init_templater(); });
-  // The templater found the workspace; the rest of the run works on the same one.
-  const utils::path::Workspace workspace = utils::path::current_workspace();
+  // Found for the templater, the first step that needs it; the whole run works on this one.
+  const utils::path::Workspace workspace = with_context(
+      "unable to initialise templater", [] { return utils::path::current_workspace(); });
+  const platform::FileLock lock = lock_for(options, workspace.application_dir);
+  const auto& templater = with_context("unable to initialise templater", [&] {
+    return &templates::variables::init_templater(workspace);
+  });
   AppConfig config = with_context("unable to load application config", [&] {
-    return core::config::load_app_config(*templater, workspace.application_dir);
+    return core::config::load_app_config(*templater, workspace);
   });
   const fs::path cache_dir = template_cache_dir();
   std::optional<remote::Registry> registry;

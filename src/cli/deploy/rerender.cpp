@@ -16,11 +16,11 @@
 #include "engine/staged_writes.hpp"
 #include "templates/dedup_resolve.hpp"
 #include "templates/provider_defaults.hpp"
-#include "templates/renderer.hpp"
-#include "utils/json.hpp"
 #include "templates/remote.hpp"
+#include "templates/renderer.hpp"
 #include "templates/template_store.hpp"
 #include "templates/variables.hpp"
+#include "utils/json.hpp"
 
 namespace fennowick::cli::deploy {
 
@@ -116,9 +116,9 @@ Rendering render_kind(const DeployContext& ctx, LoadedItems& items, FeatureKind 
 
 }  // namespace
 
-Rerenderer::Rerenderer(fs::path application_dir, fs::path template_cache,
+Rerenderer::Rerenderer(utils::path::Workspace workspace, fs::path template_cache,
                        const utils::gate::Gate& gate, const engine::sources::Sources& sources)
-    : application_dir_(std::move(application_dir)),
+    : workspace_(std::move(workspace)),
       template_cache_(std::move(template_cache)),
       gate_(gate),
       sources_(sources) {}
@@ -187,9 +187,9 @@ std::optional<utils::gate::Origin> Rerenderer::target_origin(std::string_view pr
 // A configuration that does not load leaves every rendering with its reason.
 void Rerenderer::load() {
   try {
-    const auto& templater = templates::variables::init_templater();
+    const auto& templater = templates::variables::init_templater(workspace_);
     state_ = std::make_unique<State>(
-        templater, core::config::load_app_config(templater, application_dir_), gate_, sources_);
+        templater, core::config::load_app_config(templater, workspace_), gate_, sources_);
     state_->ctx.emplace(DeployContext{.variables = variables_json(state_->config),
                                       .config = state_->config,
                                       .templater = state_->templater,
@@ -197,7 +197,7 @@ void Rerenderer::load() {
                                       .force = false,
                                       .no_cache = true,
                                       .dry_run = true,
-                                      .application_dir = application_dir_,
+                                      .application_dir = workspace_.application_dir,
                                       .templates = state_->templates,
                                       .policy = templates::remote::registry_policy(),
                                       .staged = state_->staged,

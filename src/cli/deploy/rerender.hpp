@@ -11,6 +11,7 @@
 
 #include "engine/sources.hpp"
 #include "utils/gate.hpp"
+#include "utils/path.hpp"
 
 namespace fennowick::cli::deploy {
 
@@ -24,9 +25,9 @@ struct Rendering {
 /// Renders recorded items as a deploy renders them now; loads the configuration on first use.
 class Rerenderer {
  public:
-  /// Renders from the application directory `application_dir` and the template cache
-  /// `template_cache` (empty: none); `gate` and `sources` are the run's, which must outlive it.
-  Rerenderer(std::filesystem::path application_dir, std::filesystem::path template_cache,
+  /// Renders from `workspace` and the template cache `template_cache` (empty: none); `gate` and
+  /// `sources` are the run's, which must outlive it.
+  Rerenderer(utils::path::Workspace workspace, std::filesystem::path template_cache,
              const utils::gate::Gate& gate, const engine::sources::Sources& sources);
   ~Rerenderer();
   Rerenderer(const Rerenderer&) = delete;
@@ -43,14 +44,14 @@ class Rerenderer {
   /// the item `item` of `provider` and `kind` (as `render` names them): the user's own
   /// configuration or a provider file. None when it renders another path, or none. Never
   /// fails.
-  std::optional<utils::gate::Origin> target_origin(std::string_view provider,
-                                                   std::string_view kind, std::string_view item,
+  std::optional<utils::gate::Origin> target_origin(std::string_view provider, std::string_view kind,
+                                                   std::string_view item,
                                                    const std::filesystem::path& target);
 
  private:
   struct State;
   void load();
-  std::filesystem::path application_dir_;
+  utils::path::Workspace workspace_;
   std::filesystem::path template_cache_;
   const utils::gate::Gate& gate_;
   const engine::sources::Sources& sources_;

@@ -55,8 +55,8 @@ std::vector<Section> config_sections(const SectionTitles& titles, const StringSe
   return sections;
 }
 
-void show_app_config() {
-  const auto config = cli::config::load_effective_config();
+void show_app_config(const utils::path::Workspace& workspace) {
+  const auto config = cli::config::load_effective_config(workspace);
   show("Effective Configuration",
        config_sections({"Active Features", "Targets", "Providers", "Variables"}, &config.features,
                        config.targets, config.providers, config.variables));

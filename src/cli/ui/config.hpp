@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/config/documents.hpp"
+#include "utils/path.hpp"
 
 namespace fennowick::cli::ui::config {
 
@@ -36,8 +37,8 @@ std::vector<Section> config_sections(const SectionTitles& titles,
                                      const std::optional<core::config::Providers>& providers,
                                      const std::optional<core::config::StringMap>& variables);
 
-/// Shows the effective configuration.
-void show_app_config();
+/// Shows the effective configuration of `workspace`.
+void show_app_config(const utils::path::Workspace& workspace);
 /// Shows `config.toml` (at `file`).
 void show_global_config(const std::filesystem::path& file);
 /// Shows `local.config.toml` (at `file`).

@@ -89,10 +89,10 @@ AppConfig merge_app_config(GlobalConfig global, LocalConfig local) {
 }
 
 AppConfig load_app_config(const templates::variables::Templater& templater,
-                          const std::filesystem::path& application_dir) {
+                          const utils::path::Workspace& workspace) {
   const std::string global_text =
       render_config(templater, utils::path::CONFIG_FILE_NAME, "unable to render global config");
-  const auto local_path = application_dir / utils::path::LOCAL_CONFIG_FILE_NAME;
+  const auto local_path = workspace.application_dir / utils::path::LOCAL_CONFIG_FILE_NAME;
   LocalConfig local = default_local_config();
   // Whatever keeps the metadata from being read counts as no file.
   if (utils::fs::exists(local_path)) {

@@ -2,11 +2,11 @@
 // rendered through the templater, read, checked and merged.
 #pragma once
 
-#include <filesystem>
 #include <string>
 
 #include "core/config/documents.hpp"
 #include "templates/templater_fwd.hpp"
+#include "utils/path.hpp"
 
 namespace fennowick::core::config {
 
@@ -28,12 +28,13 @@ void check_feature_names(const StringSet& features);
 /// Never fails.
 AppConfig merge_app_config(GlobalConfig global, LocalConfig local);
 
-/// Renders "config.toml" and, when `application_dir` holds it, "local.config.toml",
-/// reads and checks both (local first) and merges them. Throws "unable to
-/// render global config" / "unable to render local config" over the
-/// renderer's error, the reader's error unchanged, or "invalid local config"
-/// / "invalid global config" over the feature check.
+/// Renders the "config.toml" of `workspace` and, when its application directory holds one,
+/// its "local.config.toml", through `templater`, which was made for `workspace` and holds
+/// both files as they were then; reads and checks both (local first) and merges them.
+/// Throws "unable to render global config" / "unable to render local config" over the
+/// renderer's error, the reader's error unchanged, or "invalid local config" / "invalid
+/// global config" over the feature check.
 AppConfig load_app_config(const templates::variables::Templater& templater,
-                          const std::filesystem::path& application_dir);
+                          const utils::path::Workspace& workspace);
 
 }  // namespace fennowick::core::config

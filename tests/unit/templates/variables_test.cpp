@@ -154,41 +154,32 @@ TEST(MakeTemplater, ApostropheInWorkspaceIsEscapedOnlyByDoubleBraces) {
 }
 
 // In a child: this checks the process's set-once cells, the env list and the templater.
-TEST(TemplaterInit, BuildsOnceFromTheProcessWorkspaceAndEnvList) {
+TEST(TemplaterInit, BuildsOnceFromTheWorkspaceItIsGivenAndTheEnvList) {
   test::TempDir dir;
+  test::TempDir other;
   dir.write(".fennowick/.env", "FROM_DEFAULT=1\n");
   const path listed = dir.write("listed.env", "KEY=listed\n");
   FENNOWICK_IN_FRESH_PROCESS({
     EXPECT_TRUE(set_env_files({listed}));
     EXPECT_FALSE(set_env_files({}));
-    utils::path::set_workspace_dir(dir.path());
+    const utils::path::Workspace workspace = workspace_at(dir.path());
     // A failed build stores nothing: a later one succeeds once the file exists.
-    const auto chain = test::error_chain_of([] { init_templater(); });
+    const auto chain = test::error_chain_of([&] { init_templater(workspace); });
     ASSERT_FALSE(chain.empty());
     EXPECT_EQ(chain[0], "failed to register template. check for syntax errors");
     EXPECT_EQ(TEMPLATER.get(), nullptr);
     dir.write(".fennowick/config.toml", "{{ env.key }}");
-    const Templater& first = init_templater();
+    const Templater& first = init_templater(workspace);
     EXPECT_EQ(first.context()["env"].dump(), R"({"key":"listed"})");
     EXPECT_EQ(first.context()["dir"]["workspace"], utils::path::generic_utf8(dir.path()));
     EXPECT_EQ(render_name(first, "config.toml"), "listed");
 
     dir.write("listed.env", "KEY=changed\n");
     dir.write(".fennowick/config.toml", "changed");
-    const Templater& second = init_templater();
+    // Built once: a later call, for whatever workspace, gets the first one.
+    const Templater& second = init_templater(workspace_at(other.path()));
     EXPECT_EQ(&second, &first);
     EXPECT_EQ(render_name(second, "config.toml"), "listed");
-  });
-}
-
-// In a child: a failed discovery is kept for the whole process.
-TEST(TemplaterInit, WorkspaceErrorPassesUnchanged) {
-  test::TempDir dir;
-  FENNOWICK_IN_FRESH_PROCESS({
-    std::filesystem::current_path(dir.path());
-    const auto expected = test::error_chain_of([] { utils::path::workspace_dir(); });
-    ASSERT_FALSE(expected.empty());
-    EXPECT_EQ(test::error_chain_of([] { init_templater(); }), expected);
   });
 }
 

@@ -15,10 +15,12 @@
 #include "cli/deploy/deploy.hpp"
 #include "support/captured_log.hpp"
 #include "support/errors.hpp"
+#include "support/fresh_process.hpp"
 #include "support/https_server.hpp"
 #include "support/server_child.hpp"
 #include "support/temp_dir.hpp"
 #include "utils/hash.hpp"
+#include "utils/path.hpp"
 
 namespace fennowick::cli::deploy {
 namespace {
@@ -110,6 +112,22 @@ class DeployRun : public testing::Test {
 
   fs::path template_cache() const { return dir.path() / "config/fennowick/cache/templates"; }
 };
+
+// In a child: a failed discovery is kept for the whole process. The run finds the workspace
+// once, for the templater, and reports the discovery's error unchanged under that step.
+TEST(DeployWorkspace, ADiscoveryErrorPassesUnchangedUnderTheTemplaterStep) {
+  test::TempDir dir;
+  FENNOWICK_IN_FRESH_PROCESS({
+    std::filesystem::current_path(dir.path());
+    const auto discovery = test::error_chain_of([] { utils::path::workspace_dir(); });
+    ASSERT_FALSE(discovery.empty());
+    std::vector<std::string> expected{"unable to initialise templater"};
+    expected.insert(expected.end(), discovery.begin(), discovery.end());
+    DeployOptions options;
+    options.offline = true;
+    EXPECT_EQ(test::error_chain_of([&] { run_deploy(options); }), expected);
+  });
+}
 
 TEST_F(DeployRun, RegistryDefaultsRenderEveryCommandForEveryProvider) {
   ServerChild child([&](const std::string& registry) {

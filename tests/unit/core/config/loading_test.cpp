@@ -25,8 +25,7 @@ struct Workspace {
 // Loads the configuration of `ws` the way a command does.
 AppConfig load(const Workspace& ws) {
   const utils::path::Workspace workspace{ws.dir.path(), ws.dir.path() / ".fennowick"};
-  return load_app_config(templates::variables::make_templater(workspace, {}),
-                         workspace.application_dir);
+  return load_app_config(templates::variables::make_templater(workspace, {}), workspace);
 }
 
 std::vector<std::string> load_fault(const Workspace& ws) {
