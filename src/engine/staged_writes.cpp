@@ -240,6 +240,8 @@ void StagedWrites::take_over_waiting(Temporary& staged) {
 }
 
 void StagedWrites::remove_leftovers(const Folder& folder, const std::string& name) {
+  // A folder made by this run holds nothing an earlier one left.
+  if (folder.made) return;
   const std::string key = utils::path::utf8(folder.real);
   Leftovers* leftovers = nullptr;
   {

@@ -95,7 +95,7 @@ Refused in_git(const path& target) {
   return refusal(target, "it lies in the workspace's .git folder");
 }
 
-std::shared_ptr<const Folder> opened(platform::DirHandle handle, path real) {
+std::shared_ptr<Folder> opened(platform::DirHandle handle, path real) {
   auto folder = std::make_shared<Folder>();
   if (const auto ec = platform::dir_id(handle, folder->id)) fail(ec);
   folder->handle = std::move(handle);
@@ -256,6 +256,8 @@ std::shared_ptr<const Folder> Gate::walk(const Anchor& anchor,
   std::vector<std::shared_ptr<const Folder>> chain{anchor.folder};
   std::deque<std::string> todo(parts.begin(), parts.end());
   int hops = 0;
+  // The folder the walk has just made, which it opens next.
+  std::string made_here;
   // The last link followed, for the message of a ".." that climbs out through it.
   path last_link;
   path last_text;
@@ -276,6 +278,7 @@ std::shared_ptr<const Folder> Gate::walk(const Anchor& anchor,
     std::error_code ec = platform::open_dir_at(here.handle, part, next);
     if (!ec) {
       auto folder = opened(std::move(next), here_entry);
+      folder->made = made_here == part;
       if (anchor.guards_sources && source_ids().contains(folder->id)) {
         path where = here_entry;
         for (const std::string& rest : todo)
@@ -288,6 +291,7 @@ std::shared_ptr<const Folder> Gate::walk(const Anchor& anchor,
     if (ec == std::errc::no_such_file_or_directory && make == MakeFolders::yes) {
       const auto made = platform::make_dir_at(here.handle, part);
       if (made && made != std::errc::file_exists) fail(made);
+      if (!made) made_here = part;
       todo.push_front(part);
       continue;
     }
@@ -351,6 +355,10 @@ void Gate::add_sources_below(const path& tree, const path& dir, const platform::
   std::error_code ec;
   stdfs::directory_iterator it(dir, stdfs::directory_options::skip_permission_denied, ec);
   for (; !ec && it != stdfs::directory_iterator(); it.increment(ec)) {
+    // Files are no folders and lead nowhere: the listing tells them apart without a look.
+    std::error_code kind_ec;
+    const platform::EntryKind listed = platform::listed_kind(*it, kind_ec);
+    if (kind_ec || listed == platform::EntryKind::file) continue;
     const std::string name = utils::path::utf8(it->path().filename());
     platform::EntryInfo info;
     if (platform::stat_at(handle, name, info)) continue;

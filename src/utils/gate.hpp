@@ -63,9 +63,9 @@ struct Bounds {
   /// lead): `Origin::own` paths resolve beneath it. Empty: they resolve beneath `root`.
   path own_root{};
   /// Folders whose whole tree is a source, links in them followed (the application directory).
-  std::vector<path> source_trees;
+  std::vector<path> source_trees{};
   /// Files that are sources (an `--env` file, a local template).
-  std::vector<path> source_files;
+  std::vector<path> source_files{};
   /// Resolves one component at a time even where the system could do it in one call, as on
   /// kernels without that call: for tests of that path.
   bool walk_only = false;
@@ -77,6 +77,8 @@ struct Folder {
   platform::FileId id;
   /// Its real path, for messages.
   path real;
+  /// Whether the gate made it: nothing earlier runs left can be in it.
+  bool made = false;
 };
 
 /// An entry the gate resolved: its open folder and its name there.
