@@ -1,8 +1,7 @@
 // Deploys that meet other processes: an editor saving a target meanwhile, Ctrl-C or a kill in
-// the middle, a second run on the same workspace. A provider template that is a named pipe
-// holds a deploy in the middle of its job until the test writes the template into it.
-#include <sys/stat.h>
-
+// the middle, a second run on the same workspace. A deploy stops where it opens the provider
+// template tpl/held, in the middle of its job, until the test writes the template and lets it
+// go on.
 #include <csignal>
 #include <filesystem>
 #include <string>
@@ -31,12 +30,12 @@ class ConcurrentRuns : public testing::Test {
   TempDir dir;
   fs::path root = dir.path();
   fs::path app = root / ".fennowick";
-  fs::path fifo = root / "tpl/held";
+  fs::path held_template = root / "tpl/held";
 
   void SetUp() override {
     dir.write("tpl/json.hbs", "{\"name\": \"{{command.name}}\"}");
     dir.write("tpl/md.hbs", "# {{command.name}} {{var.who}}\n");
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    dir.write("tpl/held", "");
     dir.write(".fennowick/commands/c1.md", "---\nname: c1\ndescription: d\n---\nbody");
     dir.write(".fennowick/INSTRUCTIONS.md", "Be kind.");
   }
@@ -51,7 +50,7 @@ class ConcurrentRuns : public testing::Test {
   // Commands merged into .alpha/c1.json, and a second provider whose template holds the job.
   std::string merging_and_held() const {
     return provider("alpha", "commands", root / "tpl/json.hbs", ".alpha/{{command.name}}.json") +
-           provider("beta", "commands", fifo, ".beta/{{command.name}}.md");
+           provider("beta", "commands", held_template, ".beta/{{command.name}}.md");
   }
 
   void write_config(const std::string& features, const std::string& targets, const std::string& who,
@@ -61,7 +60,9 @@ class ConcurrentRuns : public testing::Test {
   }
 
   RunOptions options() const {
-    return {.cwd = root, .env = {{"XDG_CONFIG_HOME", (root / "user-config").string()}}};
+    RunOptions options{.cwd = root, .env = holding_at("held")};
+    options.env["XDG_CONFIG_HOME"] = (root / "user-config").string();
+    return options;
   }
 
   RunResult run(std::vector<std::string> args) const { return run_fennowick(args, options()); }
@@ -81,6 +82,7 @@ class ConcurrentRuns : public testing::Test {
         std::make_unique<BackgroundRun>(std::vector<std::string>{"deploy", "--offline"}, options());
     EXPECT_TRUE(eventually([&] { return !temporaries_below(root / ".alpha").empty(); }))
         << held->err();
+    EXPECT_TRUE(held_at(held_template, *held)) << held->err();
     return held;
   }
 
@@ -91,7 +93,7 @@ TEST_F(ConcurrentRuns, AnEditSavedWhileADeployRunsIsKept) {
   auto held = held_deploy();
   // Saved in place, at the size the merge read.
   dir.write(".alpha/c1.json", "{\"mine\": 2}\n");
-  ASSERT_TRUE(feed_fifo(fifo, HELD_TEMPLATE, *held));
+  ASSERT_TRUE(release_held(held_template, HELD_TEMPLATE, *held));
   const RunResult result = held->finish();
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_THAT(result.err, HasSubstr("[ WARN] Target file " + (root / ".alpha/c1.json").string() +
@@ -148,9 +150,10 @@ TEST_F(ConcurrentRuns, FilesAKilledDeployWroteAreNotCalledEdited) {
   ASSERT_EQ(run({"deploy", "--offline"}).status, 0);
   // The command job lands its file, then the instruction job waits for its template.
   write_config("'command', 'instruction'", "'alpha'", "Bob",
-               commands + provider("alpha", "instructions", fifo, "AGENTS.md"));
+               commands + provider("alpha", "instructions", held_template, "AGENTS.md"));
   BackgroundRun killed({"deploy", "--offline"}, options());
   ASSERT_TRUE(eventually([&] { return read(".alpha/c1.md") == "# c1 Bob\n"; })) << killed.err();
+  ASSERT_TRUE(held_at(held_template, killed)) << killed.err();
   killed.signal(SIGKILL);
   EXPECT_EQ(killed.finish().status, 128 + SIGKILL);
   EXPECT_TRUE(fs::exists(app / "cache.journal"));
@@ -178,10 +181,10 @@ TEST_F(ConcurrentRuns, ASecondRunFailsInCiModeAndWaitsOtherwise) {
   BackgroundRun waiting({"deploy", "--offline"}, options());
   ASSERT_TRUE(eventually([&] { return waiting.err().find(BUSY) != std::string::npos; }));
   EXPECT_THAT(waiting.err(), HasSubstr("waiting for it to finish"));
-  ASSERT_TRUE(feed_fifo(fifo, HELD_TEMPLATE, *held));
+  ASSERT_TRUE(release_held(held_template, HELD_TEMPLATE, *held));
   EXPECT_EQ(held->finish().status, 0);
   // The second run goes on only now, and its job waits for the template in its turn.
-  ASSERT_TRUE(feed_fifo(fifo, HELD_TEMPLATE, waiting));
+  ASSERT_TRUE(release_held(held_template, HELD_TEMPLATE, waiting));
   const RunResult second = waiting.finish();
   EXPECT_EQ(second.status, 0) << second.err;
   EXPECT_EQ(temporaries_below(root), std::vector<fs::path>{});
@@ -192,9 +195,9 @@ TEST_F(ConcurrentRuns, AnInteractiveRunWaitsBehindASpinner) {
   PtySession waiting({fennowick_binary().string(), "deploy", "--offline", "--no-gitignore"},
                      options());
   waiting.wait_for("Waiting for another fennowick run to finish");
-  ASSERT_TRUE(feed_fifo(fifo, HELD_TEMPLATE, *held));
+  ASSERT_TRUE(release_held(held_template, HELD_TEMPLATE, *held));
   EXPECT_EQ(held->finish().status, 0);
-  ASSERT_TRUE(feed_fifo(fifo, HELD_TEMPLATE));
+  ASSERT_TRUE(release_held(held_template, HELD_TEMPLATE));
   EXPECT_EQ(waiting.finish().status, 0);
 }
 

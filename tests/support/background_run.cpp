@@ -5,8 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
+#include <fstream>
 #include <stdexcept>
 #include <thread>
 
@@ -90,26 +90,26 @@ bool eventually(const std::function<bool()>& condition) {
   return true;
 }
 
-bool feed_fifo(const std::filesystem::path& fifo, std::string_view text,
-               const std::function<bool()>& reader_running) {
-  // A reader that goes away early must not end the test with SIGPIPE.
-  ::signal(SIGPIPE, SIG_IGN);
-  int fd = -1;
-  // Opening without waiting fails until the reader has the pipe open.
-  const bool opened = eventually([&] {
-    fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    return fd >= 0 || !reader_running();
-  });
-  if (!opened || fd < 0) return false;
-  ::fcntl(fd, F_SETFL, 0);
-  bool written = true;
-  while (!text.empty() && written) {
-    const ssize_t n = ::write(fd, text.data(), text.size());
-    written = n > 0 || (n < 0 && errno == EINTR);
-    if (n > 0) text.remove_prefix(static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return written;
+std::map<std::string, std::optional<std::string>> holding_at(const std::string& name) {
+  return {{"LD_PRELOAD", FENNOWICK_HOLD_OPEN}, {"FENNOWICK_TEST_HOLD", name}};
+}
+
+bool held_at(const std::filesystem::path& file, const std::function<bool()>& still_running) {
+  const std::filesystem::path waiting = file.string() + ".waiting";
+  std::error_code ec;
+  const auto there = [&] { return std::filesystem::exists(waiting, ec); };
+  return eventually([&] { return there() || !still_running(); }) && there();
+}
+
+bool release_held(const std::filesystem::path& file, std::string_view text,
+                  const std::function<bool()>& still_running) {
+  if (!held_at(file, still_running)) return false;
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << text;
+  out.close();
+  // Only once the text is in place: the run opens the file as soon as this appears.
+  std::ofstream release(file.string() + ".release");
+  return out.good() && release.good();
 }
 
 }  // namespace fennowick::test

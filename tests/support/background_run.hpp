@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,16 +50,29 @@ class BackgroundRun {
 /// test depends on how long anything takes), checking it every few milliseconds.
 bool eventually(const std::function<bool()>& condition);
 
-/// Writes `text` into the named pipe `fifo` once a reader opens it, and closes it; false when
-/// `reader_running` turns false or no reader opens it.
-bool feed_fifo(
-    const std::filesystem::path& fifo, std::string_view text,
-    const std::function<bool()>& reader_running = [] { return true; });
+/// Variables that make a run of the binary stop where it opens any file named `name` (its last
+/// name), until `release_held` lets it go on.
+std::map<std::string, std::optional<std::string>> holding_at(const std::string& name);
 
-/// `feed_fifo` for the reader `run`.
-inline bool feed_fifo(const std::filesystem::path& fifo, std::string_view text,
-                      BackgroundRun& run) {
-  return feed_fifo(fifo, text, [&] { return run.running(); });
+/// Whether a run comes to hold where it opens `file`; false when `still_running` turns false
+/// first or no run gets there.
+bool held_at(
+    const std::filesystem::path& file,
+    const std::function<bool()>& still_running = [] { return true; });
+
+/// Once a run holds where it opens `file`, writes `text` into `file` and lets that one opening
+/// go on; false when `still_running` turns false first or no run gets there.
+bool release_held(
+    const std::filesystem::path& file, std::string_view text,
+    const std::function<bool()>& still_running = [] { return true; });
+
+/// `held_at` and `release_held` for the run `run`.
+inline bool held_at(const std::filesystem::path& file, BackgroundRun& run) {
+  return held_at(file, [&] { return run.running(); });
+}
+inline bool release_held(const std::filesystem::path& file, std::string_view text,
+                         BackgroundRun& run) {
+  return release_held(file, text, [&] { return run.running(); });
 }
 
 }  // namespace fennowick::test
