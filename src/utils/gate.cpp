@@ -1,5 +1,6 @@
 #include "utils/gate.hpp"
 
+#include <algorithm>
 #include <deque>
 #include <random>
 
@@ -146,16 +147,11 @@ Gate::Anchor Gate::anchor_of(const path& target, Origin origin) const {
       return {root_, std::move(*parts), true};
     }
   }
-  if (origin == Origin::outside)
-    throw refusal(target,
-                  "it lies outside the workspace, and only the configuration may name "
-                  "such a target");
-  // The user's own place outside: the folder is theirs to name, links and all.
   const path parent = absolute.parent_path();
   // Apart from the root's folders, whose keys start with a real path.
   std::string key(1, '\x01');
   key += utils::path::utf8(parent);
-  {
+  if (origin == Origin::user) {
     std::lock_guard lock(mutex_);
     if (const auto known = folders_.find(key); known != folders_.end())
       return {known->second, {utils::path::utf8(absolute.filename())}, false};
@@ -163,6 +159,15 @@ Gate::Anchor Gate::anchor_of(const path& target, Origin origin) const {
   std::error_code ec;
   const path real = platform::resolve_links(parent, ec);
   if (ec) fail(ec);
+  if (auto parts = below_root(real)) {
+    parts->push_back(utils::path::utf8(absolute.filename()));
+    return {root_, std::move(*parts), true};
+  }
+  if (origin == Origin::outside)
+    throw refusal(target,
+                  "it lies outside the workspace, and only the configuration may name "
+                  "such a target");
+  // The user's own place outside: the folder is theirs to name, links and all.
   platform::DirHandle handle;
   platform::FileId id;
   std::shared_ptr<const Folder> folder;
@@ -179,6 +184,23 @@ Gate::Anchor Gate::anchor_of(const path& target, Origin origin) const {
   std::lock_guard lock(mutex_);
   folder = folders_.try_emplace(key, folder).first->second;
   return {folder, {utils::path::utf8(absolute.filename())}, false};
+}
+
+std::optional<std::vector<std::string>> Gate::below_root(const path& real) const {
+  // Another spelling of a folder in the root (letter case or a short name on Windows, a link or
+  // a bind mount to the root) is the root's folder still: known by the identity of one of the
+  // folders above it.
+  std::vector<std::string> parts;
+  for (path folder = real;; folder = folder.parent_path()) {
+    platform::DirHandle handle;
+    platform::FileId id;
+    if (!platform::open_dir(folder, handle, id) && id == root_->id) {
+      std::reverse(parts.begin(), parts.end());
+      return parts;
+    }
+    if (!folder.has_relative_path()) return std::nullopt;
+    parts.push_back(utils::path::utf8(folder.filename()));
+  }
 }
 
 std::shared_ptr<const Folder> Gate::folder(const Anchor& anchor,

@@ -141,6 +141,9 @@ class Gate {
   struct Anchor;
   /// The anchor `target` resolves beneath and its components below it.
   Anchor anchor_of(const path& target, Origin origin) const;
+  /// The components of the resolved folder `real` below the root, when one of its folders is
+  /// the root by identity.
+  std::optional<std::vector<std::string>> below_root(const path& real) const;
   /// The folder the text `relative` names beneath `anchor`, resolved and kept.
   std::shared_ptr<const Folder> folder(const Anchor& anchor, const std::vector<std::string>& parts,
                                        const path& target, MakeFolders make) const;
