@@ -18,6 +18,13 @@ HANDLE handle_of(const DirHandle& dir) {
   return reinterpret_cast<HANDLE>(dir.native());
 }
 
+// A Windows error as the program's code: a name that is taken is "File exists", as on POSIX.
+std::error_code windows_error(DWORD code) {
+  if (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS)
+    return std::make_error_code(std::errc::file_exists);
+  return {static_cast<int>(code), wide::windows_category()};
+}
+
 // ntdll's calls that open a name relative to an open folder, the handle form of the *at calls.
 // Every Windows has them; the import libraries leave them to the driver kit, so they are
 // looked up.
@@ -29,9 +36,7 @@ struct Ntdll {
   bool complete() const {
     return create_file != nullptr && set_information != nullptr && status_to_error != nullptr;
   }
-  std::error_code error(NTSTATUS status) const {
-    return {static_cast<int>(status_to_error(status)), wide::windows_category()};
-  }
+  std::error_code error(NTSTATUS status) const { return windows_error(status_to_error(status)); }
 };
 
 template <class Function>
