@@ -414,8 +414,9 @@ std::error_code create_link_at(const DirHandle& dir, std::string_view name,
   // meanwhile.
   std::wstring folder;
   if (const auto error = handles::final_path(handle_of(dir), folder)) return error;
-  if (const auto error = handles::create_symbolic_link(folder + L"\\" + text, target, kind))
-    return error;
+  // A drive's root ends in its separator already, and the prefix takes the path as written.
+  if (!folder.ends_with(L'\\')) folder += L'\\';
+  if (const auto error = handles::create_symbolic_link(folder + text, target, kind)) return error;
   EntryInfo made;
   if (const auto error = stat_at(dir, name, made)) return error;
   if (made.kind != EntryKind::link)

@@ -263,6 +263,7 @@ std::shared_ptr<const Folder> Gate::walk(const Anchor& anchor,
       auto folder = opened(std::move(next), here_entry);
       if (source_ids().contains(folder->id))
         throw refusal(target, fmt::format("it lies in the source {}", here_entry.string()));
+      if (anchor.is_root && chain.size() == 1 && is_git_id(folder->id)) throw in_git(target);
       chain.push_back(std::move(folder));
       continue;
     }
@@ -287,7 +288,8 @@ std::shared_ptr<const Folder> Gate::walk(const Anchor& anchor,
     last_link = here_entry;
     last_text = link_text;
     std::vector<std::string> through = split_link_text(link_text);
-    if (link_text.is_absolute()) {
+    // Rooted text without a drive ("\x" on Windows) starts at a root too, never here.
+    if (link_text.has_root_path()) {
       // An absolute link starts again at the anchor, when it names a place beneath it.
       const path normal = link_text.lexically_normal();
       std::optional<std::vector<std::string>> below = parts_below(normal, anchor.folder->real);
@@ -299,6 +301,13 @@ std::shared_ptr<const Folder> Gate::walk(const Anchor& anchor,
     todo.insert(todo.begin(), through.begin(), through.end());
   }
   return chain.back();
+}
+
+bool Gate::is_git_id(const platform::FileId& id) const {
+  // Another name of git's folder (an 8.3 short name on Windows) is git's folder still.
+  platform::EntryInfo git;
+  return !platform::stat_at(root_->handle, ".git", git) &&
+         git.kind == platform::EntryKind::directory && git.id == id;
 }
 
 const std::set<platform::FileId>& Gate::source_ids() const {

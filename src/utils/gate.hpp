@@ -150,6 +150,8 @@ class Gate {
   /// The walk one component at a time behind `folder`.
   std::shared_ptr<const Folder> walk(const Anchor& anchor, const std::vector<std::string>& parts,
                                      const path& target, MakeFolders make) const;
+  /// Whether `id` is the root's `.git` folder, however it was named.
+  bool is_git_id(const platform::FileId& id) const;
   void refuse_sources(const path& target, const Place& place) const;
   void add_source_tree(const path& tree) const;
   void add_sources_below(const path& tree, const path& dir, const platform::DirHandle& handle,

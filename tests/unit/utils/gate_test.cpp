@@ -308,8 +308,15 @@ TEST_P(GateTest, AnotherSpellingOfTheRootIsTheRoot) {
     EXPECT_EQ(read_file(ws / ".fennowick/INSTRUCTIONS.md"), "source\n");
     EXPECT_EQ(read_file(ws / ".git/config"), "[core]\n");
   }
+  // The short name of git's folder is git's folder.
+  const path git = short_names(ws / ".git").filename();
+  if (git == ".git") GTEST_SKIP() << "the file system keeps no short names";
+  const Gate gate(bounds);
+  EXPECT_THROW(gate.write(ws / git / "config", "x", Origin::outside), Refused);
+  EXPECT_THROW(gate.write(ws / git / "hooks/post-checkout", "x", Origin::outside), Refused);
+  EXPECT_EQ(read_file(ws / ".git/config"), "[core]\n");
+  EXPECT_FALSE(stdfs::exists(ws / ".git/hooks"));
 }
-
 #endif
 
 INSTANTIATE_TEST_SUITE_P(Resolution, GateTest, ::testing::Values(false, true),
