@@ -25,9 +25,8 @@ std::error_code windows_error(DWORD code) {
   return {static_cast<int>(code), wide::windows_category()};
 }
 
-// ntdll's calls that open a name relative to an open folder, the handle form of the *at calls.
-// Every Windows has them; the import libraries leave them to the driver kit, so they are
-// looked up.
+// ntdll's calls that open and rename a name relative to an open folder, the handle form of the
+// *at calls; looked up in the ntdll every process has loaded.
 struct Ntdll {
   decltype(&::NtCreateFile) create_file = nullptr;
   decltype(&::NtSetInformationFile) set_information = nullptr;
@@ -57,9 +56,10 @@ const Ntdll& ntdll() {
   return calls;
 }
 
-// The classes of Windows 10 (1709 on) that know POSIX semantics, which the headers here declare
-// for a later version number only; and the system's own classes of a rename (the API's form
-// reads the new name as a path of the current folder, under wine at least).
+// The classes that know POSIX semantics (Windows 10 1607 on, their flag to ignore a read-only
+// attribute 1809 on), which the headers here declare for a later version number only; and the
+// system's own classes of a rename (the API's form reads the new name as a path of the current
+// folder, under wine at least).
 constexpr auto DISPOSITION_INFO_EX = static_cast<FILE_INFO_BY_HANDLE_CLASS>(21);
 constexpr auto RENAME_INFORMATION = static_cast<FILE_INFORMATION_CLASS>(10);
 constexpr auto RENAME_INFORMATION_EX = static_cast<FILE_INFORMATION_CLASS>(65);
