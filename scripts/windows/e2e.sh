@@ -43,6 +43,9 @@ has_err() { grep -qF -- "$1" <<<"$err"; }
 digest() { sha256sum "$@" | cut -d' ' -f1; }
 deployed=(.mycode/instructions.md .mycode/commands/hello.md .mycode/mcp.json)
 
+# Its manifest lets it take paths past 260 characters where the system allows them.
+check "the program declares long paths" grep -qaF "<ws2:longPathAware>true</ws2:longPathAware>" "$program"
+
 run init --template advanced --features command,instruction,mcp --targets mycode
 check "init succeeds" test "$status" -eq 0
 check "init writes the configuration" test -f .fennowick/config.toml -a -f .fennowick/local.config.toml

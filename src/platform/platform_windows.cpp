@@ -4,34 +4,21 @@
 #include <io.h>
 #include <shellapi.h>
 #include <shlobj.h>
-#include <winioctl.h>
 
 #include <atomic>
-#include <cstdio>
-#include <cstring>
 #include <mutex>
 
+#include "platform/handles.hpp"
 #include "platform/platform.hpp"
 #include "platform/wide.hpp"
 
 namespace fennowick::platform {
 namespace {
 
-// Closes a handle when it goes out of scope.
-class Handle {
- public:
-  explicit Handle(HANDLE handle) : handle_(handle) {}
-  ~Handle() {
-    if (valid()) ::CloseHandle(handle_);
-  }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  bool valid() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
-  HANDLE get() const { return handle_; }
-
- private:
-  HANDLE handle_;
-};
+using handles::Handle;
+using handles::is_missing;
+using handles::stamp_of;
+using handles::write_all;
 
 DWORD attributes(const std::filesystem::path& p) {
   return ::GetFileAttributesW(p.c_str());
@@ -43,10 +30,6 @@ bool is_reparse_point(DWORD attributes) {
 
 bool is_directory(DWORD attributes) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-bool is_missing(DWORD error) {
-  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
 }  // namespace
@@ -116,47 +99,6 @@ std::optional<std::size_t> terminal_columns() {
   return static_cast<std::size_t>(info.dwSize.X);
 }
 
-namespace {
-
-std::uint64_t two_halves(DWORD high, DWORD low) {
-  return (static_cast<std::uint64_t>(high) << 32) | low;
-}
-
-// A file time counts 100-nanosecond steps since 1601.
-std::int64_t nanoseconds_since_1970(const LARGE_INTEGER& time) {
-  constexpr std::int64_t STEPS_FROM_1601_TO_1970 = 116'444'736'000'000'000;
-  return (time.QuadPart - STEPS_FROM_1601_TO_1970) * 100;
-}
-
-// The stamp of the open `file`, which needs the right to read its attributes.
-std::error_code stamp_of(HANDLE file, FileStamp& stamp) {
-  BY_HANDLE_FILE_INFORMATION info{};
-  FILE_BASIC_INFO times{};
-  if (!::GetFileInformationByHandle(file, &info) ||
-      !::GetFileInformationByHandleEx(file, FileBasicInfo, &times, sizeof times))
-    return wide::last_error();
-  stamp = {info.dwVolumeSerialNumber, two_halves(info.nFileIndexHigh, info.nFileIndexLow),
-           two_halves(info.nFileSizeHigh, info.nFileSizeLow),
-           nanoseconds_since_1970(times.LastWriteTime), nanoseconds_since_1970(times.ChangeTime)};
-  return {};
-}
-
-// Writes all of `bytes` to `file`, in pieces a single call can take.
-std::error_code write_all(HANDLE file, std::string_view bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
-    DWORD written = 0;
-    if (!::WriteFile(file, bytes.data() + done, chunk, &written, nullptr))
-      return wide::last_error();
-    if (written == 0) return std::make_error_code(std::errc::no_space_on_device);
-    done += written;
-  }
-  return {};
-}
-
-}  // namespace
-
 std::optional<FileStamp> file_stamp(const std::filesystem::path& p, std::error_code& error) {
   error.clear();
   // Backup semantics open a folder as well; a link is followed to what it points to.
@@ -214,13 +156,7 @@ std::error_code read_file(const std::filesystem::path& p, std::string& bytes, Fi
   LARGE_INTEGER size{};
   // The size is a hint only: the file may grow or shrink while it is read.
   if (::GetFileSizeEx(file.get(), &size)) bytes.reserve(static_cast<std::size_t>(size.QuadPart));
-  char chunk[65536];
-  for (;;) {
-    DWORD got = 0;
-    if (!::ReadFile(file.get(), chunk, sizeof chunk, &got, nullptr)) return wide::last_error();
-    if (got == 0) return {};
-    bytes.append(chunk, got);
-  }
+  return handles::read_all(file.get(), bytes);
 }
 
 std::uint64_t file_system_id(const std::filesystem::path& p, std::error_code& error) {
@@ -274,15 +210,8 @@ std::error_code unlink_file(const std::filesystem::path& p) {
 
 namespace {
 
-// A name beside `p` in the form of the program's temporary files (".{name}.{16 hex}.tmp"), so
-// that one left by a crash is found and removed as theirs are.
 std::filesystem::path aside_name(const std::filesystem::path& p) {
-  static std::atomic<std::uint64_t> counter{0};
-  const std::uint64_t unique = (static_cast<std::uint64_t>(::GetCurrentProcessId()) << 40) ^
-                               (::GetTickCount64() << 20) ^ ++counter;
-  wchar_t digits[17];
-  std::swprintf(digits, 17, L"%016llx", static_cast<unsigned long long>(unique));
-  return p.parent_path() / (L"." + p.filename().wstring() + L"." + digits + L".tmp");
+  return p.parent_path() / handles::aside_name(p.filename().native());
 }
 
 bool move(const std::filesystem::path& from, const std::filesystem::path& to, DWORD flags) {
@@ -344,49 +273,6 @@ std::error_code remove_empty_dir(const std::filesystem::path& p) {
 }
 
 namespace {
-
-// The layout of a symbolic link's or junction's reparse data (REPARSE_DATA_BUFFER, which
-// only the driver kit's headers declare).
-struct ReparseData {
-  ULONG tag;
-  USHORT data_length;
-  USHORT reserved;
-  USHORT substitute_offset;
-  USHORT substitute_length;
-  USHORT print_offset;
-  USHORT print_length;
-};
-constexpr ULONG SYMLINK_RELATIVE = 1;  // SYMLINK_FLAG_RELATIVE
-
-// The refusal to create a link for want of the privilege, told in a way that says what to do.
-class LinkPrivilegeCategory : public std::error_category {
- public:
-  const char* name() const noexcept override { return "link privilege"; }
-  std::string message(int) const override {
-    return "creating symbolic links needs Windows' developer mode (Settings, For developers) "
-           "or administrator rights";
-  }
-  std::error_condition default_error_condition(int) const noexcept override {
-    return std::errc::operation_not_permitted;
-  }
-};
-
-std::error_code missing_link_privilege() {
-  static const LinkPrivilegeCategory category;
-  return {ERROR_PRIVILEGE_NOT_HELD, category};
-}
-
-// "\\?\C:\x" and "\??\C:\x" as "C:\x"; "\\?\UNC\host\share" as "\\host\share".
-std::wstring without_device_prefix(std::wstring text) {
-  for (const std::wstring_view prefix :
-       {std::wstring_view(L"\\\\?\\"), std::wstring_view(L"\\??\\")}) {
-    if (!std::wstring_view(text).starts_with(prefix)) continue;
-    text.erase(0, prefix.size());
-    if (std::wstring_view(text).starts_with(L"UNC\\")) text.replace(0, 3, L"\\");
-    return text;
-  }
-  return text;
-}
 
 std::error_code remove_entry(const std::filesystem::path& p, DWORD found);
 
@@ -485,13 +371,7 @@ EntryStatus entry_status(const std::filesystem::path& p, std::error_code& error)
     if (!is_missing(::GetLastError())) error = wide::last_error();
     return {};
   }
-  namespace stdfs = std::filesystem;
-  // The read-only attribute is all the permission a Windows file carries.
-  const stdfs::perms permissions =
-      (found & FILE_ATTRIBUTE_READONLY)
-          ? stdfs::perms::all & ~(stdfs::perms::owner_write | stdfs::perms::group_write |
-                                  stdfs::perms::others_write)
-          : stdfs::perms::all;
+  const std::filesystem::perms permissions = handles::permissions_of(found);
   if (is_reparse_point(found)) return {EntryKind::link, permissions};
   if (is_directory(found)) return {EntryKind::directory, permissions};
   if (found & FILE_ATTRIBUTE_DEVICE) return {EntryKind::other, permissions};
@@ -515,52 +395,15 @@ std::filesystem::path read_link(const std::filesystem::path& p, std::error_code&
     error = wide::last_error();
     return {};
   }
-  alignas(ULONG) unsigned char buffer[MAXIMUM_REPARSE_DATA_BUFFER_SIZE];
-  DWORD size = 0;
-  if (!::DeviceIoControl(link.get(), FSCTL_GET_REPARSE_POINT, nullptr, 0, buffer, sizeof buffer,
-                         &size, nullptr)) {
-    error = wide::last_error();
-    return {};
-  }
-  const auto* data = reinterpret_cast<const ReparseData*>(buffer);
-  // A symbolic link has a flags word before its names; a junction has not.
-  std::size_t names = sizeof(ReparseData);
-  bool relative = false;
-  if (data->tag == IO_REPARSE_TAG_SYMLINK) {
-    ULONG flags = 0;
-    std::memcpy(&flags, buffer + names, sizeof flags);
-    relative = (flags & SYMLINK_RELATIVE) != 0;
-    names += sizeof(ULONG);
-  } else if (data->tag != IO_REPARSE_TAG_MOUNT_POINT) {
-    error = std::make_error_code(std::errc::invalid_argument);
-    return {};
-  }
-  const auto name_at = [&](USHORT offset, USHORT length) {
-    if (names + offset + length > size) return std::wstring();
-    return std::wstring(reinterpret_cast<const wchar_t*>(buffer + names + offset),
-                        length / sizeof(wchar_t));
-  };
-  std::wstring target = name_at(data->print_offset, data->print_length);
-  if (target.empty()) target = name_at(data->substitute_offset, data->substitute_length);
-  error.clear();
-  return relative ? std::filesystem::path(target)
-                  : std::filesystem::path(without_device_prefix(std::move(target)));
+  std::wstring target;
+  error = handles::link_text(link.get(), target);
+  if (error) return {};
+  return target;
 }
 
 std::error_code create_link(const std::filesystem::path& target, const std::filesystem::path& link,
                             LinkTo kind) {
-  DWORD flags = SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE;
-  if (kind == LinkTo::directory) flags |= SYMBOLIC_LINK_FLAG_DIRECTORY;
-  // The stored text is the target as given, with Windows' separator.
-  const std::filesystem::path stored = std::filesystem::path(target).make_preferred();
-  if (::CreateSymbolicLinkW(link.c_str(), stored.c_str(), flags)) return {};
-  // Windows before developer mode existed refuses the unprivileged flag itself.
-  if (::GetLastError() == ERROR_INVALID_PARAMETER) {
-    flags &= ~static_cast<DWORD>(SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
-    if (::CreateSymbolicLinkW(link.c_str(), stored.c_str(), flags)) return {};
-  }
-  if (::GetLastError() == ERROR_PRIVILEGE_NOT_HELD) return missing_link_privilege();
-  return wide::last_error();
+  return handles::create_symbolic_link(link.native(), target, kind);
 }
 
 std::error_code remove_tree(const std::filesystem::path& p) {
@@ -595,21 +438,10 @@ std::filesystem::path resolve_links(const std::filesystem::path& p, std::error_c
     error = wide::last_error();
     return {};
   }
-  std::wstring final_path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length = ::GetFinalPathNameByHandleW(
-        file.get(), final_path.data(), static_cast<DWORD>(final_path.size()), VOLUME_NAME_DOS);
-    if (length == 0) {
-      error = wide::last_error();
-      return {};
-    }
-    if (length < final_path.size()) {
-      final_path.resize(length);
-      break;
-    }
-    final_path.resize(length);
-  }
-  std::filesystem::path resolved(without_device_prefix(std::move(final_path)));
+  std::wstring final_path;
+  error = handles::final_path(file.get(), final_path);
+  if (error) return {};
+  std::filesystem::path resolved(handles::without_device_prefix(std::move(final_path)));
   if (!rest.empty()) resolved /= rest;
   return resolved.lexically_normal();
 }

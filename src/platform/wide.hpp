@@ -2,6 +2,7 @@
 // Used only by the *_windows.cpp files.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -13,6 +14,11 @@ std::wstring from_utf8(std::string_view text);
 
 /// `text` (UTF-16) as UTF-8; unpaired surrogates become U+FFFD.
 std::string to_utf8(std::wstring_view text);
+
+/// `p` as the API takes a path of any length: absolute, with "." and ".." resolved and every
+/// "/" a "\", behind the "\\?\" prefix ("\\?\UNC\" for a share), under which the system takes
+/// the path as it is. A path with the prefix already is left as it is.
+std::wstring api_path(const std::filesystem::path& p);
 
 /// The error category of Windows error codes (GetLastError), whose messages are the system's
 /// own texts in UTF-8 and whose conditions compare equal to the std::errc they stand for.

@@ -23,6 +23,21 @@ std::string to_utf8(std::wstring_view text) {
   return out;
 }
 
+std::wstring api_path(const std::filesystem::path& p) {
+  constexpr std::wstring_view PREFIX = L"\\\\?\\";
+  // A device ("\\.\pipe\x") is no file path to lengthen.
+  if (std::wstring_view(p.native()).starts_with(PREFIX) ||
+      std::wstring_view(p.native()).starts_with(L"\\\\.\\"))
+    return p.native();
+  // The system makes it absolute: GetFullPathNameW, which also resolves "." and "..".
+  std::error_code ec;
+  std::filesystem::path absolute = std::filesystem::absolute(p, ec);
+  if (ec) absolute = p;
+  std::wstring text = absolute.lexically_normal().make_preferred().native();
+  if (std::wstring_view(text).starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + text.substr(2);
+  return std::wstring(PREFIX) + text;
+}
+
 namespace {
 
 class WindowsCategory : public std::error_category {

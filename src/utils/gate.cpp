@@ -1,5 +1,6 @@
 #include "utils/gate.hpp"
 
+#include <algorithm>
 #include <deque>
 
 #include <fmt/format.h>
@@ -182,16 +183,11 @@ Gate::Anchor Gate::anchor_of(const path& target, Origin origin) const {
       return {root_, std::move(*parts), true, true};
     }
   }
-  if (origin == Origin::outside)
-    throw refusal(target,
-                  "it lies outside the workspace, and only the configuration may name "
-                  "such a target");
-  // The user's own place outside: the folder is theirs to name, links and all.
   const path parent = absolute.parent_path();
   // Apart from the root's folders, whose keys start with a real path.
   std::string key(1, '\x01');
   key += utils::path::utf8(parent);
-  {
+  if (origin == Origin::user) {
     std::lock_guard lock(mutex_);
     if (const auto known = folders_.find(key); known != folders_.end())
       return {known->second, {utils::path::utf8(absolute.filename())}, false};
@@ -199,6 +195,15 @@ Gate::Anchor Gate::anchor_of(const path& target, Origin origin) const {
   std::error_code ec;
   const path real = platform::resolve_links(parent, ec);
   if (ec) fail(ec);
+  if (auto parts = below_root(real)) {
+    parts->push_back(utils::path::utf8(absolute.filename()));
+    return {root_, std::move(*parts), true};
+  }
+  if (origin == Origin::outside)
+    throw refusal(target,
+                  "it lies outside the workspace, and only the configuration may name "
+                  "such a target");
+  // The user's own place outside: the folder is theirs to name, links and all.
   platform::DirHandle handle;
   platform::FileId id;
   std::shared_ptr<const Folder> folder;
@@ -215,6 +220,23 @@ Gate::Anchor Gate::anchor_of(const path& target, Origin origin) const {
   std::lock_guard lock(mutex_);
   folder = folders_.try_emplace(key, folder).first->second;
   return {folder, {utils::path::utf8(absolute.filename())}, false};
+}
+
+std::optional<std::vector<std::string>> Gate::below_root(const path& real) const {
+  // Another spelling of a folder in the root (letter case or a short name on Windows, a link or
+  // a bind mount to the root) is the root's folder still: known by the identity of one of the
+  // folders above it.
+  std::vector<std::string> parts;
+  for (path folder = real;; folder = folder.parent_path()) {
+    platform::DirHandle handle;
+    platform::FileId id;
+    if (!platform::open_dir(folder, handle, id) && id == root_->id) {
+      std::reverse(parts.begin(), parts.end());
+      return parts;
+    }
+    if (!folder.has_relative_path()) return std::nullopt;
+    parts.push_back(utils::path::utf8(folder.filename()));
+  }
 }
 
 std::shared_ptr<const Folder> Gate::folder(const Anchor& anchor,
@@ -285,6 +307,7 @@ std::shared_ptr<const Folder> Gate::walk(const Anchor& anchor,
           where /= utils::path::from_utf8(rest);
         throw InSource{std::move(where)};
       }
+      if (anchor.is_root && chain.size() == 1 && is_git_id(folder->id)) throw in_git(target);
       chain.push_back(std::move(folder));
       continue;
     }
@@ -311,7 +334,8 @@ std::shared_ptr<const Folder> Gate::walk(const Anchor& anchor,
     last_link = here_entry;
     last_text = link_text;
     std::vector<std::string> through = split_link_text(link_text);
-    if (link_text.is_absolute()) {
+    // Rooted text without a drive ("\x" on Windows) starts at a root too, never here.
+    if (link_text.has_root_path()) {
       // An absolute link starts again at the anchor, when it names a place beneath it.
       const path normal = link_text.lexically_normal();
       std::optional<std::vector<std::string>> below = parts_below(normal, anchor.folder->real);
@@ -323,6 +347,13 @@ std::shared_ptr<const Folder> Gate::walk(const Anchor& anchor,
     todo.insert(todo.begin(), through.begin(), through.end());
   }
   return chain.back();
+}
+
+bool Gate::is_git_id(const platform::FileId& id) const {
+  // Another name of git's folder (an 8.3 short name on Windows) is git's folder still.
+  platform::EntryInfo git;
+  return !platform::stat_at(root_->handle, ".git", git) &&
+         git.kind == platform::EntryKind::directory && git.id == id;
 }
 
 const std::set<platform::FileId>& Gate::source_ids() const {

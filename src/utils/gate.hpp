@@ -170,6 +170,9 @@ class Gate {
   struct Anchor;
   /// The anchor `target` resolves beneath and its components below it.
   Anchor anchor_of(const path& target, Origin origin) const;
+  /// The components of the resolved folder `real` below the root, when one of its folders is
+  /// the root by identity.
+  std::optional<std::vector<std::string>> below_root(const path& real) const;
   /// The folder the text `relative` names beneath `anchor`, resolved and kept.
   std::shared_ptr<const Folder> folder(const Anchor& anchor, const std::vector<std::string>& parts,
                                        const path& target, MakeFolders make) const;
@@ -181,6 +184,8 @@ class Gate {
   /// The walk one component at a time behind `folder`.
   std::shared_ptr<const Folder> walk(const Anchor& anchor, const std::vector<std::string>& parts,
                                      const path& target, MakeFolders make) const;
+  /// Whether `id` is the root's `.git` folder, however it was named.
+  bool is_git_id(const platform::FileId& id) const;
   void refuse_sources(const path& target, const Place& place) const;
   void add_source_tree(const path& tree) const;
   void add_sources_below(const path& tree, const path& dir, const platform::DirHandle& handle,

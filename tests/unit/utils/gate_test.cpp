@@ -1,7 +1,12 @@
 #include "utils/gate.hpp"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
+#endif
 
+#include <cwctype>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -11,6 +16,7 @@
 
 #include "support/links.hpp"
 #include "support/temp_dir.hpp"
+#include "support/wine.hpp"
 #include "utils/path.hpp"
 
 namespace fennowick::utils::gate {
@@ -61,7 +67,28 @@ struct RefusedCase {
   const char* says;
 };
 
+// Runs each case in a fresh layout: the write is refused, saying why and naming the target, and
+// nothing outside, no source and nothing in .git has changed.
+void expect_refused(const RefusedCase& one, bool walk_only) {
+  SCOPED_TRACE(one.name);
+  Layout layout;
+  one.arrange(layout);
+  const auto before = layout.canary();
+  const Gate gate = layout.gate(walk_only);
+  try {
+    gate.write(layout.ws / one.target, "new\n", Origin::user);
+    ADD_FAILURE() << "written";
+  } catch (const Refused& refused) {
+    EXPECT_NE(std::string(refused.what()).find(one.says), std::string::npos) << refused.what();
+    EXPECT_NE(std::string(refused.what()).find(one.target), std::string::npos) << refused.what();
+  }
+  EXPECT_EQ(layout.canary(), before);
+  EXPECT_EQ(read_file(layout.ws / ".fennowick/commands/hi.md"), "source\n");
+  EXPECT_EQ(read_file(layout.ws / ".git/config"), "[core]\n");
+}
+
 TEST_P(GateTest, RefusesWhatLeavesTheWorkspaceOrLandsOnASource) {
+  FENNOWICK_SKIP_WITHOUT_LINKS();
   const RefusedCase cases[] = {
       {"folder link out", [](const Layout& l) { make_link("../outside/outdir", l.ws / ".regp"); },
        ".regp/x.md", "leads out of the workspace"},
@@ -79,7 +106,6 @@ TEST_P(GateTest, RefusesWhatLeavesTheWorkspaceOrLandsOnASource) {
          make_link("../..", l.ws / "a/up");
        },
        "a/up/outside/victim.md", "leads out of the workspace"},
-      {"git folder", [](const Layout&) {}, ".git/config", ".git"},
       {"link into git", [](const Layout& l) { make_link(".git", l.ws / "g"); }, "g/config", ".git"},
       {"folder link to a source",
        [](const Layout& l) {
@@ -92,29 +118,26 @@ TEST_P(GateTest, RefusesWhatLeavesTheWorkspaceOrLandsOnASource) {
       {"file link to a source",
        [](const Layout& l) { make_link(".fennowick/commands/hi.md", l.ws / "hi.md"); }, "hi.md",
        "source"},
+  };
+  for (const RefusedCase& one : cases)
+    expect_refused(one, GetParam());
+}
+
+TEST_P(GateTest, RefusesGitAndWhatIsNoRegularFile) {
+  const RefusedCase cases[] = {
+      {"git folder", [](const Layout&) {}, ".git/config", ".git"},
+      {"git folder in another letter case", [](const Layout&) {}, ".GIT/config", ".git"},
+#ifndef _WIN32
       {"pipe", [](const Layout& l) { ASSERT_EQ(::mkfifo((l.ws / "fifo").c_str(), 0644), 0); },
        "fifo", "not a regular file"},
+#endif
   };
-  for (const RefusedCase& one : cases) {
-    SCOPED_TRACE(one.name);
-    Layout layout;
-    one.arrange(layout);
-    const auto before = layout.canary();
-    const Gate gate = layout.gate(GetParam());
-    try {
-      gate.write(layout.ws / one.target, "new\n", Origin::user);
-      ADD_FAILURE() << "written";
-    } catch (const Refused& refused) {
-      EXPECT_NE(std::string(refused.what()).find(one.says), std::string::npos) << refused.what();
-      EXPECT_NE(std::string(refused.what()).find(one.target), std::string::npos) << refused.what();
-    }
-    EXPECT_EQ(layout.canary(), before);
-    EXPECT_EQ(read_file(layout.ws / ".fennowick/commands/hi.md"), "source\n");
-    EXPECT_EQ(read_file(layout.ws / ".git/config"), "[core]\n");
-  }
+  for (const RefusedCase& one : cases)
+    expect_refused(one, GetParam());
 }
 
 TEST_P(GateTest, FollowsLinksThatStayInside) {
+  FENNOWICK_SKIP_WITHOUT_LINKS();
   Layout layout;
   layout.dir.mkdir("ws/real/sub");
   make_link("real", layout.ws / "via");
@@ -145,6 +168,7 @@ TEST_P(GateTest, PlacesOutsideAreTheConfigurationsOnly) {
 
   gate.write(layout.outside / "new/mine.md", "mine\n", Origin::user);
   EXPECT_EQ(read_file(layout.outside / "new/mine.md"), "mine\n");
+  FENNOWICK_SKIP_WITHOUT_LINKS();
   // Beneath its own folder: a link there does not lead on.
   make_link("victim.md", layout.outside / "new/lead.md");
   make_link("../victim.md", layout.outside / "new/up.md");
@@ -154,6 +178,9 @@ TEST_P(GateTest, PlacesOutsideAreTheConfigurationsOnly) {
 }
 
 TEST_P(GateTest, KeepsPermissionBits) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows keeps no permission bits but read-only";
+#endif
   Layout layout;
   const path file = layout.dir.write("ws/script.sh", "old\n");
   stdfs::permissions(file, stdfs::perms(0750));
@@ -165,13 +192,18 @@ TEST_P(GateTest, KeepsPermissionBits) {
 TEST_P(GateTest, RemovesAndLinksTheEntryItself) {
   Layout layout;
   const Gate gate = layout.gate(GetParam());
+  layout.dir.write("ws/plain.md", "plain\n");
+  EXPECT_TRUE(gate.remove(layout.ws / "plain.md", Origin::outside));
+  EXPECT_FALSE(test::entry_exists(layout.ws / "plain.md"));
+  EXPECT_FALSE(gate.remove(layout.ws / "no/such/folder.md", Origin::outside));
+  EXPECT_THROW(gate.remove(layout.ws / ".git/config", Origin::outside), Refused);
+  EXPECT_THROW(gate.remove(layout.outside / "victim.md", Origin::outside), Refused);
+
+  FENNOWICK_SKIP_WITHOUT_LINKS();
   make_link("../outside/victim.md", layout.ws / "link.md");
   EXPECT_TRUE(gate.remove(layout.ws / "link.md", Origin::outside));
   EXPECT_FALSE(test::entry_exists(layout.ws / "link.md"));
   EXPECT_FALSE(gate.remove(layout.ws / "link.md", Origin::outside));
-  EXPECT_FALSE(gate.remove(layout.ws / "no/such/folder.md", Origin::outside));
-  EXPECT_THROW(gate.remove(layout.ws / ".git/config", Origin::outside), Refused);
-  EXPECT_THROW(gate.remove(layout.outside / "victim.md", Origin::outside), Refused);
 
   layout.dir.write("ws/skills/a/SKILL.md", "file\n");
   gate.symlink("../../.fennowick/commands/hi.md", layout.ws / "skills/a/SKILL.md", Origin::outside);
@@ -187,6 +219,110 @@ TEST_P(GateTest, RemovesAndLinksTheEntryItself) {
   EXPECT_EQ(read_file(layout.outside / "victim.md"), "victim\n");
   EXPECT_EQ(read_file(layout.ws / ".fennowick/commands/hi.md"), "source\n");
 }
+
+TEST_P(GateTest, ReachesPathsPastTheOldWindowsLimit) {
+  Layout layout;
+  const Gate gate = layout.gate(GetParam());
+  path deep = layout.ws;
+  for (int i = 0; i < 12; ++i)
+    deep /= "a-folder-name-of-some-length-" + std::to_string(i);
+  const path file = deep / "INSTRUCTIONS.md";
+  ASSERT_GT(file.native().size(), 400u);
+  gate.write(file, "deep\n", Origin::outside);
+  gate.write(file, "deeper\n", Origin::outside);
+  EXPECT_EQ(gate.read(file, Origin::outside), "deeper\n");
+  EXPECT_TRUE(gate.remove(file, Origin::outside));
+  EXPECT_EQ(gate.read(file, Origin::outside), std::nullopt);
+}
+
+TEST_P(GateTest, ReplacesAReadOnlyFile) {
+  Layout layout;
+  const path file = layout.dir.write("ws/locked.md", "old\n");
+  stdfs::permissions(
+      file, stdfs::perms::owner_write | stdfs::perms::group_write | stdfs::perms::others_write,
+      stdfs::perm_options::remove);
+  const Gate gate = layout.gate(GetParam());
+  gate.write(file, "new\n", Origin::outside);
+  EXPECT_EQ(read_file(file), "new\n");
+  EXPECT_TRUE(test::temporaries_below(layout.ws).empty());
+  layout.dir.write("ws/locked-too.md", "old\n");
+  stdfs::permissions(layout.ws / "locked-too.md", stdfs::perms::owner_write,
+                     stdfs::perm_options::remove);
+  EXPECT_TRUE(gate.remove(layout.ws / "locked-too.md", Origin::outside));
+  EXPECT_FALSE(test::entry_exists(layout.ws / "locked-too.md"));
+}
+TEST_P(GateTest, ALinkToTheRootLeadsIntoTheRoot) {
+  FENNOWICK_SKIP_WITHOUT_LINKS();
+  Layout layout;
+  const path alias = layout.outside / "alias";
+  make_link(layout.ws, alias);
+  const Gate gate = layout.gate(GetParam());
+  EXPECT_THROW(gate.write(alias / ".fennowick/commands/hi.md", "x", Origin::user), Refused);
+  EXPECT_THROW(gate.write(alias / ".git/config", "x", Origin::user), Refused);
+  gate.write(alias / "new.md", "new\n", Origin::outside);
+  EXPECT_EQ(read_file(layout.ws / "new.md"), "new\n");
+  EXPECT_EQ(read_file(layout.ws / ".fennowick/commands/hi.md"), "source\n");
+  EXPECT_EQ(read_file(layout.ws / ".git/config"), "[core]\n");
+}
+
+#ifdef _WIN32
+// `p` with every letter in upper case, as a user may type it on a system that folds case.
+path upper_case(const path& p) {
+  std::wstring text = p.native();
+  for (wchar_t& c : text)
+    c = static_cast<wchar_t>(std::towupper(c));
+  return text;
+}
+
+// `p` by its 8.3 short names, where the file system keeps them.
+path short_names(const path& p) {
+  std::wstring text(32768, L'\0');
+  const DWORD length = ::GetShortPathNameW(p.c_str(), text.data(), static_cast<DWORD>(text.size()));
+  if (length == 0 || length >= text.size()) return p;
+  text.resize(length);
+  return text;
+}
+
+TEST_P(GateTest, AnotherSpellingOfTheRootIsTheRoot) {
+  Layout layout;
+  // A long name, which has a short one beside it.
+  const path ws = layout.dir.mkdir("a long workspace name");
+  layout.dir.write("a long workspace name/.fennowick/INSTRUCTIONS.md", "source\n");
+  layout.dir.write("a long workspace name/.git/config", "[core]\n");
+  const Bounds bounds{
+      .root = ws, .source_trees = {ws / ".fennowick"}, .source_files = {}, .walk_only = GetParam()};
+  std::vector<path> spellings{upper_case(ws)};
+  if (short_names(ws) != ws) spellings.push_back(short_names(ws));
+  for (const path& spelled : spellings) {
+    SCOPED_TRACE(spelled.string());
+    const Gate gate(bounds);
+    gate.write(spelled / "new.md", "new\n", Origin::outside);
+    EXPECT_EQ(read_file(ws / "new.md"), "new\n");
+    EXPECT_THROW(gate.write(spelled / ".fennowick/INSTRUCTIONS.md", "x", Origin::user), Refused);
+    EXPECT_THROW(gate.write(spelled / ".git/config", "x", Origin::user), Refused);
+    EXPECT_THROW(gate.remove(spelled / ".git/config", Origin::outside), Refused);
+    // The root and the sources as spelled the other way, the target as made.
+    const Gate spelled_gate(Bounds{.root = spelled,
+                                   .source_trees = {spelled / ".fennowick"},
+                                   .source_files = {},
+                                   .walk_only = GetParam()});
+    EXPECT_THROW(spelled_gate.write(ws / ".fennowick/INSTRUCTIONS.md", "x", Origin::user), Refused);
+    EXPECT_THROW(spelled_gate.write(ws / ".git/config", "x", Origin::outside), Refused);
+    spelled_gate.write(ws / "other.md", "other\n", Origin::outside);
+    EXPECT_EQ(read_file(ws / "other.md"), "other\n");
+    EXPECT_EQ(read_file(ws / ".fennowick/INSTRUCTIONS.md"), "source\n");
+    EXPECT_EQ(read_file(ws / ".git/config"), "[core]\n");
+  }
+  // The short name of git's folder is git's folder.
+  const path git = short_names(ws / ".git").filename();
+  if (git == ".git") GTEST_SKIP() << "the file system keeps no short names";
+  const Gate gate(bounds);
+  EXPECT_THROW(gate.write(ws / git / "config", "x", Origin::outside), Refused);
+  EXPECT_THROW(gate.write(ws / git / "hooks/post-checkout", "x", Origin::outside), Refused);
+  EXPECT_EQ(read_file(ws / ".git/config"), "[core]\n");
+  EXPECT_FALSE(stdfs::exists(ws / ".git/hooks"));
+}
+#endif
 
 INSTANTIATE_TEST_SUITE_P(Resolution, GateTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "walk" : "fastest"; });
