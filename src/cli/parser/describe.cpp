@@ -128,4 +128,11 @@ const CLI::App& selected_command(const CLI::App& top) {
   return *at;
 }
 
+const CLI::App* named_subcommand(const CLI::App& app, const std::string& name) {
+  for (const CLI::App* sub : app.get_subcommands([](const CLI::App*) { return true; })) {
+    if (sub->get_name() == name) return sub;
+  }
+  return nullptr;
+}
+
 }  // namespace fennowick::cli

@@ -120,6 +120,27 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{{"skills", "new", "x", "--description=-x", "-l-y", "-f"},
                   with(SkillsSubcommand{AddSkillOptions{
                       .name = "x", .description = "-x", .license = "-y", .force = true}})},
+        // An empty attached value is a value, never the next word; "=" after a short name
+        // attaches the value as it does after a long one.
+        ParseCase{{"init", "--force", "--targets=", "--features", "mcp"},
+                  with(InitOptions{.features = std::vector{FeatureKind::mcp},
+                                   .force = true,
+                                   .targets = std::vector<std::string>{""}})},
+        ParseCase{{"skills", "new", "--description=", "y"},
+                  with(SkillsSubcommand{AddSkillOptions{.name = "y", .description = ""}})},
+        ParseCase{{"skills", "new", "x", "-d=abc", "-l=", "--compatibility", ""},
+                  with(SkillsSubcommand{AddSkillOptions{
+                      .name = "x", .description = "abc", .license = "", .compatibility = ""}})},
+        ParseCase{{"skills", "new", "x", "-fd=-x"},
+                  with(SkillsSubcommand{
+                      AddSkillOptions{.name = "x", .description = "-x", .force = true}})},
+        ParseCase{{"skills", "new", "x", "-d==x"},
+                  with(SkillsSubcommand{AddSkillOptions{.name = "x", .description = "=x"}})},
+        ParseCase{
+            {"commands", "new", "x", "-t=", "-c="},
+            with(CommandsSubcommand{AddCommandOptions{.name = "x", .category = "", .tags = ""}})},
+        ParseCase{{"skills", "ls", "--skill=", "--json"},
+                  with(SkillsSubcommand{SubLsOptions{.json = true, .skill = ""}})},
         ParseCase{{"skills", "new", "x", "-fd", "z"},
                   with(SkillsSubcommand{
                       AddSkillOptions{.name = "x", .description = "z", .force = true}})},
@@ -200,8 +221,24 @@ INSTANTIATE_TEST_SUITE_P(
                   "unexpected value for '--dry-run': it takes no value"},
         ErrorCase{{"deploy", "--ci=true"}, "unexpected value for '--ci': it takes no value"},
         ErrorCase{{"--version="}, "unexpected value for '--version': it takes no value"},
-        ErrorCase{{"-q=true"}, "unexpected value for '--quiet': it takes no value"},
-        ErrorCase{{"deploy", "-fq="}, "unexpected value for '--quiet': it takes no value"},
+        ErrorCase{{"-q=true"}, "unexpected value for '-q': it takes no value"},
+        ErrorCase{{"deploy", "-fq="}, "unexpected value for '-q': it takes no value"},
+        ErrorCase{{"deploy", "-f=1"}, "unexpected value for '-f': it takes no value"},
+        // An empty value where a path or a listed value belongs; the next word stays a word.
+        ErrorCase{{"deploy", "--env=", "--offline"},
+                  "a value is required for '--env <ENV>' but none was supplied"},
+        ErrorCase{{"deploy", "--env", ""}, "a value is required for '--env <ENV>'"},
+        ErrorCase{{"config", "--cwd=", "global"}, "a value is required for '--cwd <PATH>'"},
+        ErrorCase{{"gen-completions", "--to=", "-s", "bash"},
+                  "a value is required for '--to <TO>'"},
+        ErrorCase{{"gen-completions", "-s=", "bash"}, "a value is required for '--shell <SHELL>'"},
+        ErrorCase{{"init", "--template=", "blank"},
+                  "a value is required for '--template <TEMPLATE>'"},
+        ErrorCase{{"init", "--features=", "mcp"}, "a value is required for '--features"},
+        ErrorCase{{"init", "--targets",
+                   "a\xff"
+                   "b"},
+                  "invalid UTF-8 was detected in one or more arguments"},
         ErrorCase{{"deploy", "-f", "-f"}, "'--force' cannot be used multiple times"},
         ErrorCase{{"deploy", "-ff"}, "'--force' cannot be used multiple times"},
         ErrorCase{{"-q", "deploy", "-q"}, "'--quiet' cannot be used multiple times"},
