@@ -30,7 +30,12 @@ bool ci_value_enables(std::optional<std::string_view> value) {
 }
 
 bool is_interactive() {
-  return !ci_mode() && prompt::terminal::stdin_is_terminal();
+  return !ci_mode() && prompt::terminal::stdin_is_terminal() &&
+         prompt::terminal::stderr_is_terminal();
+}
+
+bool views_at_terminal() {
+  return is_interactive() && prompt::terminal::stdout_is_terminal();
 }
 
 }  // namespace fennowick::utils::term
