@@ -1,6 +1,7 @@
 // CI mode and the interactive test.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
@@ -26,5 +27,9 @@ bool is_interactive();
 /// standard output is a terminal too. Otherwise they print their plain form to standard
 /// output, which then holds a file or a pipe that wants the rows.
 bool views_at_terminal();
+
+/// The width that text for standard output is laid out in: the terminal window's columns when
+/// standard output is a terminal, else 80.
+std::size_t output_columns();
 
 }  // namespace fennowick::utils::term

@@ -1,5 +1,6 @@
 #include "cli/parser/shape.hpp"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 
@@ -108,25 +109,25 @@ ParseReport missing_value(const CLI::App& context, const CLI::Option& option) {
   return argument_error(context, missing_value_message(context, option));
 }
 
-std::optional<ParseReport> encoding_report(const CLI::App& top, int argc, const char* const* argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (!utils::text::is_valid_utf8(argv[i])) {
-      return argument_error(top, "invalid UTF-8 was detected in one or more arguments");
-    }
-  }
-  return std::nullopt;
+bool all_utf8(const char* const* begin, const char* const* end) {
+  return std::all_of(begin, end, [](const char* word) { return utils::text::is_valid_utf8(word); });
+}
+
+ParseReport encoding_error(const CLI::App& context) {
+  return argument_error(context, "invalid UTF-8 was detected in one or more arguments");
 }
 
 }  // namespace
 
 std::variant<Words, ParseReport> shaped_words(const CLI::App& top, int argc,
                                               const char* const* argv) {
-  if (auto report = encoding_report(top, argc, argv)) return *report;
   Words words;
   if (argc > 0) words.emplace_back(argv[0]);
   const CLI::App* context = &top;
   for (int i = 1; i < argc; ++i) {
     const std::string_view word = argv[i];
+    // The report shows the usage of the command the word is read in.
+    if (!all_utf8(argv + i, argv + (word == "--" ? argc : i + 1))) return encoding_error(*context);
     if (word == "--") {
       if (i + 1 < argc && !has_positionals(*context)) {
         return argument_error(*context,
@@ -156,6 +157,7 @@ std::variant<Words, ParseReport> shaped_words(const CLI::App& top, int argc,
       // The line's end is CLI11's to report.
       if (i + 1 < argc) {
         const std::string_view value = argv[++i];
+        if (!utils::text::is_valid_utf8(value)) return encoding_error(*context);
         if (is_option_word(value) || (value.empty() && !accepts_empty(*context, *option))) {
           return missing_value(*context, *option);
         }

@@ -1,13 +1,18 @@
 #include "cli/parser/command.hpp"
 
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include <CLI/App.hpp>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "cli/parser/describe.hpp"
+#include "cli/parser/help_layout.hpp"
 #include "utils/logs.hpp"
+#include "utils/text.hpp"
 
 // The tables name only the fields that differ from a record's defaults.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -330,9 +335,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "                             - command:      Enable custom slash commands\n",
                   "- agent-ignore: Enable Agent Ignore Files\n",
                   "- starter:  Variables, env & rendering\n"}},
-        HelpCase{{"gen-completions", "-h"},
-                 {"Usage: fennowick gen-completions [OPTIONS] --shell <SHELL>\n",
-                  "[possible values: bash, elvish, fish, powershell, zsh]"}},
+        HelpCase{
+            {"gen-completions", "-h"},
+            {"Usage: fennowick gen-completions [OPTIONS] --shell <SHELL>\n",
+             "[possible\n                       values: bash, elvish, fish, powershell, zsh]"}},
         HelpCase{{"config", "-h"},
                  {"Config target [default: app]\n", "- app:    runtime config (default)\n",
                   "- local:  local.config.toml\n"}},
@@ -361,6 +367,47 @@ TEST(CliHelp, CommandsAreListedInTreeOrder) {
     ASSERT_NE(found, std::string::npos) << command;
     at = found;
   }
+}
+
+// The words of `text` in order, its white space dropped.
+std::vector<std::string> words_of(const std::string& text) {
+  std::istringstream in(text);
+  return {std::istream_iterator<std::string>(in), std::istream_iterator<std::string>()};
+}
+
+void every_command(const CLI::App& app, std::vector<const CLI::App*>& out) {
+  out.push_back(&app);
+  for (const CLI::App* sub : app.get_subcommands([](const CLI::App*) { return true; }))
+    every_command(*sub, out);
+}
+
+TEST(CliHelp, PagesAreWrappedBetweenWordsAtTheWidth) {
+  const auto top = build_cli_command();
+  std::vector<const CLI::App*> apps;
+  every_command(*top, apps);
+  for (const CLI::App* app : apps) {
+    const CommandNode node = describe(*app, Depth::this_level);
+    const std::string path = command_path_text(*app);
+    const std::vector<std::string> words = words_of(help_layout(node, path, 100000));
+    for (std::size_t width : {40, 60, 80, 126}) {
+      const std::string page = help_layout(node, path, width);
+      // Only blanks and line breaks move: every word stays whole and in its place.
+      EXPECT_EQ(words_of(page), words) << path << " at " << width;
+      std::istringstream lines(page);
+      for (std::string line; std::getline(lines, line);) {
+        const bool one_word = words_of(line).size() == 1;
+        EXPECT_TRUE(utils::text::char_count(line) <= width || one_word)
+            << path << " at " << width << ": " << line;
+      }
+    }
+  }
+  // A pipe gets the page at 80 columns.
+  std::istringstream lines(report({"deploy", "--help"}).text);
+  std::size_t longest = 0;
+  for (std::string line; std::getline(lines, line);)
+    longest = std::max(longest, utils::text::char_count(line));
+  EXPECT_LE(longest, 80u);
+  EXPECT_GT(longest, 70u);
 }
 
 }  // namespace
