@@ -185,6 +185,9 @@ ParseReport error_report(const CLI::App& top, const CLI::ParseError& error) {
   if (const auto* unexpected = dynamic_cast<const UnexpectedArgument*>(&error)) {
     return unexpected_argument(context, unexpected->word());
   }
+  if (const auto* argument = dynamic_cast<const ArgumentError*>(&error)) {
+    return argument_error(context, argument->what(), argument->tip());
+  }
   return argument_error(context, error_message(context, error));
 }
 
