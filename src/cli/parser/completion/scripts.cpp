@@ -1,5 +1,7 @@
 #include "cli/parser/completion/scripts.hpp"
 
+#include <algorithm>
+
 #include "utils/text.hpp"
 
 namespace fennowick::cli::completion {
@@ -42,6 +44,25 @@ std::vector<std::string> option_words(const ArgNode& arg) {
   std::vector<std::string> words;
   if (!arg.short_name.empty()) words.push_back("-" + arg.short_name);
   if (!arg.long_name.empty()) words.push_back("--" + arg.long_name);
+  return words;
+}
+
+std::vector<std::string> excluding_words(const CommandNode& command, const ArgNode& arg) {
+  std::vector<std::string> words;
+  if (!arg.repeatable) words = option_words(arg);
+  const auto names = [](const ArgNode& a) {
+    return a.long_name.empty() ? a.short_name : a.long_name;
+  };
+  const auto lists = [](const ArgNode& a, const std::string& name) {
+    return std::find(a.conflicts.begin(), a.conflicts.end(), name) != a.conflicts.end();
+  };
+  for (const ArgNode& other : command.args) {
+    if (other.positional || &other == &arg) continue;
+    if (lists(arg, names(other)) || lists(other, names(arg))) {
+      for (std::string& word : option_words(other))
+        words.push_back(std::move(word));
+    }
+  }
   return words;
 }
 
