@@ -77,9 +77,10 @@ std::vector<Section> sections_of(const CommandNode& command) {
   return sections;
 }
 
-// Below this many columns for the descriptions beside the names, each description goes on
-// the lines after its name instead, indented by `NEXT_LINE_INDENT`.
+// Where the names would take more than half the width, each description goes on the lines
+// after its name instead, indented this far.
 constexpr std::size_t NEXT_LINE_INDENT = 10;
+// The further lines of a long usage line start under the text after "Usage: ".
 constexpr std::size_t USAGE_INDENT = 7;
 
 // The tokens of `text`: each word with the blanks before it, so that a line keeps the spacing
@@ -189,7 +190,6 @@ std::string help_layout(const CommandNode& command, const std::string& path, std
     append_lines({command.about}, columns, "", false, out);
     out += '\n';
   }
-  // A usage line too long for the width goes on under the text "Usage: ".
   append_lines({usage_text(command, path)}, columns > USAGE_INDENT ? columns - USAGE_INDENT : 1,
                std::string(USAGE_INDENT, ' '), false, out);
   append_sections(sections_of(command), columns, out);

@@ -16,6 +16,12 @@ void collect(const CommandNode& command, std::vector<std::string>& path,
   path.pop_back();
 }
 
+// Whether `arg` names `other` among the options it cannot be used with.
+bool lists_conflict(const ArgNode& arg, const ArgNode& other) {
+  const std::string& name = other.long_name.empty() ? other.short_name : other.long_name;
+  return std::find(arg.conflicts.begin(), arg.conflicts.end(), name) != arg.conflicts.end();
+}
+
 }  // namespace
 
 std::vector<CommandAtPath> commands_by_path(const CommandNode& top) {
@@ -50,15 +56,9 @@ std::vector<std::string> option_words(const ArgNode& arg) {
 std::vector<std::string> excluding_words(const CommandNode& command, const ArgNode& arg) {
   std::vector<std::string> words;
   if (!arg.repeatable) words = option_words(arg);
-  const auto names = [](const ArgNode& a) {
-    return a.long_name.empty() ? a.short_name : a.long_name;
-  };
-  const auto lists = [](const ArgNode& a, const std::string& name) {
-    return std::find(a.conflicts.begin(), a.conflicts.end(), name) != a.conflicts.end();
-  };
   for (const ArgNode& other : command.args) {
     if (other.positional || &other == &arg) continue;
-    if (lists(arg, names(other)) || lists(other, names(arg))) {
+    if (lists_conflict(arg, other) || lists_conflict(other, arg)) {
       for (std::string& word : option_words(other))
         words.push_back(std::move(word));
     }
