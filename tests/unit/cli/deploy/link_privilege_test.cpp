@@ -14,15 +14,16 @@ using ::testing::HasSubstr;
 
 TEST(LinkPrivilege, NamesBothWaysOutForEveryKindThatLinks) {
   int probes = 0;
+  const std::error_code missing = std::make_error_code(std::errc::operation_not_permitted);
   const LinkProbe refused = [&] {
     ++probes;
-    return std::make_error_code(std::errc::operation_not_permitted);
+    return missing;
   };
   const auto chain = test::error_chain_of([&] {
     require_link_privilege({"skill", "agent-ignore"}, refused);
   });
-  ASSERT_THAT(chain, ElementsAre(HasSubstr("turn on developer mode"),
-                                 test::system_message(std::errc::operation_not_permitted)));
+  // The probe's own text (on Windows the one that names developer mode) stays the cause.
+  ASSERT_THAT(chain, ElementsAre(HasSubstr("turn on developer mode"), missing.message()));
   EXPECT_EQ(chain.front(),
             "unable to create symbolic links for skill and agent-ignore: turn on developer mode "
             "(Settings, For developers), or deploy copies instead with `[feature-maps.skill] "
