@@ -1,5 +1,8 @@
 # Set-up commands: `make demo` and `make test`.
 JOBS ?= $(shell nproc)
+# `make install`: where the program goes, and the staging folder of a package build.
+PREFIX ?= /usr/local
+DESTDIR ?=
 BUILD ?= build
 # `make demo` builds the program alone, without the tests, in a folder of its own.
 DEMO_BUILD ?= build-demo
@@ -18,7 +21,7 @@ FUZZ_MAX_LEN ?= 262144
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: deps deps-test configure build test test-release test-asan demo bench fuzz format format-check clean \
+.PHONY: deps deps-test configure build install test test-release test-asan demo bench fuzz format format-check clean \
   windows test-windows
 
 # What the program needs; `deps-test` adds what the tests need. The benchmarks and the fuzz
@@ -34,6 +37,11 @@ configure:
 
 build: deps-test configure
 	cmake --build $(BUILD) -j $(JOBS)
+
+# The program and its completion scripts under PREFIX (inside DESTDIR when set).
+install: deps-test configure
+	cmake --build $(BUILD) -j $(JOBS) --target fennowick fennowick_completions
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 test: format-check build
 	ctest --test-dir $(BUILD) --output-on-failure --timeout $(TEST_TIMEOUT) -j $(JOBS)

@@ -47,7 +47,7 @@ void print_json(const std::vector<ListItem>& items, ShowContent content) {
 }
 
 void print_none_found(const Listing& listing) {
-  if (utils::term::is_interactive()) {
+  if (utils::term::views_at_terminal()) {
     utils::logs::info(LOG_TARGET, listing.none_found);
   } else {
     utils::logs::print_out(std::string(listing.none_found) + "\n");

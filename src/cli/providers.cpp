@@ -122,8 +122,8 @@ void list_providers(ProvidersLsOptions options, bool quiet) {
 }
 
 void list_providers(ProvidersLsOptions options, bool quiet, const RegistrySource& source) {
-  const bool interactive = utils::term::is_interactive();
-  const bool pick = interactive && !options.json;
+  // The picker is the listing at a terminal; a redirected listing is the plain rows.
+  const bool pick = utils::term::views_at_terminal() && !options.json;
   const auto registry = pick ? load_with_spinner(source) : load_plainly(source);
   const auto rows = provider_rows(registry);
   if (rows.empty()) {
@@ -132,7 +132,7 @@ void list_providers(ProvidersLsOptions options, bool quiet, const RegistrySource
   }
   if (options.json) {
     if (!quiet) utils::logs::print_out(providers_json(rows) + "\n");
-  } else if (!interactive) {
+  } else if (!pick) {
     if (quiet) return;
     std::string lines;
     for (const ProviderRow& row : rows)

@@ -86,7 +86,7 @@ void route_file_config(const ConfigOptions& options, const std::filesystem::path
     global ? config::print_global_config_json(file) : config::print_local_config_json(file);
   } else if (options.edit) {
     global ? config::edit_global_config(file) : config::edit_local_config(file);
-  } else if (utils::term::is_interactive()) {
+  } else if (utils::term::views_at_terminal()) {
     global ? ui::config::show_global_config(file) : ui::config::show_local_config(file);
   } else {
     global ? config::print_global_config_text(file) : config::print_local_config_text(file);
@@ -153,7 +153,7 @@ void route_config(const ConfigOptions& options) {
     case ConfigTarget::app:
       if (options.json) {
         config::print_app_config_json(workspace);
-      } else if (utils::term::is_interactive()) {
+      } else if (utils::term::views_at_terminal()) {
         ui::config::show_app_config(workspace);
       } else {
         config::print_app_config_text(workspace);

@@ -189,6 +189,12 @@ enum class LinkTo { file, directory };
 std::error_code create_link(const std::filesystem::path& target, const std::filesystem::path& link,
                             LinkTo kind);
 
+/// Whether this process may create symbolic links: the error `create_link` gives for want of
+/// the privilege, found on Windows by making one link in the folder for temporary files and
+/// removing it again; else no error (also when that test cannot be made). POSIX has no such
+/// privilege: always no error.
+std::error_code link_privilege();
+
 /// Removes `p` and, when it is a folder, everything in it. A link, at `p` or below it, is
 /// removed itself and never followed, so nothing outside `p` is touched. Nothing at `p` is no
 /// error. Returns the system error of the first removal that fails, else no error.

@@ -346,6 +346,10 @@ std::error_code create_link(const std::filesystem::path& target, const std::file
   return error;
 }
 
+std::error_code link_privilege() {
+  return {};
+}
+
 std::error_code remove_tree(const std::filesystem::path& p) {
   // The standard library's own removal never follows a link here.
   std::error_code error;

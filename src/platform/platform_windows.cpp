@@ -406,6 +406,23 @@ std::error_code create_link(const std::filesystem::path& target, const std::file
   return handles::create_symbolic_link(link.native(), target, kind);
 }
 
+std::error_code link_privilege() {
+  std::wstring dir(MAX_PATH + 1, L'\0');
+  const DWORD length = ::GetTempPathW(static_cast<DWORD>(dir.size()), dir.data());
+  if (length == 0 || length > dir.size()) return {};
+  dir.resize(length);
+  const std::filesystem::path probe =
+      std::filesystem::path(dir) / (L"fennowick-link-" + std::to_wstring(::GetCurrentProcessId()) +
+                                    L"-" + std::to_wstring(::GetTickCount64()));
+  const std::error_code made = create_link(L"fennowick-link-target", probe, LinkTo::file);
+  if (!made) {
+    ::DeleteFileW(probe.c_str());
+    return {};
+  }
+  // Any other refusal (a folder that takes no links, say) is the real link's to report.
+  return made == missing_link_privilege() ? made : std::error_code();
+}
+
 std::error_code remove_tree(const std::filesystem::path& p) {
   const DWORD found = attributes(p);
   if (found == INVALID_FILE_ATTRIBUTES) {

@@ -5,6 +5,7 @@
 
 #include <prompt/terminal.hpp>
 
+#include "platform/platform.hpp"
 #include "utils/text.hpp"
 
 namespace fennowick::utils::term {
@@ -30,7 +31,18 @@ bool ci_value_enables(std::optional<std::string_view> value) {
 }
 
 bool is_interactive() {
-  return !ci_mode() && prompt::terminal::stdin_is_terminal();
+  return !ci_mode() && prompt::terminal::stdin_is_terminal() &&
+         prompt::terminal::stderr_is_terminal();
+}
+
+std::size_t output_columns() {
+  constexpr std::size_t DEFAULT_COLUMNS = 80;
+  if (!prompt::terminal::stdout_is_terminal()) return DEFAULT_COLUMNS;
+  return platform::terminal_columns().value_or(DEFAULT_COLUMNS);
+}
+
+bool views_at_terminal() {
+  return is_interactive() && prompt::terminal::stdout_is_terminal();
 }
 
 }  // namespace fennowick::utils::term

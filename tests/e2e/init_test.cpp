@@ -158,14 +158,15 @@ TEST(InitCommand, TargetsThatAreNotUtf8AreRefusedBeforeAnythingIsWritten) {
   TempDir dir;
   const auto fresh =
       run_fennowick({"--ci", "init", "--targets", "ok,caf\xe9"}, {.cwd = dir.path()});
-  EXPECT_EQ(fresh.status, 1);
-  EXPECT_THAT(fresh.err, HasSubstr("invalid value for '--targets': it is not valid UTF-8 text"));
+  EXPECT_EQ(fresh.status, 2);
+  EXPECT_THAT(fresh.err, HasSubstr("invalid UTF-8 was detected in one or more arguments"));
+  EXPECT_THAT(fresh.err, HasSubstr("Usage: fennowick init "));
   EXPECT_FALSE(fs::exists(dir.path() / ".fennowick"));
 
   dir.write(".fennowick/config.toml", "targets = [\"mine\"]\n");
   const auto forced =
       run_fennowick({"--ci", "init", "--force", "--targets", "caf\xe9"}, {.cwd = dir.path()});
-  EXPECT_EQ(forced.status, 1);
+  EXPECT_EQ(forced.status, 2);
   EXPECT_EQ(files_under(dir.path() / ".fennowick"),
             (std::map<std::string, std::string>{{"config.toml", "targets = [\"mine\"]\n"}}));
 }

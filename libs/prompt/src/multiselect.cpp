@@ -13,6 +13,7 @@ namespace {
 
 constexpr std::string_view nothing_chosen = "Select at least one item";
 constexpr std::string_view numbers_wanted = "Type item numbers separated by spaces, 0 for none";
+constexpr std::string_view pages_wanted = "Type item numbers, 0 for none, > or < for more";
 
 // Whether the cursor's item shows the pointer (not in the line mode, which has no cursor).
 enum class Pointer { shown, hidden };
@@ -44,9 +45,16 @@ class MultiSelect {
   }
 
   // Typed item numbers replace the choice; "0" chooses none, an empty line keeps the marks.
+  // A list longer than its rows shows them a page at a time: ">" and "<" turn the page.
   Reaction on_line(std::string_view line) {
     warning_ = {};
     const std::string typed = typed_answer::normalized(line);
+    if (paged() && (typed == ">" || typed == "<")) {
+      const std::size_t rows = page_rows();
+      const std::size_t last = (items_.size() - 1) / rows * rows;
+      page_ = typed == ">" ? std::min(page_ + rows, last) : (page_ > rows ? page_ - rows : 0);
+      return Reaction::keep;
+    }
     if (typed == "0") {
       std::fill(chosen_.begin(), chosen_.end(), false);
     } else if (!typed.empty()) {
@@ -64,10 +72,10 @@ class MultiSelect {
 
   void add_lines(Frame& frame, const Style& style) const {
     list::add_rows(
-        frame, items_, 0, items_.size(), marker_width(style),
+        frame, items_, page_, std::min(page_rows(), items_.size() - page_), marker_width(style),
         [&](std::size_t i) { return marker(i, style, Pointer::hidden); }, style,
         list::Numbering::numbered);
-    add_row(frame, paint(numbers_wanted, Color::dim, style), style);
+    add_row(frame, paint(paged() ? pages_wanted : numbers_wanted, Color::dim, style), style);
   }
 
   std::string_view message() const { return message_; }
@@ -102,6 +110,13 @@ class MultiSelect {
     return Reaction::submit;
   }
 
+  // The rows of one page of the line mode: at most `max_rows`, all when that is 0.
+  std::size_t page_rows() const {
+    return options_.max_rows == 0 ? items_.size() : std::min(options_.max_rows, items_.size());
+  }
+
+  bool paged() const { return page_rows() < items_.size(); }
+
   static std::size_t marker_width(const Style& style) {
     return display_width(glyph(Glyph::pointer, style.unicode)) +
            display_width(glyph(Glyph::checkbox_selected, style.unicode)) + 2;
@@ -132,6 +147,7 @@ class MultiSelect {
   std::vector<bool> chosen_;
   std::size_t cursor_ = 0;
   mutable list::Window window_;  // where the view scrolled to, kept between draws
+  std::size_t page_ = 0;         // the line mode's first item shown
   std::string_view warning_;
 };
 

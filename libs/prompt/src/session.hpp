@@ -82,7 +82,8 @@ void print_refusal(std::string_view warning, const Style& style);
 
 /// The line mode of run(): prints the message and `add_lines(Frame&, const Style&)` once, then
 /// reads lines until `on_line(std::string_view)` submits, printing `warning()` after each
-/// refused one. Ctrl-C and closed input cancel it (Aborted).
+/// refused one, and the lines again after one kept without a warning (a list that turned its
+/// page). Ctrl-C and closed input cancel it (Aborted).
 template <class P>
 void run_lines(P& prompt) {
   if (!terminal::stdin_is_terminal())
@@ -100,6 +101,12 @@ void run_lines(P& prompt) {
       throw Aborted();
     }
     if (prompt.on_line(line) == Reaction::submit) return;
+    if (prompt.warning().empty()) {
+      Frame again;
+      prompt.add_lines(again, style);
+      print_lines(again);
+      continue;
+    }
     print_refusal(prompt.warning(), style);
   }
 }

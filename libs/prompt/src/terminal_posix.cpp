@@ -228,6 +228,10 @@ bool stderr_is_terminal() {
   return ::isatty(STDERR_FILENO) == 1;
 }
 
+bool stdout_is_terminal() {
+  return ::isatty(STDOUT_FILENO) == 1;
+}
+
 bool stdin_takes_keys() {
   return stdin_is_terminal();
 }

@@ -279,6 +279,10 @@ bool stderr_is_terminal() {
   return is_terminal(error_output());
 }
 
+bool stdout_is_terminal() {
+  return is_terminal(::GetStdHandle(STD_OUTPUT_HANDLE));
+}
+
 bool stdin_takes_keys() {
   return is_console(input());
 }

@@ -83,6 +83,33 @@ TEST(LineMode, PromptsArePrintedOnceWithNumberedItems) {
       "item numbers separated by spaces, 0 for none\nL  1\n");
 }
 
+TEST(LineMode, ALongListShowsItsRowsAPageAtATime) {
+  std::vector<prompt::Item> many;
+  for (int i = 1; i <= 5; ++i)
+    many.push_back({"v" + std::to_string(i), "Item " + std::to_string(i), ""});
+  PtyChild child(on_dumb_terminal([&] {
+    prompt::MultiSelectOptions options;
+    options.max_rows = 2;
+    return join(prompt::multiselect("Tools?", many, {"v5"}, options));
+  }));
+  child.wait_for("L  ");
+  for (const char* line : {">\n", ">\n", ">\n", "<\n"}) {
+    child.type(line);
+    child.wait_for("L  ");
+  }
+  // A number of another page still counts.
+  child.type("1 4\n");
+  EXPECT_EQ(child.finish(), "v1,v4");
+  const std::string hint = "|  Type item numbers, 0 for none, > or < for more\n";
+  const std::string first = "|    [ ] 1. Item 1\n|    [ ] 2. Item 2\n|  ...\n";
+  const std::string second = "|  ...\n|    [ ] 3. Item 3\n|    [ ] 4. Item 4\n|  ...\n";
+  const std::string third = "|  ...\n|    [x] 5. Item 5\n";
+  EXPECT_EQ(child.screen(), "|\n*  Tools?\n" + first + hint + "L  >\n" + second + hint + "L  >\n" +
+                                third + hint + "L  >\n" + third + hint + "L  <\n" + second + hint +
+                                "L  1 4\n");
+  EXPECT_EQ(child.output().find('\x1b'), std::string::npos);
+}
+
 TEST(LineMode, CtrlCAndClosedInputAbort) {
   for (std::string_view key : {"\x03", "\x04"}) {
     EXPECT_EQ(answer([] { return prompt::select("Flavour?", flavours); }, key), "aborted");

@@ -95,30 +95,63 @@ DeployReport land_files(const DeployContext& ctx, const std::function<DeployRepo
   return report;
 }
 
-// The kind's report, empty when it is off or no provider takes it; throws "unable to load
-// {kind} feature" over the loader's error, or the job's error.
+// A kind's items and the providers that take it; no providers when it is off or none takes it.
 template <class Kind>
-DeployReport run_kind(const DeployContext& ctx) {
+struct KindSources {
+  std::vector<typename Kind::Item> items;
+  core::config::ProviderSettings providers;
+};
+
+// Throws "unable to load {kind} feature" over the loader's error.
+template <class Kind>
+KindSources<Kind> load_kind(const DeployContext& ctx) {
   if (!core::config::is_feature_enabled(ctx.config, Kind::KIND)) return {};
   const std::string_view kind = features::display_feature_kind(Kind::KIND);
-  const auto items = with_context([&] { return fmt::format("unable to load {} feature", kind); },
-                                  [&] { return Kind::load(ctx); });
-  const core::config::ProviderSettings providers =
-      core::config::provider_targets(ctx.config, Kind::KIND);
-  if (providers.empty()) return {};
-  const auto units = all_units<Kind>(items, providers, ctx);
+  auto items = with_context([&] { return fmt::format("unable to load {} feature", kind); },
+                            [&] { return Kind::load(ctx); });
+  return {std::move(items), core::config::provider_targets(ctx.config, Kind::KIND)};
+}
+
+// Whether deploying the kind makes a link: a provider takes it and an item is in link mode.
+template <class Kind>
+bool makes_links(const KindSources<Kind>& sources, const DeployContext& ctx) {
+  if (sources.providers.empty() || ctx.dry_run) return false;
+  const std::string_view kind = features::display_feature_kind(Kind::KIND);
+  return std::any_of(sources.items.begin(), sources.items.end(), [&](const auto& item) {
+    return core::config::feature_mode(ctx.config, kind, Kind::name(item)) ==
+           core::config::FeatureMode::link;
+  });
+}
+
+// The kind's report, empty when no provider takes it; throws the job's error.
+template <class Kind>
+DeployReport run_kind(const KindSources<Kind>& sources, const DeployContext& ctx) {
+  if (sources.providers.empty()) return {};
+  const auto units = all_units<Kind>(sources.items, sources.providers, ctx);
   return land_files(ctx, [&] { return Kind::job(units, ctx); });
 }
 
 }  // namespace
 
-DeployReport deploy_features(const DeployContext& ctx) {
+DeployReport deploy_features(const DeployContext& ctx, const LinkProbe& link_probe) {
+  // The kinds that may link are read first, so that a run without the privilege to link
+  // fails before the first file is written.
+  const auto skills = load_kind<kinds::Skill>(ctx);
+  const auto ignore = load_kind<kinds::AgentIgnore>(ctx);
+  std::vector<std::string_view> linking;
+  if (makes_links(skills, ctx)) {
+    linking.push_back(features::display_feature_kind(kinds::Skill::KIND));
+  }
+  if (makes_links(ignore, ctx)) {
+    linking.push_back(features::display_feature_kind(kinds::AgentIgnore::KIND));
+  }
+  require_link_privilege(linking, link_probe);
   DeployReport report;
-  report = merge_reports(std::move(report), run_kind<kinds::Command>(ctx));
-  report = merge_reports(std::move(report), run_kind<kinds::Skill>(ctx));
-  report = merge_reports(std::move(report), run_kind<kinds::Mcp>(ctx));
-  report = merge_reports(std::move(report), run_kind<kinds::Instruction>(ctx));
-  report = merge_reports(std::move(report), run_kind<kinds::AgentIgnore>(ctx));
+  report = merge_reports(std::move(report), run_kind(load_kind<kinds::Command>(ctx), ctx));
+  report = merge_reports(std::move(report), run_kind(skills, ctx));
+  report = merge_reports(std::move(report), run_kind(load_kind<kinds::Mcp>(ctx), ctx));
+  report = merge_reports(std::move(report), run_kind(load_kind<kinds::Instruction>(ctx), ctx));
+  report = merge_reports(std::move(report), run_kind(ignore, ctx));
   return report;
 }
 

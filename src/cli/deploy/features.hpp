@@ -4,13 +4,18 @@
 #pragma once
 
 #include "cli/deploy/context.hpp"
+#include "cli/deploy/link_privilege.hpp"
 #include "cli/deploy/outcome.hpp"
+#include "platform/platform.hpp"
 
 namespace fennowick::cli::deploy {
 
 /// The merged report of every enabled kind's job, in deploy order. Throws "unable to load
 /// {kind} feature" over a loader's error, "Target config not found for provider {p}", the
-/// target path's rendering error, or a job's error.
-DeployReport deploy_features(const DeployContext& ctx);
+/// target path's rendering error, or a job's error. A run that will make links asks
+/// `link_probe` first and, without the privilege, throws before any job runs
+/// (`require_link_privilege`).
+DeployReport deploy_features(const DeployContext& ctx,
+                             const LinkProbe& link_probe = platform::link_privilege);
 
 }  // namespace fennowick::cli::deploy

@@ -8,6 +8,7 @@
 #include "cli/parser/arg_notes.hpp"
 #include "cli/parser/describe.hpp"
 #include "cli/parser/parse_errors.hpp"
+#include "cli/parser/suggest.hpp"
 #include "utils/text.hpp"
 
 namespace fennowick::cli {
@@ -97,8 +98,10 @@ void add_value_list(CLI::App& app, CLI::Option& option, std::vector<PossibleValu
         for (const std::string& piece :
              comma_list ? comma_pieces(input) : std::vector<std::string>{input}) {
           if (std::find(names->begin(), names->end(), piece) == names->end()) {
+            const auto similar = closest_match(piece, *names);
             throw ArgumentError("invalid value '" + piece + "' for '" + display +
-                                "'\n  [possible values: " + accepted + "]");
+                                    "'\n  [possible values: " + accepted + "]",
+                                similar ? "a similar value exists: '" + *similar + "'" : "");
           }
         }
         return {};

@@ -76,6 +76,10 @@ ArgNode describe_arg(const CLI::App& app, const CLI::Option& option) {
   arg.required = option.get_required();
   arg.repeatable = is_repeatable(option);
   if (!option.get_default_str().empty()) arg.default_value = option.get_default_str();
+  for (const CLI::Option* other : option.get_excludes()) {
+    arg.conflicts.push_back(other->get_lnames().empty() ? other->get_snames().front()
+                                                        : other->get_lnames().front());
+  }
   if (const ArgNote* note = arg_notes(app).find(option)) {
     arg.values = note->values;
     arg.kind = note->kind;
@@ -126,6 +130,13 @@ const CLI::App& selected_command(const CLI::App& top) {
   while (!at->get_subcommands().empty())
     at = at->get_subcommands().front();
   return *at;
+}
+
+const CLI::App* named_subcommand(const CLI::App& app, const std::string& name) {
+  for (const CLI::App* sub : app.get_subcommands([](const CLI::App*) { return true; })) {
+    if (sub->get_name() == name) return sub;
+  }
+  return nullptr;
 }
 
 }  // namespace fennowick::cli

@@ -30,4 +30,7 @@ std::string command_path_text(const CLI::App& app);
 /// The deepest command the parser selected, starting at `top`.
 const CLI::App& selected_command(const CLI::App& top);
 
+/// The subcommand of `app` named `name`, or null.
+const CLI::App* named_subcommand(const CLI::App& app, const std::string& name);
+
 }  // namespace fennowick::cli

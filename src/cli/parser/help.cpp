@@ -6,12 +6,13 @@
 
 #include "cli/parser/describe.hpp"
 #include "cli/parser/help_layout.hpp"
+#include "utils/term.hpp"
 
 namespace fennowick::cli {
 
 std::string HelpFormatter::make_help(const CLI::App* app, std::string name,
                                      CLI::AppFormatMode /*mode*/) const {
-  return help_layout(describe(*app, Depth::this_level), name);
+  return help_layout(describe(*app, Depth::this_level), name, utils::term::output_columns());
 }
 
 void install_help(CLI::App& top) {

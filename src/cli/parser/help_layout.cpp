@@ -1,6 +1,7 @@
 #include "cli/parser/help_layout.hpp"
 
 #include <algorithm>
+#include <string_view>
 #include <vector>
 
 #include "utils/text.hpp"
@@ -76,27 +77,84 @@ std::vector<Section> sections_of(const CommandNode& command) {
   return sections;
 }
 
-void append_sections(const std::vector<Section>& sections, std::string& out) {
+// Where the names would take more than half the width, each description goes on the lines
+// after its name instead, indented this far.
+constexpr std::size_t NEXT_LINE_INDENT = 10;
+// The further lines of a long usage line start under the text after "Usage: ".
+constexpr std::size_t USAGE_INDENT = 7;
+
+// The tokens of `text`: each word with the blanks before it, so that a line keeps the spacing
+// of its text (the aligned value help) wherever it is not broken.
+struct Token {
+  std::string_view blanks;
+  std::string_view word;
+};
+
+std::vector<Token> tokens_of(std::string_view text) {
+  std::vector<Token> tokens;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t start = std::min(text.find_first_not_of(' ', at), text.size());
+    const std::size_t end = std::min(text.find(' ', start), text.size());
+    if (start < end)
+      tokens.push_back({text.substr(at, start - at), text.substr(start, end - start)});
+    at = end;
+  }
+  return tokens;
+}
+
+// `text` filled into lines of at most `width` characters, broken only between words; a word
+// longer than the width stands alone on its line.
+std::vector<std::string> wrapped(std::string_view text, std::size_t width) {
+  std::vector<std::string> lines;
+  std::size_t line_width = 0;
+  for (const Token& token : tokens_of(text)) {
+    const std::size_t blanks = token.blanks.size();
+    const std::size_t word = utils::text::char_count(token.word);
+    if (lines.empty() || line_width + blanks + word > width) {
+      lines.emplace_back(token.word);
+      line_width = word;
+    } else {
+      lines.back().append(token.blanks).append(token.word);
+      line_width += blanks + word;
+    }
+  }
+  if (lines.empty()) lines.emplace_back();
+  return lines;
+}
+
+void append_lines(const std::vector<std::string>& lines, std::size_t width,
+                  const std::string& indent, bool first_indented, std::string& out) {
+  bool first = true;
+  for (const std::string& line : lines) {
+    for (const std::string& part : wrapped(line, width)) {
+      if (!first || first_indented) out += indent;
+      first = false;
+      out += part;
+      out += '\n';
+    }
+  }
+}
+
+void append_sections(const std::vector<Section>& sections, std::size_t columns, std::string& out) {
   std::size_t width = 0;
   for (const Section& section : sections) {
     for (const Row& row : section.rows)
-      width = std::max(width, row.left.size());
+      width = std::max(width, utils::text::char_count(row.left));
   }
-  const std::string indent(width + 4, ' ');
+  const bool beside = width + 4 <= columns / 2;
+  const std::string indent(beside ? width + 4 : NEXT_LINE_INDENT, ' ');
+  const std::size_t text_width = columns > indent.size() ? columns - indent.size() : 1;
   for (const Section& section : sections) {
     out += "\n" + section.title + ":\n";
     for (const Row& row : section.rows) {
       out += "  " + row.left;
-      for (std::size_t i = 0; i < row.lines.size(); ++i) {
-        if (i == 0) {
-          out.append(width - row.left.size() + 2, ' ');
-        } else {
-          out += '\n';
-          out += indent;
-        }
-        out += row.lines[i];
+      if (beside) {
+        out.append(width - utils::text::char_count(row.left) + 2, ' ');
+      } else {
+        out += '\n';
       }
-      out += '\n';
+      append_lines(row.lines, text_width, indent, !beside, out);
     }
   }
 }
@@ -126,11 +184,15 @@ std::string usage_tail(const CommandNode& command) {
 
 }  // namespace
 
-std::string help_layout(const CommandNode& command, const std::string& path) {
+std::string help_layout(const CommandNode& command, const std::string& path, std::size_t columns) {
   std::string out;
-  if (!command.about.empty()) out += command.about + "\n\n";
-  out += usage_text(command, path) + "\n";
-  append_sections(sections_of(command), out);
+  if (!command.about.empty()) {
+    append_lines({command.about}, columns, "", false, out);
+    out += '\n';
+  }
+  append_lines({usage_text(command, path)}, columns > USAGE_INDENT ? columns - USAGE_INDENT : 1,
+               std::string(USAGE_INDENT, ' '), false, out);
+  append_sections(sections_of(command), columns, out);
   return out;
 }
 

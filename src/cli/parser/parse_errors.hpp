@@ -9,10 +9,18 @@
 
 namespace fennowick::cli {
 
-/// A parse error whose message is complete as it stands.
+/// A parse error whose message is complete as it stands, with a tip to show under it (empty
+/// for none).
 class ArgumentError : public CLI::ParseError {
  public:
-  explicit ArgumentError(std::string message) : CLI::ParseError(std::move(message), 2) {}
+  explicit ArgumentError(std::string message, std::string tip = {})
+      : CLI::ParseError(std::move(message), 2), tip_(std::move(tip)) {}
+
+  /// The tip, or empty.
+  const std::string& tip() const { return tip_; }
+
+ private:
+  std::string tip_;
 };
 
 /// A word the grammar does not accept where it stands.

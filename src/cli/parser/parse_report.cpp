@@ -94,7 +94,7 @@ std::optional<std::string> mismatch_message(const CLI::App& context, const std::
     const CLI::Option* option =
         find_option(context, what.substr(0, what.size() - FLAG_VALUE.size()));
     if (option == nullptr) return std::nullopt;
-    return flag_value_message(context, *option);
+    return flag_value_message(arg_display(context, *option));
   }
   if (ends_with(what, " missing")) {
     const CLI::Option* option = find_option(context, what.substr(0, what.find(':')));
@@ -172,8 +172,8 @@ const CLI::Option* find_option(const CLI::App& context, const std::string& name)
   return nullptr;
 }
 
-std::string flag_value_message(const CLI::App& context, const CLI::Option& option) {
-  return "unexpected value for '" + arg_display(context, option) + "': it takes no value";
+std::string flag_value_message(const std::string& name) {
+  return "unexpected value for '" + name + "': it takes no value";
 }
 
 std::string missing_value_message(const CLI::App& context, const CLI::Option& option) {
@@ -184,6 +184,9 @@ ParseReport error_report(const CLI::App& top, const CLI::ParseError& error) {
   const CLI::App& context = selected_command(top);
   if (const auto* unexpected = dynamic_cast<const UnexpectedArgument*>(&error)) {
     return unexpected_argument(context, unexpected->word());
+  }
+  if (const auto* argument = dynamic_cast<const ArgumentError*>(&error)) {
+    return argument_error(context, argument->what(), argument->tip());
   }
   return argument_error(context, error_message(context, error));
 }

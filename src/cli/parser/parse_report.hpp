@@ -47,8 +47,8 @@ bool missing_action(const CLI::App& app);
 /// without dashes) on the path from the top down to `context`, or null.
 const CLI::Option* find_option(const CLI::App& context, const std::string& name);
 
-/// "unexpected value for '--name': it takes no value".
-std::string flag_value_message(const CLI::App& context, const CLI::Option& option);
+/// "unexpected value for '--name': it takes no value", for the flag `name` as typed.
+std::string flag_value_message(const std::string& name);
 
 /// "a value is required for '--name <NAME>' but none was supplied".
 std::string missing_value_message(const CLI::App& context, const CLI::Option& option);

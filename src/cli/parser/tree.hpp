@@ -31,6 +31,9 @@ struct ArgNode {
   std::optional<std::string> default_value;
   std::vector<PossibleValue> values;
   ValueKind kind = ValueKind::text;
+  /// The options it cannot be used with, each by its long name (its short one when it has
+  /// none).
+  std::vector<std::string> conflicts;
 
   /// Whether the argument takes a value (options with a value, positionals).
   bool takes_value() const { return !value_name.empty(); }

@@ -73,17 +73,29 @@ void print_deploy_plan(const DeployReport& report) {
   utils::logs::print_out(deploy_plan_text(report));
 }
 
-void print_deploy_summary(const DeployReport& report, Interactive interactive) {
-  if (interactive == Interactive::no) {
-    utils::logs::print_out(deploy_summary_text(report) + "\n");
-    return;
-  }
+namespace {
+
+// The summary is the last word of a run that did its work: output that cannot take it (a full
+// disk, a closed stream, a closed terminal) does not turn that work into a failure.
+template <class Print>
+void print_summary(Print&& print) {
   try {
-    prompt::outro(deploy_summary_text(report));
+    print();
   } catch (...) {
-    // The summary is the last word of a successful run; a closed terminal does not fail it.
   }
   std::fflush(stdout);
+}
+
+}  // namespace
+
+void print_deploy_summary(const DeployReport& report, Interactive interactive) {
+  print_summary([&] {
+    if (interactive == Interactive::no) {
+      utils::logs::print_out(deploy_summary_text(report) + "\n");
+    } else {
+      prompt::outro(deploy_summary_text(report));
+    }
+  });
 }
 
 void print_undeploy_plan(const std::vector<UndeployEntry>& entries) {
@@ -92,9 +104,11 @@ void print_undeploy_plan(const std::vector<UndeployEntry>& entries) {
 
 void print_undeploy_summary(std::size_t removed, std::size_t skipped, Interactive interactive) {
   if (interactive == Interactive::no) return;
-  utils::logs::print_out(
-      skipped == 0 ? fmt::format("✓ {} file(s) removed\n", removed)
-                   : fmt::format("✓ {} file(s) removed ({} skipped)\n", removed, skipped));
+  print_summary([&] {
+    utils::logs::print_out(
+        skipped == 0 ? fmt::format("✓ {} file(s) removed\n", removed)
+                     : fmt::format("✓ {} file(s) removed ({} skipped)\n", removed, skipped));
+  });
 }
 
 }  // namespace fennowick::cli::ui::deploy

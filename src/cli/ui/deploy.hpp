@@ -49,7 +49,7 @@ void print_deploy_summary(const DeployReport& report, Interactive interactive);
 void print_undeploy_plan(const std::vector<UndeployEntry>& entries);
 
 /// Interactive runs only: "✓ {removed} file(s) removed" with " ({skipped} skipped)" when
-/// something was kept, to standard output.
+/// something was kept, to standard output; output errors are ignored.
 void print_undeploy_summary(std::size_t removed, std::size_t skipped, Interactive interactive);
 
 }  // namespace fennowick::cli::ui::deploy

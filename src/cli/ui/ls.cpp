@@ -102,7 +102,7 @@ std::string wrap_text(std::string_view text, std::size_t width, std::string_view
 }
 
 std::string style_if_terminal(std::string_view text) {
-  if (!utils::term::is_interactive()) return std::string(text);
+  if (!utils::term::views_at_terminal()) return std::string(text);
   return styled(text, prompt::Color::cyan);
 }
 
@@ -112,7 +112,7 @@ void print_items(std::ostream& out, const std::vector<ListItem>& items, ShowCont
   const std::size_t text_width =
       std::max(terminal_width >= column ? terminal_width - column : 0, MIN_TEXT_WIDTH);
   const std::string margin(column, ' ');
-  const bool interactive = utils::term::is_interactive();
+  const bool interactive = utils::term::views_at_terminal();
   for (const auto& item : items) {
     // Names and descriptions come from the users' files: shown with their control characters
     // made visible, before the styling adds its own.

@@ -36,11 +36,12 @@ std::size_t terminal_width();
 /// stands alone. Lines joined with "\n"; empty for a text without words.
 std::string wrap_text(std::string_view text, std::size_t width, std::string_view indent);
 
-/// `text` in bold cyan in an interactive run (where the terminal shows colours), else as it is.
+/// `text` in bold cyan when views are drawn at the terminal (`utils::term::views_at_terminal`,
+/// where the terminal shows colours), else as it is.
 std::string style_if_terminal(std::string_view text);
 
-/// Prints one row per item, the names padded to `name_width`: to `out` in a run that is not
-/// interactive, as info messages (and notes for the content) in an interactive one. Control
+/// Prints one row per item, the names padded to `name_width`: as info messages (and notes for
+/// the content) when views are drawn at the terminal, else to `out`. Control
 /// characters of names, descriptions and content are shown visibly.
 void print_items(std::ostream& out, const std::vector<ListItem>& items, ShowContent content,
                  std::size_t name_width, std::size_t terminal_width);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "support/pty_session.hpp"
+#include "support/temp_dir.hpp"
 #include "unit/cli/interactive_registry.hpp"
 #include "utils/term.hpp"
 
@@ -223,6 +224,30 @@ TEST(ProvidersCommand, OutputThatCannotBeWrittenIsAFailure) {
     EXPECT_THAT(result.out,
                 HasSubstr("failed to write to standard output;No space left on device;"));
   }
+}
+
+TEST(ProvidersCommand, AtATerminalARedirectedListingIsThePlainLines) {
+  const test::TempDir dir;
+  const std::string file = (dir.path() / "out.txt").string();
+  test::RegistrySession run([file](const RegistrySource& source) {
+    utils::term::set_ci_mode(false);
+    utils::logs::init({true, utils::logs::Level::info});
+    // Standard input and error stay the terminal: `providers > out.txt`.
+    if (std::freopen(file.c_str(), "w", stdout) == nullptr) return 2;
+    try {
+      list_providers({}, false, source);
+    } catch (const std::exception& error) {
+      test::print_failure(error);
+      return 1;
+    }
+    return 0;
+  });
+  run.registry.server.serve("/v1/templates/registry.json", TWO_PROVIDERS);
+  run.publish();
+  const auto result = run.session.finish();
+  EXPECT_EQ(result.status, 0) << result.out;
+  EXPECT_EQ(test::read_file(file), "[a]\nBee [b] (https://b)\n");
+  EXPECT_THAT(result.out, Not(HasSubstr("Providers")));
 }
 
 }  // namespace

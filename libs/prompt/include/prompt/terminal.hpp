@@ -14,6 +14,9 @@ bool stdin_is_terminal();
 /// Whether standard error is a terminal, by the same rule as standard input.
 bool stderr_is_terminal();
 
+/// Whether standard output is a terminal, by the same rule as standard input.
+bool stdout_is_terminal();
+
 /// Whether `name` (a pipe's file name as Windows reports it) has the form
 /// `\(cygwin|msys)-<hex>-pty<N>-(from|to)-master`, optionally followed by more text: the pipe
 /// of an MSYS or Cygwin terminal.

@@ -17,14 +17,22 @@ std::string function_name(const std::string& bin) {
   return name;
 }
 
-std::vector<std::string> all_option_words(const CommandNode& command) {
-  std::vector<std::string> words;
+// Offers the options of `command` that the words before the cursor leave open: one given
+// already (unless repeatable) or one it cannot be used with stays out.
+std::string options_reply(const CommandNode& command) {
+  std::string out = "words=()\n";
   for (const ArgNode& arg : command.args) {
     if (arg.positional) continue;
-    for (std::string& word : option_words(arg))
-      words.push_back(std::move(word));
+    std::vector<std::string> tests;
+    for (const std::string& word : excluding_words(command, arg))
+      tests.push_back("\"${used}\" == *\" " + word + " \"*");
+    if (!tests.empty())
+      out += "                [[ " + join_non_empty(tests, " || ") + " ]] || ";
+    else
+      out += "                ";
+    out += "words+=(" + join_non_empty(option_words(arg), " ") + ")\n";
   }
-  return words;
+  return out + "                mapfile -t COMPREPLY < <(compgen -W \"${words[*]}\" -- \"${cur}\")";
 }
 
 std::vector<std::string> value_names(const ArgNode& arg) {
@@ -80,6 +88,11 @@ void append_walk(const std::vector<CommandAtPath>& nodes, std::string& out) {
       "            skip=0\n"
       "            continue\n"
       "        fi\n"
+      "        # The options given so far, a cluster of short ones letter by letter.\n"
+      "        case \"${word}\" in\n"
+      "            --?*) used+=\"${word%%=*} \" ;;\n"
+      "            -?*) for (( j = 1; j < ${#word}; j++ )); do used+=\"-${word:j:1} \"; done ;;\n"
+      "        esac\n"
       "        case \"${cmd}:${word}\" in\n";
   for (const WalkStep& step : walk_steps(nodes)) {
     out += "            \"" + step.from + ":" + step.word + "\") " +
@@ -122,7 +135,7 @@ void append_commands(const std::vector<CommandAtPath>& nodes, std::string& out) 
   for (const CommandAtPath& node : nodes) {
     out += "        \"" + join_non_empty(node.path, " ") + "\")\n";
     out += "            if [[ \"${cur}\" == -* ]]; then\n";
-    out += "                " + words_reply(all_option_words(*node.command)) + "\n";
+    out += "                " + options_reply(*node.command) + "\n";
     out += "            else\n";
     out += "                " + word_reply(*node.command) + "\n";
     out += "            fi ;;\n";
@@ -138,7 +151,7 @@ std::string bash_script(const CommandNode& top) {
   std::string out;
   out += function + "() {\n";
   out +=
-      "    local cur prev cmd word skip i\n"
+      "    local cur prev cmd word skip i j used words\n"
       "    COMPREPLY=()\n"
       "    cur=\"${COMP_WORDS[COMP_CWORD]}\"\n"
       "    prev=\"\"\n"
@@ -152,7 +165,7 @@ std::string bash_script(const CommandNode& top) {
       "    if [[ \"${cur}\" == \"=\" ]]; then\n"
       "        cur=\"\"\n"
       "    fi\n";
-  out += "    cmd=\"" + top.name + "\"\n    skip=0\n";
+  out += "    cmd=\"" + top.name + "\"\n    skip=0\n    used=\" \"\n";
   append_walk(nodes, out);
   append_option_values(nodes, out);
   append_commands(nodes, out);

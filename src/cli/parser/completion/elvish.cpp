@@ -61,8 +61,19 @@ void append_candidates(const std::vector<CommandAtPath>& nodes, std::string& out
         out += value_candidates(arg);
         continue;
       }
+      // Offered until it, or one it cannot be used with, is on the line.
+      std::vector<std::string> tests;
+      for (const std::string& word : excluding_words(*node.command, arg))
+        tests.push_back("(has-key $used " + single_quoted_doubling(word) + ")");
+      std::string candidates;
       for (const std::string& word : option_words(arg))
-        out += cand(word, arg.help);
+        candidates += cand(word, arg.help);
+      if (tests.empty()) {
+        out += candidates;
+      } else {
+        out += "            if (not (or " + join_non_empty(tests, " ") + ")) {\n" + candidates +
+               "            }\n";
+      }
     }
     for (const CommandNode& sub : node.command->subcommands)
       out += cand(sub.name, sub.about);
@@ -81,6 +92,8 @@ std::string elvish_script(const CommandNode& top) {
       "    fn cand {|text desc|\n"
       "        edit:complex-candidate $text &display=$text' '$desc\n"
       "    }\n";
+  // The options on the line, filled by the walk below and read by the candidates.
+  out += "    var used = [&]\n";
   append_tables(nodes, out);
   append_candidates(nodes, out);
   out += "    var command = " + single_quoted_doubling(top.name) + "\n";
@@ -89,7 +102,17 @@ std::string elvish_script(const CommandNode& top) {
       "    for word $words[1..-1] {\n"
       "        if $skip {\n"
       "            set skip = $false\n"
-      "        } elif (has-key $commands $command';'$word) {\n"
+      "            continue\n"
+      "        }\n"
+      "        # The options given so far, a cluster of short ones letter by letter.\n"
+      "        if (re:match '^--.' $word) {\n"
+      "            set used[(re:replace '=.*' '' $word)] = $true\n"
+      "        } elif (re:match '^-[^-]' $word) {\n"
+      "            for m [(re:find '[^-]' $word[1..])] {\n"
+      "                set used['-'$m[text]] = $true\n"
+      "            }\n"
+      "        }\n"
+      "        if (has-key $commands $command';'$word) {\n"
       "            set command = $command';'$word\n"
       "        } elif (has-key $value-options $command';'$word) {\n"
       "            set skip = $true\n"

@@ -115,8 +115,20 @@ std::string condition(const CommandAtPath& node) {
          ") = " + double_quoted(join_non_empty(node.path, " "));
 }
 
-std::string option_line(const std::string& prefix, const ArgNode& arg, const std::string& bin) {
-  std::string line = prefix;
+// An option is offered until it, or one it cannot be used with, is on the line.
+std::string option_line(const CommandAtPath& node, const ArgNode& arg, const std::string& bin) {
+  std::string test = condition(node);
+  std::vector<std::string> seen;
+  for (const std::string& word : excluding_words(*node.command, arg))
+    seen.push_back(word.starts_with("--") ? "-l " + word.substr(2) : "-s " + word.substr(1));
+  if (!seen.empty()) {
+    const std::string unseen = "not __fish_seen_argument " + join_non_empty(seen, " ");
+    // The option just typed is on the line while its value is completed.
+    test += arg.takes_value() ? "; and begin; " + unseen + "; or __fish_prev_arg_in " +
+                                    join_non_empty(option_words(arg), " ") + "; end"
+                              : "; and " + unseen;
+  }
+  std::string line = "complete -c " + bin + " -n " + single_quoted(test);
   if (!arg.short_name.empty()) line += " -s " + arg.short_name;
   if (!arg.long_name.empty()) line += " -l " + arg.long_name;
   line += " -d " + single_quoted(arg.help);
@@ -129,7 +141,7 @@ void append_node(const CommandAtPath& node, const std::string& bin, std::string&
   const ArgNode* positional = first_positional(*node.command);
   if (positional == nullptr || positional->kind != ValueKind::file) out += prefix + " -f\n";
   for (const ArgNode& arg : node.command->args) {
-    if (!arg.positional) out += option_line(prefix, arg, bin);
+    if (!arg.positional) out += option_line(node, arg, bin);
   }
   if (positional != nullptr &&
       (positional->kind != ValueKind::text || !positional->values.empty())) {

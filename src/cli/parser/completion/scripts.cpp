@@ -1,5 +1,7 @@
 #include "cli/parser/completion/scripts.hpp"
 
+#include <algorithm>
+
 #include "utils/text.hpp"
 
 namespace fennowick::cli::completion {
@@ -12,6 +14,12 @@ void collect(const CommandNode& command, std::vector<std::string>& path,
   for (const CommandNode& sub : command.subcommands)
     collect(sub, path, nodes);
   path.pop_back();
+}
+
+// Whether `arg` names `other` among the options it cannot be used with.
+bool lists_conflict(const ArgNode& arg, const ArgNode& other) {
+  const std::string& name = other.long_name.empty() ? other.short_name : other.long_name;
+  return std::find(arg.conflicts.begin(), arg.conflicts.end(), name) != arg.conflicts.end();
 }
 
 }  // namespace
@@ -42,6 +50,19 @@ std::vector<std::string> option_words(const ArgNode& arg) {
   std::vector<std::string> words;
   if (!arg.short_name.empty()) words.push_back("-" + arg.short_name);
   if (!arg.long_name.empty()) words.push_back("--" + arg.long_name);
+  return words;
+}
+
+std::vector<std::string> excluding_words(const CommandNode& command, const ArgNode& arg) {
+  std::vector<std::string> words;
+  if (!arg.repeatable) words = option_words(arg);
+  for (const ArgNode& other : command.args) {
+    if (other.positional || &other == &arg) continue;
+    if (lists_conflict(arg, other) || lists_conflict(other, arg)) {
+      for (std::string& word : option_words(other))
+        words.push_back(std::move(word));
+    }
+  }
   return words;
 }
 

@@ -34,6 +34,10 @@ std::vector<WalkStep> walk_steps(const std::vector<CommandAtPath>& nodes);
 /// The words that name an option: "-f", "--force" (those it has).
 std::vector<std::string> option_words(const ArgNode& arg);
 
+/// The words whose presence before the cursor means `arg` of `command` is not offered: its own
+/// when it may be given only once, and those of the options it cannot be used with.
+std::vector<std::string> excluding_words(const CommandNode& command, const ArgNode& arg);
+
 /// `text` in single quotes, a quote inside written twice (elvish, PowerShell).
 std::string single_quoted_doubling(std::string_view text);
 

@@ -83,8 +83,11 @@ std::string value_action(const ArgNode& arg) {
   return " ";
 }
 
-std::string option_spec(const ArgNode& arg, const std::string& name, bool long_form) {
-  std::string spec = arg.repeatable ? "*" : "";
+// `excluded`: the options that this one, once given, takes off the offer.
+std::string option_spec(const ArgNode& arg, const std::vector<std::string>& excluded,
+                        const std::string& name, bool long_form) {
+  std::string spec = excluded.empty() ? "" : "(" + join_non_empty(excluded, " ") + ")";
+  spec += arg.repeatable ? "*" : "";
   spec += name;
   if (arg.takes_value()) spec += long_form ? "=" : "+";
   spec += '[';
@@ -125,8 +128,9 @@ void append_arguments(const CommandNode& command, const std::vector<std::string>
   out += "_arguments \"${_arguments_options[@]}\" \\\n";
   for (const ArgNode& arg : command.args) {
     if (arg.positional) continue;
-    if (!arg.short_name.empty()) out += option_spec(arg, "-" + arg.short_name, false);
-    if (!arg.long_name.empty()) out += option_spec(arg, "--" + arg.long_name, true);
+    const std::vector<std::string> excluded = excluding_words(command, arg);
+    if (!arg.short_name.empty()) out += option_spec(arg, excluded, "-" + arg.short_name, false);
+    if (!arg.long_name.empty()) out += option_spec(arg, excluded, "--" + arg.long_name, true);
   }
   for (const ArgNode& arg : command.args) {
     if (arg.positional) out += positional_spec(arg);

@@ -64,7 +64,7 @@ class DeployFeatures : public testing::Test {
     config.providers = std::move(providers);
   }
 
-  DeployReport run(bool dry_run = false) {
+  DeployReport run(bool dry_run = false, const LinkProbe& link_probe = platform::link_privilege) {
     const DeployContext ctx{Json{{"who", "Ann"}},
                             config,
                             templater,
@@ -78,9 +78,37 @@ class DeployFeatures : public testing::Test {
                             staged,
                             gate,
                             sources};
-    return deploy_features(ctx);
+    return deploy_features(ctx, link_probe);
   }
 };
+
+TEST_F(DeployFeatures, WithoutThePrivilegeToLinkNothingIsWritten) {
+  int probes = 0;
+  const LinkProbe refused = [&] {
+    ++probes;
+    return std::make_error_code(std::errc::operation_not_permitted);
+  };
+  const std::string message = test::error_message_of([&] { run(false, refused); });
+  EXPECT_NE(message.find("turn on developer mode"), std::string::npos) << message;
+  EXPECT_NE(message.find("`[feature-maps.skill] mode = \"template\"` in config.toml"),
+            std::string::npos)
+      << message;
+  EXPECT_EQ(probes, 1);
+  // The commands come before the skills, and wait for the test as well.
+  EXPECT_FALSE(fs::exists(root / "out"));
+  EXPECT_FALSE(fs::exists(root / ".alpha"));
+  EXPECT_TRUE(cache->cache.providers.empty());
+
+  // A dry run makes no link, and the skills in template mode none either: neither asks.
+  run(true, refused);
+  config.feature_maps = core::config::FeatureMaps{
+      {"skill", core::config::FeatureModeConfig{.mode = core::config::FeatureMode::template_}}};
+  config.providers->at("alpha").skills->template_ = (root / "command.hbs").string();
+  const DeployReport copies = run(false, refused);
+  EXPECT_EQ(probes, 1);
+  EXPECT_TRUE(copies.linked.empty());
+  EXPECT_TRUE(fs::is_regular_file(root / ".alpha/s0/SKILL.md"));
+}
 
 TEST_F(DeployFeatures, EveryItemOfEveryKindOnThePool) {
   FENNOWICK_SKIP_WITHOUT_LINKS();

@@ -1,13 +1,18 @@
 #include "cli/parser/command.hpp"
 
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include <CLI/App.hpp>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "cli/parser/describe.hpp"
+#include "cli/parser/help_layout.hpp"
 #include "utils/logs.hpp"
+#include "utils/text.hpp"
 
 // The tables name only the fields that differ from a record's defaults.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -120,6 +125,27 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{{"skills", "new", "x", "--description=-x", "-l-y", "-f"},
                   with(SkillsSubcommand{AddSkillOptions{
                       .name = "x", .description = "-x", .license = "-y", .force = true}})},
+        // An empty attached value is a value, never the next word; "=" after a short name
+        // attaches the value as it does after a long one.
+        ParseCase{{"init", "--force", "--targets=", "--features", "mcp"},
+                  with(InitOptions{.features = std::vector{FeatureKind::mcp},
+                                   .force = true,
+                                   .targets = std::vector<std::string>{""}})},
+        ParseCase{{"skills", "new", "--description=", "y"},
+                  with(SkillsSubcommand{AddSkillOptions{.name = "y", .description = ""}})},
+        ParseCase{{"skills", "new", "x", "-d=abc", "-l=", "--compatibility", ""},
+                  with(SkillsSubcommand{AddSkillOptions{
+                      .name = "x", .description = "abc", .license = "", .compatibility = ""}})},
+        ParseCase{{"skills", "new", "x", "-fd=-x"},
+                  with(SkillsSubcommand{
+                      AddSkillOptions{.name = "x", .description = "-x", .force = true}})},
+        ParseCase{{"skills", "new", "x", "-d==x"},
+                  with(SkillsSubcommand{AddSkillOptions{.name = "x", .description = "=x"}})},
+        ParseCase{
+            {"commands", "new", "x", "-t=", "-c="},
+            with(CommandsSubcommand{AddCommandOptions{.name = "x", .category = "", .tags = ""}})},
+        ParseCase{{"skills", "ls", "--skill=", "--json"},
+                  with(SkillsSubcommand{SubLsOptions{.json = true, .skill = ""}})},
         ParseCase{{"skills", "new", "x", "-fd", "z"},
                   with(SkillsSubcommand{
                       AddSkillOptions{.name = "x", .description = "z", .force = true}})},
@@ -187,6 +213,10 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{{"commands", "rm"}, "<NAME>"},
         ErrorCase{{"config", "--json", "--edit"}, "'--json' cannot be used with '--edit'"},
         ErrorCase{{"config", "Local"}, "invalid value 'Local'.*app, global, local"},
+        ErrorCase{{"config", "glob"},
+                  "invalid value 'glob'.*\n\n  tip: a similar value exists: 'global'\n"},
+        ErrorCase{{"init", "--features", "mcp,skil"}, "tip: a similar value exists: 'skill'"},
+        ErrorCase{{"gen-completions", "-s", "bsh"}, "tip: a similar value exists: 'bash'"},
         ErrorCase{{"gen-completions"}, "required arguments were not provided.*--shell <SHELL>"},
         ErrorCase{{"gen-completions", "-s", "tcsh"}, "invalid value 'tcsh'"},
         ErrorCase{{"deploy", "--version"}, "unexpected argument '--version' found"},
@@ -200,8 +230,24 @@ INSTANTIATE_TEST_SUITE_P(
                   "unexpected value for '--dry-run': it takes no value"},
         ErrorCase{{"deploy", "--ci=true"}, "unexpected value for '--ci': it takes no value"},
         ErrorCase{{"--version="}, "unexpected value for '--version': it takes no value"},
-        ErrorCase{{"-q=true"}, "unexpected value for '--quiet': it takes no value"},
-        ErrorCase{{"deploy", "-fq="}, "unexpected value for '--quiet': it takes no value"},
+        ErrorCase{{"-q=true"}, "unexpected value for '-q': it takes no value"},
+        ErrorCase{{"deploy", "-fq="}, "unexpected value for '-q': it takes no value"},
+        ErrorCase{{"deploy", "-f=1"}, "unexpected value for '-f': it takes no value"},
+        // An empty value where a path or a listed value belongs; the next word stays a word.
+        ErrorCase{{"deploy", "--env=", "--offline"},
+                  "a value is required for '--env <ENV>' but none was supplied"},
+        ErrorCase{{"deploy", "--env", ""}, "a value is required for '--env <ENV>'"},
+        ErrorCase{{"config", "--cwd=", "global"}, "a value is required for '--cwd <PATH>'"},
+        ErrorCase{{"gen-completions", "--to=", "-s", "bash"},
+                  "a value is required for '--to <TO>'"},
+        ErrorCase{{"gen-completions", "-s=", "bash"}, "a value is required for '--shell <SHELL>'"},
+        ErrorCase{{"init", "--template=", "blank"},
+                  "a value is required for '--template <TEMPLATE>'"},
+        ErrorCase{{"init", "--features=", "mcp"}, "a value is required for '--features"},
+        ErrorCase{{"init", "--targets",
+                   "a\xff"
+                   "b"},
+                  "invalid UTF-8 was detected in one or more arguments"},
         ErrorCase{{"deploy", "-f", "-f"}, "'--force' cannot be used multiple times"},
         ErrorCase{{"deploy", "-ff"}, "'--force' cannot be used multiple times"},
         ErrorCase{{"-q", "deploy", "-q"}, "'--quiet' cannot be used multiple times"},
@@ -293,9 +339,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "                             - command:      Enable custom slash commands\n",
                   "- agent-ignore: Enable Agent Ignore Files\n",
                   "- starter:  Variables, env & rendering\n"}},
-        HelpCase{{"gen-completions", "-h"},
-                 {"Usage: fennowick gen-completions [OPTIONS] --shell <SHELL>\n",
-                  "[possible values: bash, elvish, fish, powershell, zsh]"}},
+        HelpCase{
+            {"gen-completions", "-h"},
+            {"Usage: fennowick gen-completions [OPTIONS] --shell <SHELL>\n",
+             "[possible\n                       values: bash, elvish, fish, powershell, zsh]"}},
         HelpCase{{"config", "-h"},
                  {"Config target [default: app]\n", "- app:    runtime config (default)\n",
                   "- local:  local.config.toml\n"}},
@@ -324,6 +371,47 @@ TEST(CliHelp, CommandsAreListedInTreeOrder) {
     ASSERT_NE(found, std::string::npos) << command;
     at = found;
   }
+}
+
+// The words of `text` in order, its white space dropped.
+std::vector<std::string> words_of(const std::string& text) {
+  std::istringstream in(text);
+  return {std::istream_iterator<std::string>(in), std::istream_iterator<std::string>()};
+}
+
+void every_command(const CLI::App& app, std::vector<const CLI::App*>& out) {
+  out.push_back(&app);
+  for (const CLI::App* sub : app.get_subcommands([](const CLI::App*) { return true; }))
+    every_command(*sub, out);
+}
+
+TEST(CliHelp, PagesAreWrappedBetweenWordsAtTheWidth) {
+  const auto top = build_cli_command();
+  std::vector<const CLI::App*> apps;
+  every_command(*top, apps);
+  for (const CLI::App* app : apps) {
+    const CommandNode node = describe(*app, Depth::this_level);
+    const std::string path = command_path_text(*app);
+    const std::vector<std::string> words = words_of(help_layout(node, path, 100000));
+    for (std::size_t width : {40, 60, 80, 126}) {
+      const std::string page = help_layout(node, path, width);
+      // Only blanks and line breaks move: every word stays whole and in its place.
+      EXPECT_EQ(words_of(page), words) << path << " at " << width;
+      std::istringstream lines(page);
+      for (std::string line; std::getline(lines, line);) {
+        const bool one_word = words_of(line).size() == 1;
+        EXPECT_TRUE(utils::text::char_count(line) <= width || one_word)
+            << path << " at " << width << ": " << line;
+      }
+    }
+  }
+  // A pipe gets the page at 80 columns.
+  std::istringstream lines(report({"deploy", "--help"}).text);
+  std::size_t longest = 0;
+  for (std::string line; std::getline(lines, line);)
+    longest = std::max(longest, utils::text::char_count(line));
+  EXPECT_LE(longest, 80u);
+  EXPECT_GT(longest, 70u);
 }
 
 }  // namespace

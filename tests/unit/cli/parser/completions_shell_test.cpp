@@ -147,6 +147,17 @@ TEST(CompletionShell, BashOffersCommandsActionsOptionsAndValues) {
       {{"fennowick", "skills", "ls", "--cwd", "w"}, {"ws"}},
       {{"fennowick", "gen-completions", "--to", "w"}, {"ws"}},
       {{"fennowick", "deploy", "--env", "ws."}, {"ws.txt"}},
+      // Nothing that the parser would then refuse as given twice or as a conflict.
+      {{"fennowick", "deploy", "-f", "--fo"}, {}},
+      {{"fennowick", "deploy", "-qf", "--"},
+       {"--no-cache", "--gitignore", "--no-gitignore", "--offline", "--dry-run", "--env",
+        "--verbose", "--ci", "--help"}},
+      {{"fennowick", "deploy", "--gitignore", "--env", "x", "--"},
+       {"--force", "--no-cache", "--offline", "--dry-run", "--env", "--verbose", "--quiet", "--ci",
+        "--help"}},
+      {{"fennowick", "-q", "skills", "new", "x", "--no-deploy", "--"},
+       {"--cwd", "--description", "--license", "--compatibility", "--force", "--verbose", "--ci",
+        "--help"}},
   };
   TempDir dir;
   dir.mkdir("ws");
@@ -201,6 +212,8 @@ TEST(CompletionShell, ZshOffersWhatTheWordsBeforeTheCursorLeadTo) {
       {{"fennowick", "skills", "new", "deploy", "--no"}, {"--no-deploy"}},
       {{"fennowick", "config", "--cwd", "skills", "g"}, {"global"}},
       {{"fennowick", "gen-completions", "--shell", "f"}, {"fish"}},
+      {{"fennowick", "deploy", "--gitignore", "--no-"}, {"--no-cache"}},
+      {{"fennowick", "deploy", "-f", "--no-cache", "--f"}, {}},
   };
   TempDir dir;
   dir.write("functions/_fennowick", script(CompletionShell::zsh));
@@ -270,6 +283,9 @@ TEST(CompletionShell, FishOffersCommandsActionsOptionsAndValues) {
       {{"fennowick", "config", "--cwd", "w"}, {"ws/"}},
       {{"fennowick", "gen-completions", "--to", "w"}, {"ws/"}},
       {{"fennowick", "deploy", "--env", "ws."}, {"ws.txt"}},
+      {{"fennowick", "deploy", "--gitignore", "--no"}, {"--no-cache"}},
+      {{"fennowick", "deploy", "-f", "--fo"}, {}},
+      {{"fennowick", "-q", "config", "--json", "--"}, {"--ci", "--cwd", "--help", "--verbose"}},
   };
   TempDir dir;
   dir.mkdir("ws");
@@ -312,7 +328,12 @@ TEST(CompletionShell, ElvishOffersCommandsActionsOptionsAndValues) {
        {"-v", "--verbose", "-q", "--quiet", "--ci", "-h", "--help", "new", "rm", "ls", "help"}},
       {{"fennowick", "gen-completions", "--shell", ""}, SHELL_NAMES},
       {{"fennowick", "-v", "config", "--cwd", "ws", ""},
-       {"--cwd", "app", "global", "local", "--json", "--edit", "-v", "--verbose", "-q", "--quiet",
+       {"app", "global", "local", "--json", "--edit", "-v", "--verbose", "-q", "--quiet", "--ci",
+        "-h", "--help"}},
+      {{"fennowick", "-q", "config", "--edit", ""},
+       {"--cwd", "app", "global", "local", "-v", "--verbose", "--ci", "-h", "--help"}},
+      {{"fennowick", "deploy", "-fv", "--no-gitignore", ""},
+       {"ws", "--no-cache", "--offline", "--dry-run", "--env", "-v", "--verbose", "-q", "--quiet",
         "--ci", "-h", "--help"}},
       {{"fennowick", "deploy", "--env", ""}, {"FILES"}},
       {{"fennowick", "init", "--features", "command,"},

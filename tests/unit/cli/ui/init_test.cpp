@@ -1,6 +1,9 @@
 #include "cli/ui/init.hpp"
 
+#include <stdlib.h>
+
 #include <cstdio>
+#include <string>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -85,6 +88,29 @@ TEST(ProviderPicker, ShowsTwelveRowsAtATimeAndScrolls) {
   run.session.type(test::KEY_SPACE);
   run.session.type(test::KEY_ENTER);
   run.session.wait_for("RESULT: [p02;p13;]");
+  EXPECT_EQ(run.session.finish().status, 0);
+}
+
+TEST(ProviderPicker, ADumbTerminalShowsTwelveNumberedRowsAtATime) {
+  std::vector<std::pair<std::string, std::string>> providers;
+  for (int i = 1; i <= 15; ++i)
+    providers.emplace_back("p" + std::to_string(i + 10), "");
+  RegistrySession run(test::interactive_child([](const RegistrySource& source) {
+                        ::setenv("TERM", "dumb", 1);
+                        std::printf("%s\n", result_line(select_providers({}, source)).c_str());
+                      }),
+                      {80, 40});
+  run.registry.serve_providers(providers);
+  run.publish();
+  run.session.wait_for("Which providers would you like to target?");
+  run.session.wait_for("12. p22");
+  run.session.wait_for("> or < for more");
+  EXPECT_THAT(run.session.output(), Not(HasSubstr("p23")));
+  run.session.type(">\n");
+  run.session.wait_for("13. p23");
+  run.session.wait_for("15. p25");
+  run.session.type("2 14\n");
+  run.session.wait_for("RESULT: [p12;p24;]");
   EXPECT_EQ(run.session.finish().status, 0);
 }
 
