@@ -45,7 +45,10 @@ while IFS= read -r program; do
   name="$(basename "$program" .exe)"
   log="$build/test-logs/$name.log"
   mkdir -p "$(dirname "$log")"
-  (cd "$build" && wine "$program" --gtest_brief=1 >"$log" 2>&1)
+  # On a pseudo-terminal wine gives the program a console (the keys and code-page tests write
+  # to one), whether or not this script runs at a terminal; the output goes to the log.
+  command="wine $(printf %q "$program") --gtest_brief=1 >$(printf %q "$log") 2>&1"
+  (cd "$build" && script -qec "$command" /dev/null </dev/null >/dev/null)
   status=$?
   ran_ok=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) test.*/\1/p' "$log" | tail -1)
   # Brief output names each failed test once, and gives no count of them.

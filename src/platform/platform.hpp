@@ -14,7 +14,9 @@
 namespace fennowick::platform {
 
 /// Readies the standard streams before anything is written: on Windows they become binary (no
-/// CRLF) and a console shows UTF-8; POSIX streams are that already.
+/// CRLF) and a console shows UTF-8, its previous output code page coming back when the program
+/// ends (at exit or by Ctrl-C, Ctrl-Break or closing the window); POSIX streams are that
+/// already.
 void prepare_standard_streams();
 
 /// The process's arguments as UTF-8, the program's name first: `argv` itself on POSIX, the

@@ -6,6 +6,9 @@
 #include <shlobj.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 #include "platform/handles.hpp"
@@ -32,14 +35,27 @@ bool is_directory(DWORD attributes) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// The console's output code page before this program set UTF-8 (0: it set none). The console
+// is the shell's too, and keeps whatever code page the program leaves it.
+std::atomic<UINT> replaced_output_code_page{0};
+
+void restore_output_code_page() {
+  if (const UINT page = replaced_output_code_page.exchange(0); page != 0)
+    ::SetConsoleOutputCP(page);
+}
+
 }  // namespace
 
 void prepare_standard_streams() {
-  // Bytes go out as they are: no line ending becomes CRLF, and a console shows UTF-8.
+  // Bytes go out as they are: no line ending becomes CRLF, and a console shows UTF-8 until the
+  // program ends (at exit, and on Ctrl-C in on_console_stop).
   _setmode(_fileno(stdin), _O_BINARY);
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
-  ::SetConsoleOutputCP(CP_UTF8);
+  const UINT previous = ::GetConsoleOutputCP();  // 0 without a console
+  if (previous == 0 || previous == CP_UTF8 || !::SetConsoleOutputCP(CP_UTF8)) return;
+  replaced_output_code_page = previous;
+  std::atexit(restore_output_code_page);
 }
 
 std::vector<std::string> command_line(int /*argc*/, const char* const* /*argv*/) {
@@ -345,6 +361,8 @@ BOOL WINAPI on_console_stop(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) return FALSE;
   // The status a POSIX shell shows for an interrupt and for a request to terminate.
   const UINT status = event == CTRL_C_EVENT ? 130 : 143;
+  // Ending here runs no atexit function.
+  restore_output_code_page();
   if (stop_requested.exchange(true)) ::TerminateProcess(::GetCurrentProcess(), status);
   stop_clean_up();
   ::ExitProcess(status);

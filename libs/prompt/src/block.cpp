@@ -3,6 +3,8 @@
 #include <prompt/glyph.hpp>
 #include <prompt/text.hpp>
 
+#include "screen_rows.hpp"
+
 namespace prompt::block {
 
 std::string bar(const Style& style) {
@@ -22,7 +24,7 @@ void append_wrapped(std::string& out, std::string_view text, std::string_view fi
 }
 
 std::string cut(std::string_view text, std::size_t width, const Style& style) {
-  return ellipsize(text, width, glyph(Glyph::ellipsis, style.unicode));
+  return screen_rows::fit(text, width, glyph(Glyph::ellipsis, style.unicode));
 }
 
 void append_bar_line(std::string& out, const Style& style) {

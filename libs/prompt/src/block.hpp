@@ -25,7 +25,8 @@ std::string bar(const Style& style);
 void append_wrapped(std::string& out, std::string_view text, std::string_view first,
                     const Style& style);
 
-/// The text cut to `width` columns, with the ellipsis glyph where it is cut.
+/// The text cut to `width` columns, with the ellipsis glyph where it is cut; painted text keeps
+/// its escape sequences, which take no room.
 std::string cut(std::string_view text, std::size_t width, const Style& style);
 
 /// Appends the bar alone on a line.

@@ -8,6 +8,7 @@
 
 #include "block.hpp"
 #include "output.hpp"
+#include "screen_rows.hpp"
 
 namespace prompt {
 namespace {
@@ -39,7 +40,14 @@ std::string repeat(std::string_view piece, std::size_t count) {
 void append_row(std::string& out, std::string_view line, std::size_t inner, const Style& style) {
   const std::string bar = block::bar(style);
   out.append(bar).append("  ").append(line);
-  out.append(inner - display_width(line) + 2, ' ').append(bar).push_back('\n');
+  out.append(inner - screen_rows::visible_width(line) + 2, ' ').append(bar).push_back('\n');
+}
+
+// The title on one line that fits the box's top border: its lines joined, cut where too wide.
+std::string title_line(std::string_view title, std::size_t width, const Style& style) {
+  std::string joined(title);
+  std::replace(joined.begin(), joined.end(), '\n', ' ');
+  return block::cut(joined, width, style);
 }
 
 }  // namespace
@@ -62,24 +70,24 @@ std::string format_outro_cancel(std::string_view message, const Style& style) {
 std::string format_note(std::string_view title, std::string_view body, const Style& style) {
   // Box: margin, text, two spaces and the border make six columns besides the text.
   const std::size_t avail = block::text_width(style, 6);
-  std::vector<std::string> titles = wrap(title, avail);
-  std::vector<std::string> rows(titles.begin() + 1, titles.end());
-  std::vector<std::string> body_lines = wrap(body, avail);
+  const std::string top = title_line(title, avail, style);
+  std::vector<std::string> rows(1);
+  for (std::string& line : wrap(body, avail))
+    rows.push_back(std::move(line));
   rows.emplace_back();
-  rows.insert(rows.end(), body_lines.begin(), body_lines.end());
-  rows.emplace_back();
-  std::size_t inner = display_width(titles[0]);
+  const std::size_t top_width = screen_rows::visible_width(top);
+  std::size_t inner = top_width;
   for (const std::string& row : rows)
-    inner = std::max(inner, display_width(row));
+    inner = std::max(inner, screen_rows::visible_width(row));
 
   const std::string_view line = glyph(Glyph::box_horizontal, style.unicode);
   std::string out;
   block::append_bar_line(out, style);
   out.append(paint(glyph(Glyph::step_submit, style.unicode), Color::green, style))
       .append("  ")
-      .append(titles[0])
+      .append(top)
       .append(" ")
-      .append(paint(repeat(line, inner - display_width(titles[0]) + 1) +
+      .append(paint(repeat(line, inner - top_width + 1) +
                         std::string(glyph(Glyph::box_top_right, style.unicode)),
                     Color::dim, style))
       .push_back('\n');

@@ -21,6 +21,8 @@ enum class Code {
   down,
   home,
   end,
+  page_up,
+  page_down,
   kill_line,  ///< Ctrl-U
   paste,      ///< pasted text, in Key::text (bracketed paste)
   redraw,     ///< not a key: the window changed size or the program continued after a stop
@@ -34,7 +36,9 @@ struct Key {
 };
 
 /// Waits for the next key on standard input (which must be in raw mode). A lone Esc is told
-/// from the start of an escape sequence by a wait for the next byte.
+/// from the start of an escape sequence by a wait for the next byte; Esc and a key that is not
+/// a sequence (Alt and that key, as terminals send it) is the key alone. A byte that cannot
+/// start or continue a UTF-8 character is dropped alone: the bytes after it are read afresh.
 Key read();
 
 /// Reads and drops the rest of an escape sequence that arrives after its Esc was taken for a

@@ -10,6 +10,7 @@
 namespace prompt::list {
 
 std::size_t Window::follow(std::size_t cursor, std::size_t count, std::size_t rows) {
+  page_ = std::max<std::size_t>(1, rows == 0 ? count : std::min(rows, count));
   if (rows == 0 || count <= rows) return top_ = 0;
   if (cursor < top_) top_ = cursor;
   if (cursor >= top_ + rows) top_ = cursor + 1 - rows;
@@ -26,8 +27,20 @@ std::size_t rows_shown(std::size_t count, std::size_t max_rows, std::size_t used
   return std::max<std::size_t>(1, std::min(limit, room > 2 ? room - 2 : 1));
 }
 
-std::size_t step(std::size_t cursor, std::size_t count, const key::Key& key) {
+std::size_t step(std::size_t cursor, std::size_t count, const key::Key& key, std::size_t page) {
   if (count == 0) return 0;
+  switch (key.code) {
+    case key::Code::home:
+      return 0;
+    case key::Code::end:
+      return count - 1;
+    case key::Code::page_up:
+      return cursor > page ? cursor - page : 0;
+    case key::Code::page_down:
+      return std::min(cursor + page, count - 1);
+    default:
+      break;
+  }
   const bool is_char = key.code == key::Code::character;
   if (key.code == key::Code::up || (is_char && key.text == "k"))
     return cursor == 0 ? count - 1 : cursor - 1;

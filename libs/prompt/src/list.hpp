@@ -22,8 +22,13 @@ class Window {
   /// Follows the cursor; returns the first item shown.
   std::size_t follow(std::size_t cursor, std::size_t count, std::size_t rows);
 
+  /// Items shown by the last follow() (all of them when it had no limit), at least one: how
+  /// far a page key moves.
+  std::size_t page() const { return page_; }
+
  private:
   std::size_t top_ = 0;
+  std::size_t page_ = 1;
 };
 
 /// How many of `count` items to show at a time: at most `max_rows` (0: no limit), and no more
@@ -32,9 +37,10 @@ class Window {
 std::size_t rows_shown(std::size_t count, std::size_t max_rows, std::size_t used,
                        std::size_t height);
 
-/// The cursor after the key: up/k and down/j move one item, wrapping around at the ends;
-/// other keys leave it.
-std::size_t step(std::size_t cursor, std::size_t count, const key::Key& key);
+/// The cursor after the key: up/k and down/j move one item, wrapping around at the ends; Home
+/// and End go to the first and last item; PgUp and PgDn move `page` items, stopping at the
+/// ends; other keys leave it.
+std::size_t step(std::size_t cursor, std::size_t count, const key::Key& key, std::size_t page);
 
 /// Whether item rows carry their number (the line mode picks items by number).
 enum class Numbering { none, numbered };

@@ -40,7 +40,7 @@ class MultiSelect {
     if (key.code == key::Code::character && key.text == " " && !items_.empty())
       chosen_[cursor_] = !chosen_[cursor_];
     if (key.code == key::Code::character && key.text == "a") toggle_all();
-    cursor_ = list::step(cursor_, items_.size(), key);
+    cursor_ = list::step(cursor_, items_.size(), key, window_.page());
     return Reaction::keep;
   }
 

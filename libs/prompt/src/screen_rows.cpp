@@ -1,5 +1,7 @@
 #include "screen_rows.hpp"
 
+#include <algorithm>
+
 #include <prompt/text.hpp>
 
 namespace prompt::screen_rows {
@@ -27,6 +29,33 @@ std::size_t visible_width(std::string_view line) {
     line.remove_prefix(escape_length(line));
   }
   return columns;
+}
+
+std::string fit(std::string_view line, std::size_t width, std::string_view marker) {
+  if (visible_width(line) <= width) return std::string(line);
+  const std::size_t marker_width = display_width(marker);
+  const std::size_t room = marker_width > width ? width : width - marker_width;
+  std::string out;
+  bool styled = false;
+  std::size_t used = 0;
+  while (!line.empty()) {
+    if (line.front() == '\x1b') {
+      const std::size_t length = escape_length(line);
+      out.append(line.substr(0, length));
+      line.remove_prefix(length);
+      styled = true;
+      continue;
+    }
+    const std::size_t end = std::min(next_grapheme(line, 0), line.find('\x1b'));
+    const std::size_t columns = display_width(line.substr(0, end));
+    if (used + columns > room) break;
+    out.append(line.substr(0, end));
+    used += columns;
+    line.remove_prefix(end);
+  }
+  if (marker_width <= width) out.append(marker);
+  if (styled) out.append("\x1b[0m");
+  return out;
 }
 
 std::size_t of(std::string_view line, std::size_t columns) {

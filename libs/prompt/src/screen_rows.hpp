@@ -13,6 +13,12 @@ namespace prompt::screen_rows {
 /// Columns the drawn line shows: escape sequences take none.
 std::size_t visible_width(std::string_view line);
 
+/// The drawn line when it shows at most `width` columns, else its longest start that fits with
+/// `marker` behind it (just the start when even the marker does not fit). Escape sequences
+/// are kept whole and take no room; a cut line that has any ends with a reset, so no colour
+/// runs on past it.
+std::string fit(std::string_view line, std::size_t width, std::string_view marker);
+
 /// Screen rows the drawn line takes at `columns` (at least one).
 std::size_t of(std::string_view line, std::size_t columns);
 

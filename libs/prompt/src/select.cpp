@@ -24,7 +24,7 @@ class Select {
 
   Reaction on_key(const key::Key& key) {
     if (key.code == key::Code::enter) return Reaction::submit;
-    cursor_ = list::step(cursor_, items_.size(), key);
+    cursor_ = list::step(cursor_, items_.size(), key, window_.page());
     return Reaction::keep;
   }
 

@@ -1,5 +1,6 @@
 #include "session.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include <prompt/glyph.hpp>
@@ -26,6 +27,13 @@ std::size_t rows_above_cursor(const Frame& frame, std::size_t columns) {
   return screen_rows::above_end(frame.lines, columns);
 }
 
+std::size_t rows_of(const std::vector<std::string>& lines, std::size_t columns) {
+  std::size_t rows = 0;
+  for (const std::string& line : lines)
+    rows += screen_rows::of(line, columns);
+  return rows;
+}
+
 }  // namespace
 
 Session::Session() {}
@@ -49,21 +57,61 @@ bool Session::line_mode() {
   return !cursor_control_enabled() || !terminal::stdin_takes_keys();
 }
 
+// Rows from the first row this session drew to the cursor. When the screen changed size, more
+// of them may lie above the cursor than the screen holds above it: those went above its top
+// edge, and the lines wholly among them are kept as hidden. Moving up stops at the top edge,
+// and the cursor's row is overestimated, never underestimated, so the rows taken for hidden
+// are never more than went above the edge: a redraw can leave a row of an old frame behind,
+// but never erases a row above the session's own.
+std::size_t Session::rows_up(std::size_t columns, std::size_t height) {
+  const std::size_t up = rows_of(hidden_, columns) + rows_above_cursor(drawn_, columns);
+  if (columns == drawn_columns_ && height == drawn_height_) return up;
+  if (columns < drawn_columns_) {
+    // Rows re-wrapped narrower above the cursor may have pushed it down, as far as the bottom.
+    row_bound_ = height - 1;
+  } else {
+    // A taller screen moves the cursor down at most by the rows it brings back from above.
+    const std::size_t grown = height > drawn_height_ ? height - drawn_height_ : 0;
+    row_bound_ = std::min(height - 1, row_bound_ + grown);
+  }
+  const std::size_t beyond = up > row_bound_ ? up - row_bound_ : 0;
+  std::vector<std::string> lines = std::move(hidden_);
+  lines.insert(lines.end(), drawn_.lines.begin(), drawn_.lines.end());
+  hidden_.clear();
+  std::size_t rows = 0;
+  for (std::string& line : lines) {
+    rows += screen_rows::of(line, columns);
+    if (rows > beyond) break;
+    hidden_.push_back(std::move(line));
+  }
+  return up;
+}
+
 void Session::draw(const Frame& frame) {
   std::string out;
-  if (has_drawn_) {
-    // After a stop the screen no longer holds the old frame: draw afresh where the cursor is.
-    const bool kept = drawn_in_ == terminal::stop_count();
-    out.push_back('\r');
-    append_move(out, kept ? rows_above_cursor(drawn_, terminal_width()) : 0, 'A');
+  const std::size_t columns = terminal_width();
+  const std::size_t height = screen_height();
+  // The lowest row the frame can start on: a frame drawn afresh may start anywhere, moving up
+  // stops at the top edge at the latest.
+  std::size_t top_bound = height - 1;
+  // After a stop the screen no longer holds the old frame: draw afresh where the cursor is.
+  const bool kept = has_drawn_ && drawn_in_ == terminal::stop_count();
+  if (!kept) hidden_.clear();
+  if (has_drawn_) out.push_back('\r');
+  if (kept) {
+    const std::size_t up = rows_up(columns, height);
+    append_move(out, up, 'A');
+    top_bound = row_bound_ > up ? row_bound_ - up : 0;
   }
-  // Each line overwrites an old one and erases what is left of it; the rows below the last
-  // one go at the end. (Erasing the whole screen from its top corner at once would make some
-  // terminals push the old screen into the scrollback on every key.)
+  // Each row is erased whole before its line is drawn: that also clears the mark a terminal
+  // that re-wraps on resize left on a row it wrapped, which would otherwise join this line to
+  // the next one at the next resize. The rows below the last line go at the end. (Erasing the
+  // whole screen from its top corner at once would make some terminals push the old screen
+  // into the scrollback on every key.)
   bool first = true;
   for (const std::string& line : frame.lines) {
-    if (!first) out.append("\x1b[K\n");
-    out.append(line);
+    if (!first) out.push_back('\n');
+    out.append("\x1b[2K").append(line);
     first = false;
   }
   out.append("\x1b[J");
@@ -79,6 +127,9 @@ void Session::draw(const Frame& frame) {
   drawn_ = frame;
   has_drawn_ = true;
   drawn_in_ = terminal::stop_count();
+  drawn_columns_ = columns;
+  drawn_height_ = height;
+  row_bound_ = std::min(height - 1, top_bound + rows_above_cursor(frame, columns));
   output::write(out);
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <prompt/error.hpp>
 #include <prompt/style.hpp>
@@ -41,19 +42,28 @@ class Session {
   /// then print once and read a line.
   static bool line_mode();
 
-  /// Replaces the frame on screen by this one, erasing the rows the old one takes at the
-  /// terminal's current width.
+  /// Replaces the frame on screen by this one, drawn from the first row of the old one: the
+  /// rows the old one takes at the terminal's current width, and rows of earlier frames that a
+  /// smaller screen pushed above its top edge if a larger one brought them back.
   void draw(const Frame& frame);
 
   /// Draws the final frame and leaves the cursor on the line below it.
   void finish(const Frame& frame);
 
  private:
+  std::size_t rows_up(std::size_t columns, std::size_t height);
+
   terminal::RawMode raw_;
   terminal::CursorRestore cursor_restore_;
   Frame drawn_;
   bool has_drawn_ = false;
-  std::uint64_t drawn_in_ = 0;  // terminal::stop_count() at the last draw
+  std::uint64_t drawn_in_ = 0;     // terminal::stop_count() at the last draw
+  std::size_t drawn_columns_ = 0;  // the terminal's size at the last draw
+  std::size_t drawn_height_ = 0;
+  std::size_t row_bound_ = 0;  // the lowest screen row the cursor can be on after the last draw
+  // Whole lines of earlier frames, top first, that went above the screen's top edge when it
+  // shrank: out of reach, but a terminal that grows again brings them back above the frame.
+  std::vector<std::string> hidden_;
 };
 
 /// The frame of a prompt in a phase: its message, then while active its body and end (or

@@ -209,10 +209,37 @@ void queue_unit(wchar_t unit) {
   if (size > 0) queue({bytes, static_cast<std::size_t>(size)});
 }
 
+// Whether the record is a key of the numeric keypad pressed with the left Alt held: a digit
+// of a character typed by its code (Alt+Numpad), which comes when Alt is let go. Without Num
+// Lock those keys report themselves as arrows and the like; the keys of the same name off the
+// keypad are marked enhanced.
+bool composes(const KEY_EVENT_RECORD& key) {
+  if (!(key.dwControlKeyState & LEFT_ALT_PRESSED) || (key.dwControlKeyState & ENHANCED_KEY))
+    return false;
+  switch (key.wVirtualKeyCode) {
+    case VK_INSERT:
+    case VK_END:
+    case VK_DOWN:
+    case VK_NEXT:
+    case VK_LEFT:
+    case VK_CLEAR:
+    case VK_RIGHT:
+    case VK_HOME:
+    case VK_UP:
+    case VK_PRIOR:
+      return true;
+    default:
+      return key.wVirtualKeyCode >= VK_NUMPAD0 && key.wVirtualKeyCode <= VK_NUMPAD9;
+  }
+}
+
 // A key press as the bytes a VT terminal sends for it: the console reports keys as events
-// (and ignores virtual-terminal input under some hosts), the kit reads bytes.
+// (and ignores virtual-terminal input under some hosts), the kit reads bytes. Releases are no
+// keys, except Alt's release carrying a character: that is how a character typed with
+// Alt+Numpad, and some pasted ones, arrive.
 void queue_key(const KEY_EVENT_RECORD& key) {
-  if (!key.bKeyDown) return;
+  if (!key.bKeyDown && (key.wVirtualKeyCode != VK_MENU || key.uChar.UnicodeChar == 0)) return;
+  if (composes(key)) return;
   const char* sequence = nullptr;
   switch (key.wVirtualKeyCode) {
     case VK_UP:
@@ -232,6 +259,12 @@ void queue_key(const KEY_EVENT_RECORD& key) {
       break;
     case VK_END:
       sequence = "\x1b[F";
+      break;
+    case VK_PRIOR:
+      sequence = "\x1b[5~";
+      break;
+    case VK_NEXT:
+      sequence = "\x1b[6~";
       break;
     case VK_DELETE:
       sequence = "\x1b[3~";

@@ -319,17 +319,6 @@ TEST(Select, RefusesAnEmptyList) {
   EXPECT_EQ(child.finish(), "error: cannot prompt: a selection needs at least one item");
 }
 
-std::vector<prompt::Item> numbered(int count) {
-  std::vector<prompt::Item> items;
-  for (int i = 1; i <= count; ++i) {
-    prompt::Item item;
-    item.value.append("i").append(std::to_string(i));
-    item.label.append("Item ").append(std::to_string(i));
-    items.push_back(std::move(item));
-  }
-  return items;
-}
-
 TEST(MultiSelect, ToggleKeysAndInitialSelection) {
   const struct {
     std::vector<std::string> initial;

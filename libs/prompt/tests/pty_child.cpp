@@ -51,7 +51,7 @@ void write_all(int fd, std::string_view bytes) {
 
 }  // namespace
 
-PtyChild::PtyChild(std::function<std::string()> body, std::size_t rows) {
+PtyChild::PtyChild(std::function<std::string()> body, std::size_t rows) : rows_(rows) {
   int pipe_fds[2];
   if (::pipe(pipe_fds) != 0) throw std::runtime_error("pipe failed");
   winsize size{};
@@ -113,7 +113,7 @@ void PtyChild::resize(std::size_t new_columns, std::size_t rows) {
   // What the child drew before the resize was drawn at the old width.
   for (pollfd pfd{master_, POLLIN, 0}; ::poll(&pfd, 1, 0) > 0 && read_some();) {
   }
-  resizes_.emplace_back(output_.size(), new_columns);
+  resizes_.push_back({output_.size(), new_columns, rows});
   ::ioctl(master_, TIOCSWINSZ, &size);
 }
 
@@ -139,12 +139,12 @@ std::string PtyChild::finish() {
 }
 
 std::string PtyChild::screen() const {
-  Screen s(columns);
+  Screen s(columns, rows_);
   std::size_t fed = 0;
-  for (const auto& [at, width] : resizes_) {
-    s.feed(std::string_view(output_).substr(fed, at - fed));
-    s.resize(width);
-    fed = at;
+  for (const Resize& resize : resizes_) {
+    s.feed(std::string_view(output_).substr(fed, resize.at - fed));
+    s.resize(resize.columns, resize.rows);
+    fed = resize.at;
   }
   s.feed(std::string_view(output_).substr(fed));
   return s.text();

@@ -5,7 +5,6 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 // Runs a function in a child process whose terminal is a new pseudo-terminal, so prompts can
@@ -26,14 +25,15 @@ class PtyChild {
   void type(std::string_view keys);
   /// Sends a signal to the child.
   void signal(int signo);
-  /// Changes the terminal's size (the child gets SIGWINCH); screen() re-wraps from here on.
+  /// Changes the terminal's size (the child gets SIGWINCH); screen() re-wraps from here on, and
+  /// a shorter screen pushes rows into the scrollback, which a taller one brings back.
   void resize(std::size_t new_columns, std::size_t rows);
   /// Waits until the child is stopped by a signal; false when it ended instead.
   bool wait_stopped();
   /// Reads everything up to the child's end and waits for it; returns its result text.
   std::string finish();
 
-  /// The screen as the output so far draws it.
+  /// The scrollback and the screen as the output so far draws them.
   std::string screen() const;
   /// Everything the child wrote so far.
   const std::string& output() const { return output_; }
@@ -51,5 +51,11 @@ class PtyChild {
   int status_ = 0;
   std::string output_;
   std::size_t matched_ = 0;
-  std::vector<std::pair<std::size_t, std::size_t>> resizes_;  // output size then, new width
+  std::size_t rows_;
+  struct Resize {
+    std::size_t at;  // output size then
+    std::size_t columns;
+    std::size_t rows;
+  };
+  std::vector<Resize> resizes_;
 };

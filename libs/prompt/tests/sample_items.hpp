@@ -18,3 +18,11 @@ inline std::string join(const std::vector<std::string>& values) {
     out.append(out.empty() ? "" : ",").append(v);
   return out;
 }
+
+/// Items "i1" to "i<count>", labelled "Item 1" and so on.
+inline std::vector<prompt::Item> numbered(int count) {
+  std::vector<prompt::Item> items;
+  for (int i = 1; i <= count; ++i)
+    items.push_back({"i" + std::to_string(i), "Item " + std::to_string(i), ""});
+  return items;
+}

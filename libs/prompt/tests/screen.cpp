@@ -36,11 +36,21 @@ std::vector<std::string>& Screen::row() {
   return r;
 }
 
+// Keeps the cursor on the screen: rows past the bottom edge scroll the top ones away.
+void Screen::follow_cursor() {
+  if (rows_ != 0 && row_ >= top_ + rows_) top_ = row_ + 1 - rows_;
+}
+
+void Screen::line_feed() {
+  ++row_;
+  follow_cursor();
+}
+
 void Screen::put(std::string_view character, std::size_t width) {
   if (col_ + width > columns_) {
     row();
     wrapped_[row_] = true;
-    ++row_;
+    line_feed();
     col_ = 0;
   }
   auto& r = row();
@@ -54,10 +64,11 @@ void Screen::apply_csi(std::string_view params, char final_byte) {
   const std::size_t n = first_param(params, 1);
   switch (final_byte) {
     case 'A':
-      row_ = row_ >= n ? row_ - n : 0;
+      row_ = row_ >= top_ + n ? row_ - n : top_;
       break;
     case 'B':
       row_ += n;
+      if (rows_ != 0) row_ = std::min(row_, top_ + rows_ - 1);
       break;
     case 'C':
       col_ = std::min(col_ + n, columns_ - 1);
@@ -72,13 +83,16 @@ void Screen::apply_csi(std::string_view params, char final_byte) {
       auto& r = row();
       const std::size_t from = first_param(params, 0) == 2 ? 0 : col_;
       blank(r, from);
+      // Erasing a whole row also forgets that it was wrapped.
+      if (from == 0) wrapped_[row_] = false;
       break;
     }
     case 'J': {
       auto& r = row();
       blank(r, col_);
-      wrapped_[row_] = false;
       if (cells_.size() > row_ + 1) cells_.resize(row_ + 1);
+      wrapped_.resize(row_ + 1);
+      wrapped_[row_] = false;
       break;
     }
     default:
@@ -93,7 +107,7 @@ void Screen::feed(std::string_view bytes) {
       col_ = 0;
       ++i;
     } else if (c == '\n') {
-      ++row_;
+      line_feed();
       ++i;
     } else if (c == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == '[') {
       std::size_t end = i + 2;
@@ -114,14 +128,31 @@ void Screen::feed(std::string_view bytes) {
   }
 }
 
-void Screen::resize(std::size_t columns) {
-  // Join wrapped rows into lines, noting where the cursor sits in its line.
+void Screen::resize(std::size_t columns, std::size_t rows) {
+  reflow(columns);
+  if (rows_ != 0 && rows != 0 && rows < rows_) {
+    // The rows below the cursor go first, then the top ones.
+    const std::size_t last = top_ + rows - 1;
+    if (row_ > last) top_ += row_ - last;
+  } else if (rows_ != 0 && rows > rows_) {
+    top_ -= std::min(top_, rows - rows_);
+  }
+  rows_ = rows;
+  if (rows_ == 0) top_ = 0;
+  follow_cursor();
+}
+
+void Screen::reflow(std::size_t columns) {
+  // Join wrapped rows into lines, noting where the cursor sits in its line and which line is
+  // at the top of the screen.
   std::vector<std::vector<std::string>> lines;
   std::size_t cursor_line = 0;
   std::size_t cursor_offset = 0;
+  std::size_t top_line = 0;
   bool continues = false;
   for (std::size_t r = 0; r < std::max(cells_.size(), row_ + 1); ++r) {
     if (!continues) lines.emplace_back();
+    if (r == top_) top_line = lines.size() - 1;
     if (r == row_) {
       cursor_line = lines.size() - 1;
       cursor_offset = lines.back().size() + col_;
@@ -139,6 +170,7 @@ void Screen::resize(std::size_t columns) {
   for (std::size_t l = 0; l < lines.size(); ++l) {
     const auto& line = lines[l];
     const std::size_t first_row = cells_.size();
+    if (l == top_line) top_ = first_row;
     const std::size_t count = std::max<std::size_t>(1, (line.size() + columns - 1) / columns);
     for (std::size_t i = 0; i < count; ++i) {
       const std::size_t from = i * columns;
@@ -154,6 +186,7 @@ void Screen::resize(std::size_t columns) {
       col_ = cursor_offset % columns;
     }
   }
+  follow_cursor();
 }
 
 std::string Screen::text() const {

@@ -1,10 +1,13 @@
 // Standard input as an MSYS or Cygwin terminal hands it to a Windows program: a named pipe.
 #include <windows.h>
 
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <prompt/input.hpp>
+#include <prompt/select.hpp>
 #include <prompt/terminal.hpp>
 
 namespace prompt {
@@ -68,6 +71,103 @@ TEST(WindowsTerminal, PromptsOnATerminalsPipeLineByLine) {
   ASSERT_TRUE(input.opened());
   input.write("caf\xc3\xa9 au lait\r\n");
   EXPECT_EQ(prompt::input("What is it called?", "name"), "caf\xc3\xa9 au lait");
+}
+
+// The console's input buffer as standard input while this lives (a console of its own when the
+// process has none); key records written to it are what a user's keys would give.
+class ConsoleInput {
+ public:
+  ConsoleInput() {
+    open();
+    if (handle_ == INVALID_HANDLE_VALUE && ::AllocConsole()) open();
+    saved_ = ::GetStdHandle(STD_INPUT_HANDLE);
+    if (handle_ == INVALID_HANDLE_VALUE) return;
+    ::SetStdHandle(STD_INPUT_HANDLE, handle_);
+    ::FlushConsoleInputBuffer(handle_);
+  }
+  ~ConsoleInput() {
+    ::SetStdHandle(STD_INPUT_HANDLE, saved_);
+    if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
+  }
+  ConsoleInput(const ConsoleInput&) = delete;
+  ConsoleInput& operator=(const ConsoleInput&) = delete;
+
+  bool opened() const {
+    DWORD mode = 0;
+    return handle_ != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle_, &mode);
+  }
+
+  /// Writes one key record: pressed (`down`) or let go.
+  void key(WORD code, wchar_t character, bool down, DWORD state = 0) const {
+    INPUT_RECORD record{};
+    record.EventType = KEY_EVENT;
+    KEY_EVENT_RECORD& key = record.Event.KeyEvent;
+    key.bKeyDown = down;
+    key.wRepeatCount = 1;
+    key.wVirtualKeyCode = code;
+    key.uChar.UnicodeChar = character;
+    key.dwControlKeyState = state;
+    DWORD written = 0;
+    ::WriteConsoleInputW(handle_, &record, 1, &written);
+  }
+
+  /// A key pressed and let go.
+  void press(WORD code, wchar_t character, DWORD state = 0) const {
+    key(code, character, true, state);
+    key(code, character, false, state);
+  }
+
+  /// Alt held while the keypad's keys `codes` are pressed (as they report themselves without Num
+  /// Lock, or with it), then let go carrying `character`, as a console reports Alt+Numpad.
+  void alt_numpad(std::initializer_list<WORD> codes, wchar_t character) const {
+    key(VK_MENU, 0, true, LEFT_ALT_PRESSED);
+    for (const WORD code : codes)
+      press(code, 0, LEFT_ALT_PRESSED | NUMLOCK_ON);
+    key(VK_MENU, character, false, NUMLOCK_ON);
+  }
+
+ private:
+  void open() {
+    handle_ = ::CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  }
+
+  HANDLE handle_ = INVALID_HANDLE_VALUE;
+  HANDLE saved_ = nullptr;
+};
+
+TEST(WindowsTerminal, TakesTheCharacterAltNumpadGivesWhenAltIsLetGo) {
+  const ConsoleInput input;
+  if (!input.opened()) GTEST_SKIP() << "no console to write keys to";
+  input.press('A', L'a');
+  input.alt_numpad({VK_NUMPAD0, VK_NUMPAD2, VK_NUMPAD3, VK_NUMPAD3}, L'\u00e9');  // é
+  input.alt_numpad({VK_INSERT, VK_DOWN, VK_LEFT, VK_UP}, L'\u00f8');  // 0 2 4 8 without Num Lock
+  input.press('B', L'b');
+  input.press(VK_RETURN, L'\r');
+  EXPECT_EQ(prompt::input("What is it called?"),
+            "a\xc3\xa9\xc3\xb8"
+            "b");
+}
+
+TEST(WindowsTerminal, KeypadKeysUnderAltMoveNoList) {
+  const ConsoleInput input;
+  if (!input.opened()) GTEST_SKIP() << "no console to write keys to";
+  // Alt and keypad 2 (Down without Num Lock) gives a character of code 2, no move.
+  input.alt_numpad({VK_DOWN}, L'\x02');
+  input.press(VK_RETURN, L'\r');
+  const std::vector<Item> items = {{"a", "A", ""}, {"b", "B", ""}};
+  EXPECT_EQ(prompt::select("Which?", items), "a");
+}
+
+TEST(WindowsTerminal, ListsTakeThePageKeys) {
+  const ConsoleInput input;
+  if (!input.opened()) GTEST_SKIP() << "no console to write keys to";
+  input.press(VK_NEXT, 0, ENHANCED_KEY);
+  input.press(VK_PRIOR, 0, ENHANCED_KEY);
+  input.press(VK_NEXT, 0, ENHANCED_KEY);
+  input.press(VK_RETURN, L'\r');
+  const std::vector<Item> items = {{"a", "A", ""}, {"b", "B", ""}, {"c", "C", ""}};
+  EXPECT_EQ(prompt::select("Which?", items), "c");
 }
 
 }  // namespace

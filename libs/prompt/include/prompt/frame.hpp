@@ -13,7 +13,8 @@ std::string format_intro(std::string_view title, const Style& style);
 std::string format_outro(std::string_view message, const Style& style);
 /// The cancel-style closing line: like the closing line, the message in red.
 std::string format_outro_cancel(std::string_view message, const Style& style);
-/// A note: the title in the top border of a box that holds the body's lines, wrapped.
+/// A note: the title in the top border of a box that holds the body's lines, wrapped; a title
+/// too wide for the border is cut with an ellipsis. Painted text is measured by what it shows.
 std::string format_note(std::string_view title, std::string_view body, const Style& style);
 
 /// Writes the opening line to standard error.
