@@ -57,7 +57,9 @@ TEST(Interactive, HelpIsWrappedBetweenWordsAtTheTerminalsWidth) {
     const std::vector<std::string> phrase{"later", "files", "override", "earlier", "ones"};
     EXPECT_NE(std::search(words.begin(), words.end(), phrase.begin(), phrase.end()), words.end())
         << result.out;
-    if (columns == 200) EXPECT_GT(longest, 100u);  // the long lines stay whole
+    if (columns == 200) {
+      EXPECT_GT(longest, 100u);  // the long lines stay whole
+    }
   }
 }
 

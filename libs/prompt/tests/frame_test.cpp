@@ -78,7 +78,7 @@ TEST(Frame, LongTitleIsCutInsideTheBox) {
 TEST(Frame, PaintedTitleTakesOnlyTheColumnsItShows) {
   // As a listing titles a skill: the name painted, then its description.
   const Style colored{.colors = true, .unicode = true, .width = 80};
-  for (const std::string description :
+  for (const std::string& description :
        {std::string("short"), std::string(200, 'd'),
         std::string("words of a description that run on well past the width of the terminal "
                     "it is shown on")}) {

@@ -86,7 +86,8 @@ TEST(LineMode, PromptsArePrintedOnceWithNumberedItems) {
 TEST(LineMode, ALongListShowsItsRowsAPageAtATime) {
   std::vector<prompt::Item> many;
   for (int i = 1; i <= 5; ++i)
-    many.push_back({"v" + std::to_string(i), "Item " + std::to_string(i), ""});
+    many.push_back({std::string("v").append(std::to_string(i)),
+                    std::string("Item ").append(std::to_string(i)), ""});
   PtyChild child(on_dumb_terminal([&] {
     prompt::MultiSelectOptions options;
     options.max_rows = 2;
@@ -104,9 +105,12 @@ TEST(LineMode, ALongListShowsItsRowsAPageAtATime) {
   const std::string first = "|    [ ] 1. Item 1\n|    [ ] 2. Item 2\n|  ...\n";
   const std::string second = "|  ...\n|    [ ] 3. Item 3\n|    [ ] 4. Item 4\n|  ...\n";
   const std::string third = "|  ...\n|    [x] 5. Item 5\n";
-  EXPECT_EQ(child.screen(), "|\n*  Tools?\n" + first + hint + "L  >\n" + second + hint + "L  >\n" +
-                                third + hint + "L  >\n" + third + hint + "L  <\n" + second + hint +
-                                "L  1 4\n");
+  static const std::string TURN_ON = "L  >\n", TURN_BACK = "L  <\n", PICKED = "L  1 4\n";
+  std::string expected = "|\n*  Tools?\n";
+  for (const std::string* part : {&first, &hint, &TURN_ON, &second, &hint, &TURN_ON, &third, &hint,
+                                  &TURN_ON, &third, &hint, &TURN_BACK, &second, &hint, &PICKED})
+    expected += *part;
+  EXPECT_EQ(child.screen(), expected);
   EXPECT_EQ(child.output().find('\x1b'), std::string::npos);
 }
 

@@ -22,7 +22,9 @@ inline std::string join(const std::vector<std::string>& values) {
 /// Items "i1" to "i<count>", labelled "Item 1" and so on.
 inline std::vector<prompt::Item> numbered(int count) {
   std::vector<prompt::Item> items;
-  for (int i = 1; i <= count; ++i)
-    items.push_back({"i" + std::to_string(i), "Item " + std::to_string(i), ""});
+  for (int i = 1; i <= count; ++i) {
+    const std::string number = std::to_string(i);
+    items.push_back({std::string("i").append(number), std::string("Item ").append(number), ""});
+  }
   return items;
 }

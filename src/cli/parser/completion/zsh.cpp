@@ -86,7 +86,8 @@ std::string value_action(const ArgNode& arg) {
 // `excluded`: the options that this one, once given, takes off the offer.
 std::string option_spec(const ArgNode& arg, const std::vector<std::string>& excluded,
                         const std::string& name, bool long_form) {
-  std::string spec = excluded.empty() ? "" : "(" + join_non_empty(excluded, " ") + ")";
+  std::string spec;
+  if (!excluded.empty()) spec.append("(").append(join_non_empty(excluded, " ")).append(")");
   spec += arg.repeatable ? "*" : "";
   spec += name;
   if (arg.takes_value()) spec += long_form ? "=" : "+";

@@ -94,7 +94,7 @@ TEST(ProviderPicker, ShowsTwelveRowsAtATimeAndScrolls) {
 TEST(ProviderPicker, ADumbTerminalShowsTwelveNumberedRowsAtATime) {
   std::vector<std::pair<std::string, std::string>> providers;
   for (int i = 1; i <= 15; ++i)
-    providers.emplace_back("p" + std::to_string(i + 10), "");
+    providers.emplace_back(std::string("p").append(std::to_string(i + 10)), "");
   RegistrySession run(test::interactive_child([](const RegistrySource& source) {
                         ::setenv("TERM", "dumb", 1);
                         std::printf("%s\n", result_line(select_providers({}, source)).c_str());
