@@ -38,6 +38,9 @@ class Handle {
 /// Whether a Windows error says that nothing is there.
 bool is_missing(DWORD error);
 
+/// The error of a link Windows refuses for want of the privilege, saying how to get it.
+std::error_code missing_link_privilege();
+
 /// The stamp of the open `file`, which needs the right to read its attributes, and into
 /// `attributes`, when given, its attributes.
 std::error_code stamp_of(HANDLE file, FileStamp& stamp, DWORD* attributes = nullptr);

@@ -48,12 +48,12 @@ class LinkPrivilegeCategory : public std::error_category {
   }
 };
 
+}  // namespace
+
 std::error_code missing_link_privilege() {
   static const LinkPrivilegeCategory category;
   return {ERROR_PRIVILEGE_NOT_HELD, category};
 }
-
-}  // namespace
 
 bool is_missing(DWORD error) {
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;

@@ -438,7 +438,7 @@ std::error_code link_privilege() {
     return {};
   }
   // Any other refusal (a folder that takes no links, say) is the real link's to report.
-  return made == missing_link_privilege() ? made : std::error_code();
+  return made == handles::missing_link_privilege() ? made : std::error_code();
 }
 
 std::error_code remove_tree(const std::filesystem::path& p) {
