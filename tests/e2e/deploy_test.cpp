@@ -1,6 +1,9 @@
 // `fennowick deploy` through the built binary on real workspaces: files, links,
 // the cache, the plan, the summary and the fatal report of bad input.
 #include <filesystem>
+#include <iterator>
+#include <map>
+#include <optional>
 #include <string>
 
 #include <gmock/gmock.h>
@@ -348,6 +351,31 @@ TEST_F(Deploy, UnreachableRegistryAtATerminalFailsTheSpinnerAndGoesOn) {
   EXPECT_THAT(result.out, HasSubstr("falling back to local cache"));
   EXPECT_THAT(result.out, HasSubstr("6 written, 0 skipped"));
   EXPECT_THAT(result.out, Not(HasSubstr(".gitignore?")));
+}
+
+// Folder names hold what HTML would escape: the paths in the configuration and the targets
+// are paths, so a scaffolded workspace deploys into itself wherever it lives.
+TEST(DeployUnderAnyFolder, AScaffoldedWorkspaceDeploysIntoItself) {
+  for (const char* folder : {"Q&A", "it's", "a=b"}) {
+    SCOPED_TRACE(folder);
+    TempDir dir;
+    const fs::path root = dir.mkdir(std::string(folder) + "/ws");
+    const std::map<std::string, std::optional<std::string>> env = {
+        {"XDG_CONFIG_HOME", (dir.path() / "user-config").string()}, {"FENNOWICK_CI", "1"}};
+    const RunResult init =
+        run_fennowick({"init", "--template", "advanced", "--features",
+                       "command,instruction,mcp,skill,agent-ignore", "--targets", "mycode"},
+                      {.cwd = root, .env = env});
+    ASSERT_EQ(init.status, 0) << init.err;
+    const RunResult result = run_fennowick({"deploy", "--offline"}, {.cwd = root, .env = env});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "5 written, 0 skipped\n");
+    EXPECT_THAT(read_file(root / ".mycode/commands/hello.md"), Not(HasSubstr("&")));
+    EXPECT_TRUE(fs::exists(root / ".mycode/instructions.md"));
+    EXPECT_TRUE(fs::exists(root / ".mycode/mcp.json"));
+    // Nothing lands in a sibling folder named with an entity.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
+  }
 }
 
 }  // namespace
