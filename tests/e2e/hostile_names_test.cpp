@@ -278,5 +278,26 @@ TEST_F(HostileNames, ControlCharactersAreShownVisiblyInPlansWarningsPromptsAndRe
   EXPECT_FALSE(has_raw_control(refused.out + refused.err));
 }
 
+// Marks that reverse or join text without showing themselves would make two names look alike:
+// they are shown written out, and JSON keeps the exact text.
+TEST_F(HostileNames, InvisibleFormatCharactersAreShownVisibly) {
+  const std::string zero_width = "a\u200bb";
+  dir.write("project/.fennowick/commands/good.md",
+            "---\nname: " + zero_width + "\ndescription: \"\u202eevil\"\n---\nGo");
+  const RunResult rows = fennowick({"commands", "ls"});
+  EXPECT_EQ(rows.status, 0) << rows.err;
+  EXPECT_EQ(rows.out, "a\\u{200b}b — \\u{202e}evil\n");
+  const RunResult json = fennowick({"commands", "ls", "--json"});
+  EXPECT_THAT(json.out, HasSubstr("\"name\": \"" + zero_width + "\""));
+  EXPECT_THAT(json.out, HasSubstr("\"description\": \"\u202eevil\""));
+  const RunResult plan = fennowick({"deploy", "--offline", "--dry-run"});
+  EXPECT_EQ(plan.status, 0) << plan.err;
+  EXPECT_THAT(plan.out, HasSubstr("/.alpha/commands/a\\u{200b}b.md"));
+  EXPECT_THAT(plan.out, Not(HasSubstr(zero_width)));
+  write_config("[variables]\nwho = \"\u2066x\u2069\"\n");
+  const RunResult app_view = fennowick({"config", "app"});
+  EXPECT_THAT(app_view.out, HasSubstr("\n  who = \\u{2066}x\\u{2069}\n"));
+}
+
 }  // namespace
 }  // namespace fennowick::test
