@@ -1,6 +1,7 @@
 #include "templates/remote.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <string>
 #include <string_view>
@@ -147,6 +148,40 @@ TEST(RemoteFetch, UnreachableServerIsAClientError) {
   const Chain chain = error_chain_of([&] { fetch(url, FetchPolicy{url.substr(0, 8)}); });
   ASSERT_EQ(chain.size(), 1u);
   EXPECT_TRUE(chain[0].starts_with("Remote template fetch failed for " + url + ": ")) << chain[0];
+}
+
+// A server that answers and then sends nothing more, or that never answers, is given up after
+// the stall limit (shortened here) with the usual failure.
+TEST(RemoteFetch, AServerThatStallsIsGivenUp) {
+  LocalRegistry local;
+  const FetchPolicy impatient{local.server.base_url(), std::chrono::seconds(2)};
+  local.server.serve(
+      "/after-headers",
+      {.status = 200, .body = "never sent", .headers = {}, .pace = test::Pace::stalled});
+  local.server.serve(
+      "/before-headers",
+      {.status = 200, .body = "late", .headers = {}, .delay = std::chrono::seconds(4)});
+  for (const char* path : {"/after-headers", "/before-headers"}) {
+    const std::string url = local.server.url(path);
+    EXPECT_EQ(
+        error_chain_of([&] { fetch(url, impatient); }),
+        Chain{"Remote template fetch failed for " + url + ": no data received for 2 seconds"});
+  }
+}
+
+// The limit is on a stall, not on the whole download: a byte a second for longer than the
+// limit still arrives whole.
+TEST(RemoteFetch, ASlowDownloadThatKeepsMovingFinishes) {
+  LocalRegistry local;
+  ASSERT_EQ(local.policy.stall_limit, STALL_LIMIT);
+  const std::string body(40, 's');
+  ASSERT_GT(std::chrono::seconds(body.size()), STALL_LIMIT);
+  local.server.serve("/drip", {.status = 200,
+                               .body = body,
+                               .headers = {},
+                               .pace = test::Pace::byte_by_byte,
+                               .pause = std::chrono::seconds(1)});
+  EXPECT_EQ(fetch(local.server.url("/drip"), local.policy), body);
 }
 
 // Whether two names are one variable: on Windows, whatever their case.

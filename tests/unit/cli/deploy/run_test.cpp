@@ -108,9 +108,10 @@ class DeployRun : public testing::Test {
   }
 
   static void deploy_at(const fs::path& workspace, const std::string& registry,
-                        DeployOptions options) {
+                        DeployOptions options,
+                        std::chrono::seconds stall_limit = templates::remote::STALL_LIMIT) {
     options.dir = workspace;
-    run_deploy(std::move(options), templates::remote::FetchPolicy{registry});
+    run_deploy(std::move(options), templates::remote::FetchPolicy{registry, stall_limit});
   }
 
   fs::path template_cache() const { return dir.path() / "config/fennowick/cache/templates"; }
@@ -349,6 +350,30 @@ TEST_F(DeployRun, ACommandPastTheOutputBudgetFailsAndALargeOneDeploys) {
     EXPECT_EQ(test::read_file(root / "out" / "c8.md"), "# c8\n" + large + "\n");
   });
   EXPECT_TRUE(large_one.run(start_registry()));
+}
+
+// A registry that stalls after its headers ends the wait at the stall limit (shortened here),
+// and the deploy goes on from the template cache as for any unreachable registry.
+TEST_F(DeployRun, AStalledRegistryFallsBackToTheTemplateCache) {
+  ServerChild first([&](const std::string& registry) { deploy(registry, {}); });
+  ServerChild stalled([&](const std::string& registry) {
+    const auto warnings =
+        test::warnings_of([&] { deploy_at(root, registry, {}, std::chrono::seconds(2)); });
+    ASSERT_EQ(warnings.size(), 1U) << testing::PrintToString(warnings);
+    EXPECT_EQ(warnings[0], "Failed to fetch provider registry: Failed to fetch registry from " +
+                               registry +
+                               "v1/templates/registry.json: Remote template fetch "
+                               "failed for " +
+                               registry +
+                               "v1/templates/registry.json: no data received for 2 seconds — "
+                               "falling back to local cache");
+    EXPECT_EQ(test::read_file(root / "out" / "c1.md"), "# c1\nHi Ann\n");
+  });
+  EXPECT_TRUE(first.run(start_registry()));
+  fs::remove_all(root / "out");
+  server->serve(std::string(REGISTRY),
+                {.status = 200, .body = "{}", .headers = {}, .pace = test::Pace::stalled});
+  EXPECT_TRUE(stalled.run(*server));
 }
 
 }  // namespace
