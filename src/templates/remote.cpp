@@ -12,6 +12,7 @@
 #include "utils/error.hpp"
 #include "utils/fs.hpp"
 #include "utils/hash.hpp"
+#include "utils/logs.hpp"
 #include "utils/text.hpp"
 
 namespace fennowick::templates::remote {
@@ -137,13 +138,27 @@ class Client {
   CURL* handle_;
 };
 
+// Said once per run, however many downloads there are.
+void warn_unused_certificate_folder() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    utils::logs::warning(LOG_TARGET,
+                         "SSL_CERT_DIR is set, but this system's TLS cannot read a folder of "
+                         "certificates and ignores it: name a file of them in SSL_CERT_FILE");
+  });
+}
+
 // A custom certificate authority is named the OpenSSL way.
 void set_ca_from_environment(Client& client) {
   if (auto file = platform::env_var("SSL_CERT_FILE"); file && !file->empty()) {
     client.set(CURLOPT_CAINFO, file->c_str());
   }
   if (auto dir = platform::env_var("SSL_CERT_DIR"); dir && !dir->empty()) {
-    client.set(CURLOPT_CAPATH, dir->c_str());
+    if (platform::curl_library::reads_certificate_folder()) {
+      client.set(CURLOPT_CAPATH, dir->c_str());
+    } else {
+      warn_unused_certificate_folder();
+    }
   }
 }
 
@@ -200,6 +215,8 @@ std::string http_get(std::string_view url, std::chrono::seconds stall_limit) {
   client.set(CURLOPT_XFERINFOFUNCTION, &check_stall);
   client.set(CURLOPT_XFERINFODATA, static_cast<void*>(&activity));
   client.set(CURLOPT_NOPROGRESS, 0L);
+  if (const long tls = platform::curl_library::ssl_options(); tls != 0)
+    client.set(CURLOPT_SSL_OPTIONS, tls);
   set_ca_from_environment(client);
   set_proxy_from_environment(client);
 

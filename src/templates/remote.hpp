@@ -49,6 +49,9 @@ class RegistryUrl {
 /// The registry document's address (`REGISTRY_BASE_URL` + "v1/templates/registry.json").
 inline constexpr RegistryUrl REGISTRY_URL{};
 
+/// The log target of the download warnings.
+inline constexpr const char* LOG_TARGET = "fennowick::templates::remote";
+
 /// How long a download may take to connect (name lookup and TLS handshake included).
 inline constexpr std::chrono::seconds CONNECT_TIMEOUT{30};
 

@@ -10,7 +10,10 @@
 #include <gtest/gtest.h>
 
 #include "local_registry.hpp"
+#include "platform/curl_library.hpp"
+#include "support/captured_log.hpp"
 #include "support/connect_proxy.hpp"
+#include "support/temp_dir.hpp"
 #include "utils/text.hpp"
 
 namespace fennowick::templates::remote {
@@ -182,6 +185,25 @@ TEST(RemoteFetch, ASlowDownloadThatKeepsMovingFinishes) {
                                .pace = test::Pace::byte_by_byte,
                                .pause = std::chrono::seconds(1)});
   EXPECT_EQ(fetch(local.server.url("/drip"), local.policy), body);
+}
+
+// Schannel cannot read a folder of certificates: there SSL_CERT_DIR is said to be ignored, once
+// a run; OpenSSL reads it silently. The download itself goes on either way.
+TEST(RemoteFetch, ACertificateFolderIsUsedOrSaidToBeIgnored) {
+  LocalRegistry local;
+  const test::TempDir folder;
+  const test::ClientEnvScope with_dir({{"SSL_CERT_DIR", folder.path().string()}});
+  local.server.serve("/a", "one");
+  const auto warnings = test::warnings_of([&] {
+    EXPECT_EQ(fetch(local.server.url("/a"), local.policy), "one");
+    EXPECT_EQ(fetch(local.server.url("/a"), local.policy), "one");
+  });
+  if (platform::curl_library::reads_certificate_folder()) {
+    EXPECT_EQ(warnings, Chain{});
+  } else {
+    EXPECT_EQ(warnings, Chain{"SSL_CERT_DIR is set, but this system's TLS cannot read a folder of "
+                              "certificates and ignores it: name a file of them in SSL_CERT_FILE"});
+  }
 }
 
 // Whether two names are one variable: on Windows, whatever their case.
