@@ -214,7 +214,8 @@ TEST_F(DeployFeatures, ATargetNameNoFileSystemHoldsIsSkipped) {
   (*config.providers)["beta"].commands->target = (root / "beta/{{command.name}}").string();
   DeployReport report;
   const auto warnings = test::warnings_of([&] { report = run(); });
-  const std::string target = (root / "out" / (name + ".md")).string();
+  // Spelt as the configured target renders it.
+  const std::string target = (root / ("out/" + name + ".md")).string();
   EXPECT_EQ(warnings, std::vector<std::string>{"Skipping " + target +
                                                " for provider alpha: the name '" + name +
                                                ".md' is too long to write (234 bytes; at most "
