@@ -353,6 +353,28 @@ TEST_F(Deploy, UnreachableRegistryAtATerminalFailsTheSpinnerAndGoesOn) {
   EXPECT_THAT(result.out, Not(HasSubstr(".gitignore?")));
 }
 
+// A command body of nested loops stops at the output budget instead of filling the memory,
+// and nothing is written for it; a large but real command still deploys.
+TEST_F(Deploy, ACommandPastTheOutputBudgetFailsAndALargeOneDeploys) {
+  std::string bomb;
+  for (int i = 0; i < 26; ++i)
+    bomb += "{{#each @root.dir}}";
+  bomb += "0123456789abcdef";
+  for (int i = 0; i < 26; ++i)
+    bomb += "{{/each}}";
+  dir.write(".fennowick/commands/bomb.md", "---\nname: bomb\ndescription: d\n---\n" + bomb);
+  const RunResult bombed = deploy();
+  EXPECT_EQ(bombed.status, 1);
+  EXPECT_THAT(bombed.err, HasSubstr("Render error in template \"command bomb\": template output "
+                                    "exceeds 64 MiB"));
+  EXPECT_FALSE(fs::exists(root / ".alpha/commands/bomb.md"));
+  const std::string large(10 * 1024 * 1024, 'L');
+  dir.write(".fennowick/commands/bomb.md", "---\nname: bomb\ndescription: d\n---\n" + large);
+  const RunResult result = deploy();
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(read(".alpha/commands/bomb.md"), "# bomb\n" + large + "\n");
+}
+
 // Folder names hold what HTML would escape: the paths in the configuration and the targets
 // are paths, so a scaffolded workspace deploys into itself wherever it lives.
 TEST(DeployUnderAnyFolder, AScaffoldedWorkspaceDeploysIntoItself) {

@@ -321,37 +321,6 @@ TEST_F(DeployRun, AProviderTemplateCannotReadTheConfigurationFiles) {
   }
 }
 
-// A command body of nested loops stops at the output budget instead of filling the memory;
-// nothing is written for it. A large but real command still deploys.
-TEST_F(DeployRun, ACommandPastTheOutputBudgetFailsAndALargeOneDeploys) {
-  std::string bomb;
-  for (int i = 0; i < 26; ++i)
-    bomb += "{{#each @root.dir}}";
-  bomb += "0123456789abcdef";
-  for (int i = 0; i < 26; ++i)
-    bomb += "{{/each}}";
-  dir.write("ws/.fennowick/commands/c7.md", "---\nname: c7\ndescription: d\n---\n" + bomb);
-  const std::string large(10 * 1024 * 1024, 'L');
-  dir.write("ws/.fennowick/commands/c8.md", "---\nname: c8\ndescription: d\n---\n" + large);
-  ServerChild bombed([&](const std::string& registry) {
-    const auto chain = test::error_chain_of([&] { deploy(registry, {}); });
-    EXPECT_EQ(chain,
-              (std::vector<std::string>{
-                  "unable to render feature variables", "unable to render feature content",
-                  "Render error in template \"command c7\": template output exceeds 64 MiB"}));
-    EXPECT_FALSE(fs::exists(root / "out" / "c7.md"));
-    EXPECT_FALSE(fs::exists(root / "gamma" / "c7.md"));
-  });
-  EXPECT_TRUE(bombed.run(start_registry()));
-  dir.write("ws/.fennowick/commands/c7.md", "---\nname: c7\ndescription: d\n---\nfine");
-  server.reset();  // the child is forked before any server thread runs
-  ServerChild large_one([&](const std::string& registry) {
-    deploy(registry, {});
-    EXPECT_EQ(test::read_file(root / "out" / "c8.md"), "# c8\n" + large + "\n");
-  });
-  EXPECT_TRUE(large_one.run(start_registry()));
-}
-
 // A registry that stalls after its headers ends the wait at the stall limit (shortened here),
 // and the deploy goes on from the template cache as for any unreachable registry.
 TEST_F(DeployRun, AStalledRegistryFallsBackToTheTemplateCache) {
