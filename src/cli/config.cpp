@@ -35,14 +35,15 @@ Json sorted_array(const core::config::StringSet& names) {
 
 // The JSON view of a stored file, without its `schema`.
 template <class Document>
-void print_file_json(const path& file, ConfigFile which, Document (*parse)(std::string_view),
+void print_file_json(const path& file, ConfigFile which,
+                     Document (*parse)(std::string_view, const path&),
                      std::string_view serialize_context) {
   const auto text = read_config_file(file, which);
   if (!text) {
     utils::logs::print_out("{}\n");
     return;
   }
-  const Document document = parse(*text);
+  const Document document = parse(*text, file);
   const std::string json = with_context(serialize_context, [&] {
     Json object = core::config::config_to_json(document);
     remove_schema_key(object);

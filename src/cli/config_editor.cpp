@@ -73,12 +73,14 @@ LocalConfig new_document(const LocalConfig*) {
   return core::config::default_local_config();
 }
 
-GlobalConfig parse_document(std::string_view text, const GlobalConfig*) {
-  return core::config::parse_global_config(text);
+GlobalConfig parse_document(std::string_view text, const std::filesystem::path& file,
+                            const GlobalConfig*) {
+  return core::config::parse_global_config(text, file);
 }
 
-LocalConfig parse_document(std::string_view text, const LocalConfig*) {
-  return core::config::parse_local_config(text);
+LocalConfig parse_document(std::string_view text, const std::filesystem::path& file,
+                           const LocalConfig*) {
+  return core::config::parse_local_config(text, file);
 }
 
 // Only local features that override something start chosen.
@@ -110,7 +112,7 @@ Document load_document(const std::filesystem::path& file, const EditorTexts& tex
   if (missing_or_empty(file)) return new_document(tag);
   const std::string text =
       with_context(texts.read_failure, [&] { return utils::fs::read_to_string(file); });
-  return parse_document(text, tag);
+  return parse_document(text, file, tag);
 }
 
 std::vector<std::string> ask_features(const StringSet* current, const EditorTexts& texts) {

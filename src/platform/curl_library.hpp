@@ -48,6 +48,15 @@ struct Library {
 /// function is missing, the result holds no functions and the loader's message instead.
 Library load(const char* name);
 
+/// The `CURLOPT_SSL_OPTIONS` bits the system's TLS needs. On Windows, Schannel's revocation
+/// check fails whenever the revocation server cannot be reached (offline, or behind a proxy
+/// that inspects TLS): it is made best effort there, as Git for Windows does. None elsewhere.
+long ssl_options();
+
+/// Whether the TLS library reads a folder of certificates (`CURLOPT_CAPATH`): OpenSSL does;
+/// Schannel does not, and ignores one silently.
+bool reads_certificate_folder();
+
 /// `load(LIBCURL_NAME)`, done on the first call only (safe from any thread); every later
 /// call returns the same result, failure included.
 const Library& libcurl();

@@ -42,6 +42,14 @@ Library load(const char* name) {
   return {functions, {}};
 }
 
+long ssl_options() {
+  return 0;
+}
+
+bool reads_certificate_folder() {
+  return true;
+}
+
 const Library& libcurl() {
   static const Library library = load(LIBCURL_NAME);
   return library;

@@ -36,6 +36,14 @@ Library load(const char* name) {
   return {f, {}};
 }
 
+long ssl_options() {
+  return CURLSSLOPT_REVOKE_BEST_EFFORT;
+}
+
+bool reads_certificate_folder() {
+  return false;
+}
+
 const Library& libcurl() {
   // Windows ships no libcurl: the program carries its own, linked in.
   static const Library library{

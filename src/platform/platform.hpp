@@ -34,6 +34,10 @@ std::optional<std::string> env_var(std::string_view name);
 /// absolute, else $HOME/.config); absent when neither can be found.
 std::optional<std::filesystem::path> user_config_dir();
 
+/// Whether the file system refuses the names Windows reserves (`CON`, `nul.md`, a name ending in
+/// a dot or a space): true on Windows.
+bool refuses_windows_names();
+
 /// Columns of the terminal window, read from the controlling terminal itself (/dev/tty) so
 /// that redirected output does not matter; absent when there is none or it cannot be queried.
 std::optional<std::size_t> terminal_columns();

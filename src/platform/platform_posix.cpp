@@ -50,6 +50,10 @@ std::optional<std::filesystem::path> user_config_dir() {
   return std::nullopt;
 }
 
+bool refuses_windows_names() {
+  return false;
+}
+
 std::optional<std::size_t> terminal_columns() {
   const int fd = ::open("/dev/tty", O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;

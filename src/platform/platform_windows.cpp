@@ -103,6 +103,10 @@ std::optional<std::filesystem::path> user_config_dir() {
   return found;
 }
 
+bool refuses_windows_names() {
+  return true;
+}
+
 std::optional<std::size_t> terminal_columns() {
   // The console itself, so that redirected output does not matter.
   const Handle console(::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,

@@ -1,5 +1,6 @@
 #include "templates/remote.hpp"
 
+#include <chrono>
 #include <mutex>
 
 #include <fmt/format.h>
@@ -11,6 +12,7 @@
 #include "utils/error.hpp"
 #include "utils/fs.hpp"
 #include "utils/hash.hpp"
+#include "utils/logs.hpp"
 #include "utils/text.hpp"
 
 namespace fennowick::templates::remote {
@@ -47,6 +49,34 @@ std::size_t append_body(char* data, std::size_t size, std::size_t count, void* u
   }
   body.bytes.append(data, n);
   return n;
+}
+
+// The time of the last byte received, headers included, for the stall limit.
+struct Activity {
+  std::chrono::seconds limit;
+  std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
+  curl_off_t received = 0;
+  bool stalled = false;
+
+  void moved() { last = std::chrono::steady_clock::now(); }
+};
+
+std::size_t note_header(char*, std::size_t size, std::size_t count, void* user) {
+  static_cast<Activity*>(user)->moved();
+  return size * count;
+}
+
+// libcurl calls this about once a second even while nothing arrives; a non-zero return ends
+// the transfer.
+int check_stall(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t) {
+  auto& activity = *static_cast<Activity*>(user);
+  if (received != activity.received) {
+    activity.received = received;
+    activity.moved();
+    return 0;
+  }
+  activity.stalled = std::chrono::steady_clock::now() - activity.last >= activity.limit;
+  return activity.stalled ? 1 : 0;
 }
 
 using platform::curl_library::Functions;
@@ -88,6 +118,9 @@ class Client {
   void set(CURLoption option, curl_write_callback value) {
     curl_.easy_setopt(handle_, option, value);
   }
+  void set(CURLoption option, curl_xferinfo_callback value) {
+    curl_.easy_setopt(handle_, option, value);
+  }
   CURLcode perform() { return curl_.easy_perform(handle_); }
 
   long response_code() {
@@ -105,13 +138,27 @@ class Client {
   CURL* handle_;
 };
 
+// Said once per run, however many downloads there are.
+void warn_unused_certificate_folder() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    utils::logs::warning(LOG_TARGET,
+                         "SSL_CERT_DIR is set, but this system's TLS cannot read a folder of "
+                         "certificates and ignores it: name a file of them in SSL_CERT_FILE");
+  });
+}
+
 // A custom certificate authority is named the OpenSSL way.
 void set_ca_from_environment(Client& client) {
   if (auto file = platform::env_var("SSL_CERT_FILE"); file && !file->empty()) {
     client.set(CURLOPT_CAINFO, file->c_str());
   }
   if (auto dir = platform::env_var("SSL_CERT_DIR"); dir && !dir->empty()) {
-    client.set(CURLOPT_CAPATH, dir->c_str());
+    if (platform::curl_library::reads_certificate_folder()) {
+      client.set(CURLOPT_CAPATH, dir->c_str());
+    } else {
+      warn_unused_certificate_folder();
+    }
   }
 }
 
@@ -137,7 +184,7 @@ bool is_body_error(CURLcode code) {
   throw Error(fmt::format("Remote template fetch failed: {} for {}", status, url));
 }
 
-std::string http_get(std::string_view url) {
+std::string http_get(std::string_view url, std::chrono::seconds stall_limit) {
   const Functions& curl = curl_functions();
   init_curl_once(curl);
   Client client(curl);
@@ -147,6 +194,7 @@ std::string http_get(std::string_view url) {
   const std::string address(url);
   char detail[CURL_ERROR_SIZE] = {};
   Body body;
+  Activity activity{.limit = stall_limit};
   client.set(CURLOPT_URL, address.c_str());
   client.set(CURLOPT_PROTOCOLS_STR, "https");
   // A redirect to plain HTTP would let anyone on the way alter the download.
@@ -160,11 +208,24 @@ std::string http_get(std::string_view url) {
   client.set(CURLOPT_ERRORBUFFER, static_cast<void*>(detail));
   client.set(CURLOPT_WRITEFUNCTION, &append_body);
   client.set(CURLOPT_WRITEDATA, static_cast<void*>(&body));
+  // A server that stops sending would otherwise keep the run waiting for good.
+  client.set(CURLOPT_CONNECTTIMEOUT, static_cast<long>(CONNECT_TIMEOUT.count()));
+  client.set(CURLOPT_HEADERFUNCTION, &note_header);
+  client.set(CURLOPT_HEADERDATA, static_cast<void*>(&activity));
+  client.set(CURLOPT_XFERINFOFUNCTION, &check_stall);
+  client.set(CURLOPT_XFERINFODATA, static_cast<void*>(&activity));
+  client.set(CURLOPT_NOPROGRESS, 0L);
+  if (const long tls = platform::curl_library::ssl_options(); tls != 0)
+    client.set(CURLOPT_SSL_OPTIONS, tls);
   set_ca_from_environment(client);
   set_proxy_from_environment(client);
 
   const CURLcode code = client.perform();
   const long status = client.response_code();
+  if (code == CURLE_ABORTED_BY_CALLBACK && activity.stalled) {
+    throw Error(fmt::format("Remote template fetch failed for {}: no data received for {} seconds",
+                            url, stall_limit.count()));
+  }
   if (code != CURLE_OK) {
     if (!is_body_error(code) || status == 0) {
       throw Error(fmt::format("Remote template fetch failed for {}: {}", url,
@@ -225,7 +286,7 @@ std::string fetch(std::string_view url) {
 
 std::string fetch(std::string_view url, const FetchPolicy& policy) {
   check_policy(url, policy.base_url);
-  return http_get(url);
+  return http_get(url, policy.stall_limit);
 }
 
 std::string provider_file_url(std::string_view path) {

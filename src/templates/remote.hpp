@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -48,18 +49,31 @@ class RegistryUrl {
 /// The registry document's address (`REGISTRY_BASE_URL` + "v1/templates/registry.json").
 inline constexpr RegistryUrl REGISTRY_URL{};
 
-/// Which addresses a download may use: those beginning with `base_url`. The
-/// program always uses `registry_policy()`; tests pass a local server's base.
+/// The log target of the download warnings.
+inline constexpr const char* LOG_TARGET = "fennowick::templates::remote";
+
+/// How long a download may take to connect (name lookup and TLS handshake included).
+inline constexpr std::chrono::seconds CONNECT_TIMEOUT{30};
+
+/// How long a download may go without receiving a byte before it is given up. There is no
+/// limit on a whole download: a slow one that keeps moving finishes.
+inline constexpr std::chrono::seconds STALL_LIMIT{30};
+
+/// Which addresses a download may use (those beginning with `base_url`), and how long it may
+/// stall. The program always uses `registry_policy()`; tests pass a local server's base, and
+/// may shorten the stall limit.
 struct FetchPolicy {
   std::string base_url;
+  std::chrono::seconds stall_limit = STALL_LIMIT;
 };
 
 /// The policy of the program: downloads only under REGISTRY_BASE_URL.
 const FetchPolicy& registry_policy();
 
 /// The body of an HTTPS GET of `url` as UTF-8 text; throws a single-message
-/// Error when the URL policy refuses `url`, the request fails, the status is
-/// not 200, or the body is unreadable, larger than 10 MiB or not UTF-8.
+/// Error when the URL policy refuses `url`, the request fails (also when it cannot
+/// connect within `CONNECT_TIMEOUT` or receives nothing for the stall limit), the
+/// status is not 200, or the body is unreadable, larger than 10 MiB or not UTF-8.
 std::string fetch(std::string_view url);
 
 /// `fetch` under `policy` instead of the registry's.

@@ -19,20 +19,33 @@
 namespace fennowick::templates::renderer {
 namespace {
 
+// The configuration files are TOML, and a path is a path: neither is HTML.
+constexpr hbs::RenderOptions CONFIGURATION{.escape = hbs::Escape::none,
+                                           .partials = hbs::RegisteredPartials::visible,
+                                           .output_limit = OUTPUT_BUDGET};
+constexpr hbs::RenderOptions PATH{.escape = hbs::Escape::none,
+                                  .partials = hbs::RegisteredPartials::hidden,
+                                  .output_limit = OUTPUT_BUDGET};
+// Item texts and provider templates, which the registry may write, never reach the
+// configuration files (a local.config.toml holds secrets).
+constexpr hbs::RenderOptions CONTENT{.escape = hbs::Escape::html,
+                                     .partials = hbs::RegisteredPartials::hidden,
+                                     .output_limit = OUTPUT_BUDGET};
+
 std::string render_in(const variables::Templater& templater, const TemplateSource& source,
-                      const Json& context) {
+                      const Json& context, const hbs::RenderOptions& content_options) {
   const hbs::Engine& engine = templater.engine();
   try {
     if (const auto* name = std::get_if<TemplateSource::Name>(&source.value)) {
-      return engine.render(name->name, context);
+      return engine.render(name->name, context, CONFIGURATION);
     }
     if (const auto* compiled = std::get_if<TemplateSource::Compiled>(&source.value)) {
-      return engine.render(compiled->compiled, context);
+      return engine.render(compiled->compiled, context, content_options);
     }
     const std::string_view text = std::get<TemplateSource::Inline>(source.value).text;
     const hbs::Template compiled =
         templater.inline_templates().get(text, [&] { return hbs::Template::compile(text); });
-    return engine.render(compiled, context);
+    return engine.render(compiled, context, content_options);
   } catch (const hbs::Error& error) {
     throw Error(error.what());
   }
@@ -41,9 +54,10 @@ std::string render_in(const variables::Templater& templater, const TemplateSourc
 namespace deploy_report = engine::deploy_report;
 using deploy_report::FileOutcome;
 
-hbs::Template compile(std::string_view text) {
+// Named after its setting, so that its errors say which template failed.
+hbs::Template compile(std::string_view text, const std::string& setting) {
   try {
-    return hbs::Template::compile(text);
+    return hbs::Template::compile(text, setting);
   } catch (const hbs::Error& error) {
     throw Error(error.what());
   }
@@ -219,7 +233,7 @@ std::string render_provider_template(const variables::Templater& templater,
   const hbs::Template compiled = request.templates.get(setting, [&] {
     const std::string text = load_template_text(request, setting);
     request.templates.check(setting, text);
-    return with_context(context, [&] { return compile(text); });
+    return with_context(context, [&] { return compile(text, setting); });
   });
   return with_context(context, [&] {
     return render(templater, TemplateSource::Compiled{compiled},
@@ -260,8 +274,8 @@ FileOutcome render_to_target(const variables::Templater& templater, const Target
 std::string render(const variables::Templater& templater, const TemplateSource& source,
                    std::optional<Json> extra) {
   // Only a merge needs a context of its own; otherwise the shared one is read directly.
-  if (!extra) return render_in(templater, source, templater.context());
-  return render_in(templater, source, full_context(templater, std::move(extra)));
+  if (!extra) return render_in(templater, source, templater.context(), CONTENT);
+  return render_in(templater, source, full_context(templater, std::move(extra)), CONTENT);
 }
 
 Json full_context(const variables::Templater& templater, std::optional<Json> extra) {
@@ -272,13 +286,14 @@ Json full_context(const variables::Templater& templater, std::optional<Json> ext
 
 std::string render_in_context(const variables::Templater& templater, const TemplateSource& source,
                               const Json& context) {
-  return render_in(templater, source, context);
+  return render_in(templater, source, context, CONTENT);
 }
 
 std::filesystem::path render_target_path(const variables::Templater& templater,
                                          std::string_view target, const Json& context) {
   return with_context("unable to render target path", [&] {
-    return utils::path::from_utf8(render_in(templater, TemplateSource::Inline{target}, context));
+    return utils::path::from_utf8(
+        render_in(templater, TemplateSource::Inline{target}, context, PATH));
   });
 }
 

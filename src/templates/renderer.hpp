@@ -22,6 +22,11 @@
 
 namespace fennowick::templates::renderer {
 
+/// The most bytes one rendering may write, far above any real file: a short template of nested
+/// loops would otherwise fill the memory. Passing it fails the rendering with "template output
+/// exceeds 64 MiB", and nothing of it is written.
+inline constexpr std::size_t OUTPUT_BUDGET = 64 * 1024 * 1024;
+
 /// What to render: a template registered by name, or a template text that is not registered
 /// (compiled on its first rendering and kept in the templater's store). Both borrow their text
 /// for the duration of the call.
@@ -45,8 +50,11 @@ struct TemplateSource {
 };
 
 /// The rendered text of `source` against the base context, with `extra` deep-merged over it
-/// when given (a non-object `extra` replaces the whole context). Throws an error carrying
-/// only the engine's message for an unknown name, a syntax error or a failing helper.
+/// when given (a non-object `extra` replaces the whole context). A registered template (a
+/// configuration file, TOML) is written without HTML escaping; an inline or compiled one (an
+/// item's text, a provider template) HTML-escapes its double-brace output and cannot call the
+/// configuration files as partials. Throws an error carrying only the engine's message for an
+/// unknown name, a syntax error, a failing helper or output past `OUTPUT_BUDGET`.
 std::string render(const variables::Templater& templater, const TemplateSource& source,
                    std::optional<Json> extra = std::nullopt);
 
@@ -61,7 +69,8 @@ std::string render_in_context(const variables::Templater& templater, const Templ
 
 /// The inline `target` template rendered against `context` as it stands (a context
 /// `full_context` made, shared by the renderings of one item), character for character as a
-/// path; throws "unable to render target path" over the rendering error.
+/// path: without HTML escaping and without the configuration files as partials. Throws
+/// "unable to render target path" over the rendering error.
 std::filesystem::path render_target_path(const variables::Templater& templater,
                                          std::string_view target, const Json& context);
 

@@ -25,6 +25,10 @@ using std::filesystem::path;
 /// An error carrying the operating system's text for `code`.
 Error system_error(const std::error_code& code);
 
+/// The longest file name a written file (or link) may have: what file systems hold (255 bytes),
+/// less what the name of the temporary beside it adds (".", ".", 16 hex digits, ".tmp").
+inline constexpr std::size_t MAX_WRITTEN_NAME = 255 - 22;
+
 /// Whether `write_file` creates missing parent directories.
 enum class CreateParents { yes, no };
 

@@ -169,6 +169,32 @@ std::optional<std::string_view> component_problem(std::string_view name) {
   if (name.find('\\') != std::string_view::npos) return "it holds \"\\\"";
   if (name.find('\0') != std::string_view::npos) return "it holds NUL";
   if (text::has_control(name)) return "it holds a control character";
+  if (name.size() > MAX_FILE_NAME) return "it is longer than 255 bytes";
+  return std::nullopt;
+}
+
+std::optional<std::string_view> windows_name_problem(std::string_view name) {
+  if (name.ends_with('.')) return "it ends with a dot";
+  if (name.ends_with(' ')) return "it ends with a space";
+  // What stands before the first dot, without the blanks Windows drops before one.
+  std::string_view stem = name.substr(0, name.find('.'));
+  while (stem.ends_with(' '))
+    stem.remove_suffix(1);
+  const std::string device = text::ascii_lower(std::string(stem));
+  const bool numbered = device.size() == 4 &&
+                        (device.starts_with("com") || device.starts_with("lpt")) &&
+                        device[3] >= '1' && device[3] <= '9';
+  if (numbered || device == "con" || device == "prn" || device == "aux" || device == "nul")
+    return "Windows reserves it for a device";
+  return std::nullopt;
+}
+
+std::optional<std::filesystem::path> overlong_component(const path& p, std::size_t last_limit) {
+  for (const path& part : p) {
+    if (part.native().size() > MAX_FILE_NAME) return part;
+  }
+  const path last = p.filename();
+  if (last.native().size() > last_limit) return last;
   return std::nullopt;
 }
 

@@ -126,11 +126,25 @@ path from_utf8(std::string_view text);
 /// `p` removes the link). Errors count as no.
 bool lies_inside(const path& p, const path& root);
 
+/// The longest file name the file systems hold: 255 bytes (on Windows, UTF-16 code units).
+inline constexpr std::size_t MAX_FILE_NAME = 255;
+
 /// Why `name` is not one plain path component ("it is empty", "it is \"..\"", "it holds
-/// \"/\"", ...), or absent when it is one: not empty, not "." or "..", and without "/", "\\",
-/// NUL or any other control character. Joining a plain component to a directory stays inside
-/// that directory and gives a name that fits on one line (of a listing or a `.gitignore`).
+/// \"/\"", ...), or absent when it is one: not empty, not "." or "..", without "/", "\\",
+/// NUL or any other control character, and at most `MAX_FILE_NAME` bytes. Joining a plain
+/// component to a directory stays inside that directory, gives a name a file system can hold
+/// and that fits on one line (of a listing or a `.gitignore`).
 std::optional<std::string_view> component_problem(std::string_view name);
+
+/// Why Windows cannot hold the file name `name` ("Windows reserves it for a device", "it ends
+/// with a dot", "it ends with a space"), or absent when it can. The device names (CON, PRN, AUX,
+/// NUL, COM1 to COM9, LPT1 to LPT9) are reserved in any letter case and with any extension.
+std::optional<std::string_view> windows_name_problem(std::string_view name);
+
+/// The first component of `p` longer than `MAX_FILE_NAME`, or its last one when that is
+/// longer than `last_limit`; absent when every one fits.
+std::optional<std::filesystem::path> overlong_component(const path& p,
+                                                        std::size_t last_limit = MAX_FILE_NAME);
 
 /// Whether `name` is one plain path component (`component_problem` finds nothing).
 bool is_plain_component(std::string_view name);

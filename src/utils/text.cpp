@@ -31,6 +31,14 @@ bool is_c1(const Char& c) {
   return c.code >= 0x80 && c.code <= 0x9F;
 }
 
+// The format characters that change how the text around them reads without showing
+// themselves: direction marks, embeddings, overrides and isolates, zero-width spaces and
+// joiners, and the byte-order mark.
+bool is_invisible_format(const Char& c) {
+  return (c.code >= 0x200B && c.code <= 0x200F) || (c.code >= 0x202A && c.code <= 0x202E) ||
+         (c.code >= 0x2066 && c.code <= 0x2069) || c.code == 0xFEFF;
+}
+
 bool is_control_byte(unsigned char byte) {
   return byte < 0x20 || byte == 0x7F;
 }
@@ -176,7 +184,7 @@ std::string visible(std::string_view text) {
     const auto byte = static_cast<unsigned char>(text[pos]);
     if (c.code < 0) {
       out += fmt::format("\\x{:02x}", byte);
-    } else if (is_c1(c)) {
+    } else if (is_c1(c) || is_invisible_format(c)) {
       out += fmt::format("\\u{{{:02x}}}", c.code);
     } else if (c.length == 1 && is_control_byte(byte)) {
       append_control(out, byte);

@@ -56,7 +56,9 @@ bool has_control(std::string_view text);
 /// that text from files or the network cannot move the cursor, retitle the window or clear the
 /// screen. ESC reads `\e`; NUL, tab, line feed and carriage return read `\0`, `\t`, `\n`, `\r`;
 /// any other control byte, and any byte that is not UTF-8, reads `\xNN`; U+0080 to U+009F read
-/// `\u{NN}`. Everything else stays as it is.
+/// `\u{NN}`, and so do the invisible format characters that reorder or join the text around them
+/// (U+200B to U+200F, U+202A to U+202E, U+2066 to U+2069, U+FEFF: `ab` and `a\u{200b}b` would
+/// otherwise look the same). Everything else stays as it is.
 std::string visible(std::string_view text);
 
 /// `visible` of `text` but for its line feeds and tabs, which stay the layout they are: for

@@ -1,6 +1,9 @@
 // `fennowick deploy` through the built binary on real workspaces: files, links,
 // the cache, the plan, the summary and the fatal report of bad input.
 #include <filesystem>
+#include <iterator>
+#include <map>
+#include <optional>
 #include <string>
 
 #include <gmock/gmock.h>
@@ -348,6 +351,53 @@ TEST_F(Deploy, UnreachableRegistryAtATerminalFailsTheSpinnerAndGoesOn) {
   EXPECT_THAT(result.out, HasSubstr("falling back to local cache"));
   EXPECT_THAT(result.out, HasSubstr("6 written, 0 skipped"));
   EXPECT_THAT(result.out, Not(HasSubstr(".gitignore?")));
+}
+
+// A command body of nested loops stops at the output budget instead of filling the memory,
+// and nothing is written for it; a large but real command still deploys.
+TEST_F(Deploy, ACommandPastTheOutputBudgetFailsAndALargeOneDeploys) {
+  std::string bomb;
+  for (int i = 0; i < 26; ++i)
+    bomb += "{{#each @root.dir}}";
+  bomb += "0123456789abcdef";
+  for (int i = 0; i < 26; ++i)
+    bomb += "{{/each}}";
+  dir.write(".fennowick/commands/bomb.md", "---\nname: bomb\ndescription: d\n---\n" + bomb);
+  const RunResult bombed = deploy();
+  EXPECT_EQ(bombed.status, 1);
+  EXPECT_THAT(bombed.err, HasSubstr("Render error in template \"command bomb\": template output "
+                                    "exceeds 64 MiB"));
+  EXPECT_FALSE(fs::exists(root / ".alpha/commands/bomb.md"));
+  const std::string large(10 * 1024 * 1024, 'L');
+  dir.write(".fennowick/commands/bomb.md", "---\nname: bomb\ndescription: d\n---\n" + large);
+  const RunResult result = deploy();
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(read(".alpha/commands/bomb.md"), "# bomb\n" + large + "\n");
+}
+
+// Folder names hold what HTML would escape: the paths in the configuration and the targets
+// are paths, so a scaffolded workspace deploys into itself wherever it lives.
+TEST(DeployUnderAnyFolder, AScaffoldedWorkspaceDeploysIntoItself) {
+  for (const char* folder : {"Q&A", "it's", "a=b"}) {
+    SCOPED_TRACE(folder);
+    TempDir dir;
+    const fs::path root = dir.mkdir(std::string(folder) + "/ws");
+    const std::map<std::string, std::optional<std::string>> env = {
+        {"XDG_CONFIG_HOME", (dir.path() / "user-config").string()}, {"FENNOWICK_CI", "1"}};
+    const RunResult init =
+        run_fennowick({"init", "--template", "advanced", "--features",
+                       "command,instruction,mcp,skill,agent-ignore", "--targets", "mycode"},
+                      {.cwd = root, .env = env});
+    ASSERT_EQ(init.status, 0) << init.err;
+    const RunResult result = run_fennowick({"deploy", "--offline"}, {.cwd = root, .env = env});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "5 written, 0 skipped\n");
+    EXPECT_THAT(read_file(root / ".mycode/commands/hello.md"), Not(HasSubstr("&")));
+    EXPECT_TRUE(fs::exists(root / ".mycode/instructions.md"));
+    EXPECT_TRUE(fs::exists(root / ".mycode/mcp.json"));
+    // Nothing lands in a sibling folder named with an entity.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
+  }
 }
 
 }  // namespace

@@ -109,6 +109,8 @@ std::vector<HostileCase> hostile_cases() {
        "it holds a control character"},
       {"control sequence", Kind::command, "a\\e]0;PWNED\\a\\e[2J", "a" + text(SHOWN),
        "it holds a control character"},
+      {"too long", Kind::command, std::string(300, 'n'), std::string(300, 'n'),
+       "it is longer than 255 bytes"},
   };
   std::vector<HostileCase> cases;
   for (const Kind kind : {Kind::command, Kind::linked_skill, Kind::rendered_skill}) {
@@ -276,6 +278,45 @@ TEST_F(HostileNames, ControlCharactersAreShownVisiblyInPlansWarningsPromptsAndRe
   EXPECT_EQ(refused.status, 1);
   EXPECT_THAT(refused.err, HasSubstr("Invalid command name 'a" + text(SHOWN) + "'"));
   EXPECT_FALSE(has_raw_control(refused.out + refused.err));
+}
+
+// Marks that reverse or join text without showing themselves would make two names look alike:
+// they are shown written out, and JSON keeps the exact text.
+TEST_F(HostileNames, InvisibleFormatCharactersAreShownVisibly) {
+  const std::string zero_width = "a\u200bb";
+  dir.write("project/.fennowick/commands/good.md",
+            "---\nname: " + zero_width + "\ndescription: \"\u202eevil\"\n---\nGo");
+  const RunResult rows = fennowick({"commands", "ls"});
+  EXPECT_EQ(rows.status, 0) << rows.err;
+  EXPECT_EQ(rows.out, "a\\u{200b}b — \\u{202e}evil\n");
+  const RunResult json = fennowick({"commands", "ls", "--json"});
+  EXPECT_THAT(json.out, HasSubstr("\"name\": \"" + zero_width + "\""));
+  EXPECT_THAT(json.out, HasSubstr("\"description\": \"\u202eevil\""));
+  const RunResult plan = fennowick({"deploy", "--offline", "--dry-run"});
+  EXPECT_EQ(plan.status, 0) << plan.err;
+  EXPECT_THAT(plan.out, HasSubstr("/.alpha/commands/a\\u{200b}b.md"));
+  EXPECT_THAT(plan.out, Not(HasSubstr(zero_width)));
+  write_config("[variables]\nwho = \"\u2066x\u2069\"\n");
+  const RunResult app_view = fennowick({"config", "app"});
+  EXPECT_THAT(app_view.out, HasSubstr("\n  who = \\u{2066}x\\u{2069}\n"));
+}
+
+// The sources are shared: a name Windows cannot hold is warned about here, where it still
+// deploys, and skipped on Windows.
+TEST_F(HostileNames, NamesWindowsCannotHoldAreWarnedAbout) {
+  dir.write("project/.fennowick/commands/aux.md", "---\nname: Aux\ndescription: d\n---\nGo");
+  dir.write("project/.fennowick/skills/dot./SKILL.md", "---\nname: dot.\ndescription: d\n---\nUse");
+  const RunResult result = fennowick({"deploy", "--offline"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_THAT(result.err, HasSubstr("[ WARN] " + (app / "commands/aux.md").string() +
+                                    ": the command name 'Aux' cannot be used in a path on "
+                                    "Windows (Windows reserves it for a device)"));
+  EXPECT_THAT(result.err, HasSubstr("[ WARN] " + (app / "skills/dot.").string() +
+                                    ": the skill directory name 'dot.' cannot be used in a path "
+                                    "on Windows (it ends with a dot)"));
+  EXPECT_TRUE(exists(".alpha/commands/Aux.md"));
+  EXPECT_TRUE(exists(".alpha/skills/dot./SKILL.md"));
+  EXPECT_TRUE(exists(".alpha/commands/good.md"));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -126,6 +127,8 @@ struct HttpsServer::Serving {
   httplib::SSLServer server;
   std::thread thread;
 
+  /// Set when the server stops, so that a body that stalls or drips ends.
+  std::atomic<bool> stopping{false};
   mutable std::mutex mutex;
   std::map<std::string, HttpResponse, std::less<>> routes;
   std::map<std::string, std::size_t, std::less<>> hits;
@@ -174,6 +177,7 @@ HttpsServer::HttpsServer(std::size_t threads) : host_("127.0.0.1") {
 }
 
 HttpsServer::~HttpsServer() {
+  serving_->stopping = true;
   serving_->server.stop();
   if (serving_->thread.joinable()) serving_->thread.join();
 }
@@ -240,7 +244,21 @@ void HttpsServer::Serving::handle(const httplib::Request& request, httplib::Resp
     response.set_header("Content-Encoding", "gzip");
   }
   // A binary type keeps httplib from compressing on its own.
-  response.set_content(canned.body, "application/octet-stream");
+  if (canned.pace == Pace::at_once) {
+    response.set_content(canned.body, "application/octet-stream");
+    return;
+  }
+  // The headers go out with the body's length; then its bytes, one at a time or none.
+  response.set_content_provider(
+      canned.body.size(), "application/octet-stream",
+      [this, canned](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+        const auto nap =
+            canned.pace == Pace::stalled ? std::chrono::milliseconds(20) : canned.pause;
+        std::this_thread::sleep_for(nap);
+        if (stopping) return false;
+        if (canned.pace == Pace::stalled) return sink.is_writable();
+        return sink.write(canned.body.data() + offset, 1);
+      });
 }
 
 }  // namespace fennowick::test

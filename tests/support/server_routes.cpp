@@ -30,11 +30,14 @@ void RouteFolder::clear() const {
   utils::fs::write_file(dir_ / "most_at_once", "0");
 }
 
-// A first line of status, encoding and delay, a line per header, an empty line, the body.
+// A first line of status, encoding, delay, pace and pause, a line per header, an empty line,
+// the body.
 void RouteFolder::write_route(std::string_view path, const HttpResponse& response) const {
   std::string text = std::to_string(response.status) + " " +
                      std::to_string(static_cast<int>(response.encoding)) + " " +
-                     std::to_string(response.delay.count()) + "\n";
+                     std::to_string(response.delay.count()) + " " +
+                     std::to_string(static_cast<int>(response.pace)) + " " +
+                     std::to_string(response.pause.count()) + "\n";
   for (const auto& [name, value] : response.headers)
     text += name + "\t" + value + "\n";
   text += "\n" + response.body;
@@ -51,9 +54,13 @@ std::optional<HttpResponse> RouteFolder::read_route(std::string_view path) const
   HttpResponse response;
   int encoding = 0;
   long long delay = 0;
-  head >> response.status >> encoding >> delay;
+  int pace = 0;
+  long long pause = 0;
+  head >> response.status >> encoding >> delay >> pace >> pause;
   response.encoding = static_cast<Encoding>(encoding);
   response.delay = std::chrono::milliseconds(delay);
+  response.pace = static_cast<Pace>(pace);
+  response.pause = std::chrono::milliseconds(pause);
   std::string line;
   std::getline(head, line);
   while (std::getline(head, line)) {

@@ -21,6 +21,15 @@ enum class Encoding {
   gzip,
 };
 
+/// How the body goes out once the headers are sent.
+enum class Pace {
+  at_once,
+  /// One byte at a time, `HttpResponse::pause` before each: a slow network that keeps moving.
+  byte_by_byte,
+  /// Never: the server stalls after its headers until the client leaves.
+  stalled,
+};
+
 /// A canned response for one path.
 struct HttpResponse {
   int status = 200;
@@ -29,6 +38,9 @@ struct HttpResponse {
   Encoding encoding = Encoding::identity;
   /// How long the server waits before it answers, as a slow network would.
   std::chrono::milliseconds delay{0};
+  Pace pace = Pace::at_once;
+  /// The wait before each byte of a `Pace::byte_by_byte` body.
+  std::chrono::milliseconds pause{0};
 };
 
 /// One server's folder: routes/ and hits/ hold a file per path, named by its digest.

@@ -36,24 +36,27 @@ const Template* Engine::find_template(std::string_view name) const {
   return it == templates_.end() ? nullptr : &it->second;
 }
 
-std::string Engine::render(std::string_view name, const Json& context) const {
+std::string Engine::render(std::string_view name, const Json& context,
+                           const RenderOptions& options) const {
   const Template* found = find_template(name);
   if (!found) throw RenderError(SourcePosition{std::string(name), 0, 0}, "template not found");
-  return render(*found, context);
+  return render(*found, context, options);
 }
 
 std::string Engine::render_inline(std::string_view text, const Json& context) const {
   return render(Template::compile(text), context);
 }
 
-std::string Engine::render(const Template& compiled, const Json& context) const {
+std::string Engine::render(const Template& compiled, const Json& context,
+                           const RenderOptions& options) const {
   std::string out;
-  render_to(out, compiled, context);
+  render_to(out, compiled, context, options);
   return out;
 }
 
-void Engine::render_to(std::string& out, const Template& compiled, const Json& context) const {
-  detail::Renderer(*this, context, out, compiled.name()).render(compiled.root());
+void Engine::render_to(std::string& out, const Template& compiled, const Json& context,
+                       const RenderOptions& options) const {
+  detail::Renderer(*this, context, out, compiled.name(), options).render(compiled.root());
 }
 
 }  // namespace hbs

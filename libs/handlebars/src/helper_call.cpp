@@ -63,7 +63,7 @@ void HelperCall::render_inverse() {
 }
 
 void HelperCall::write(std::string_view text) {
-  invocation_.renderer.out().append(text);
+  invocation_.renderer.append(text);
 }
 
 void HelperCall::set_result(Json value) {

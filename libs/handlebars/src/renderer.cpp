@@ -100,9 +100,42 @@ const PartialBlockRef* current_partial_block(const Scope& scope) {
 
 }  // namespace
 
+namespace {
+
+// "64 MiB" for a whole number of MiB, else the bytes.
+std::string describe_size(std::size_t bytes) {
+  constexpr std::size_t MIB = 1024 * 1024;
+  if (bytes % MIB == 0) return std::to_string(bytes / MIB) + " MiB";
+  return std::to_string(bytes) + " bytes";
+}
+
+}  // namespace
+
 Renderer::Renderer(const Engine& engine, const Json& root, std::string& out,
-                   const std::string& template_name)
-    : engine_(engine), root_(root), out_(&out), template_name_(&template_name) {}
+                   const std::string& template_name, const RenderOptions& options)
+    : engine_(engine),
+      root_(root),
+      out_(&out),
+      template_name_(&template_name),
+      root_name_(template_name),
+      options_(options) {}
+
+void Renderer::append(std::string_view text) {
+  const std::size_t limit = options_.output_limit;
+  if (limit != 0 && text.size() > limit - std::min(limit, out_->size())) fail_output_limit();
+  out_->append(text);
+}
+
+void Renderer::check_output_limit() const {
+  if (options_.output_limit != 0 && out_->size() > options_.output_limit) fail_output_limit();
+}
+
+void Renderer::fail_output_limit() const {
+  // The whole rendering is over budget, not the partial being rendered: name the template asked
+  // for.
+  throw RenderError(SourcePosition{root_name_, 0, 0},
+                    "template output exceeds " + describe_size(options_.output_limit));
+}
 
 void Renderer::render(const Program& root) {
   Depth depth{&root_, nullptr};
@@ -122,7 +155,7 @@ void Renderer::program(const Program& program, const Scope& outer) {
   if (!program.inlines.empty()) scope.inlines = &inlines;
   for (const Node& node : program.body) {
     if (const auto* content = std::get_if<Content>(&node)) {
-      out_->append(content->value);
+      append(content->value);
     } else if (const auto* m = std::get_if<Mustache>(&node)) {
       mustache(*m, scope);
     } else if (const auto* b = std::get_if<Block>(&node)) {
@@ -175,23 +208,26 @@ void Renderer::iterate(const Json& collection, const Program* main, const Progra
 }
 
 void Renderer::write(const Json& value, Escaping escaping) {
-  bool escaped = escaping == Escaping::Html;
+  bool escaped = escaping == Escaping::Html && options_.escape == Escape::html;
   if (value.is_string()) {
     const auto& text = value.get_ref<const std::string&>();
     if (escaped) {
       append_escaped(*out_, text);
+      check_output_limit();
     } else {
-      out_->append(text);
+      append(text);
     }
     return;
   }
   if (!escaped || value.is_number() || value.is_boolean() || value.is_null()) {
     append_text(*out_, value);
+    check_output_limit();
     return;
   }
   std::string text;
   append_text(text, value);
   append_escaped(*out_, text);
+  check_output_limit();
 }
 
 void Renderer::check_call_target(const Call& call, const Value& value) const {
@@ -291,7 +327,10 @@ Value Renderer::subexpression(const Call& call, const Scope& scope) {
   Invocation invocation{.renderer = *this, .name = name, .call = call, .scope = scope};
   run(*helper, invocation);
   if (text.empty() && invocation.has_result) return Value{nullptr, std::move(invocation.result)};
-  if (invocation.has_result) append_text(text, invocation.result);
+  if (invocation.has_result) {
+    append_text(text, invocation.result);
+    check_output_limit();
+  }
   return Value{nullptr, Json(std::move(text))};
 }
 
@@ -375,6 +414,7 @@ const Program* Renderer::find_partial(std::string_view name, const Scope& scope,
     for (auto it = inlines.rbegin(); it != inlines.rend(); ++it)
       if (it->first == name) return it->second;
   }
+  if (options_.partials == RegisteredPartials::hidden) return nullptr;
   if (const Template* found = engine_.find_template(name)) {
     template_name = &found->name();
     return &found->root();
@@ -403,7 +443,10 @@ void Renderer::partial(const Call& call, const std::string& indent, const Block*
   } else {
     named_partial(name, call, block, scope);
   }
-  if (!indent.empty()) indent_lines(*out_, start, indent);
+  if (!indent.empty()) {
+    indent_lines(*out_, start, indent);
+    check_output_limit();
+  }
 }
 
 void Renderer::named_partial(const std::string& name, const Call& call, const Block* block,

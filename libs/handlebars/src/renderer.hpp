@@ -111,7 +111,7 @@ class Renderer {
  public:
   /// Prepares to append to `out`, with `root` as the context and `@root`.
   Renderer(const Engine& engine, const Json& root, std::string& out,
-           const std::string& template_name);
+           const std::string& template_name, const RenderOptions& options);
 
   /// Renders a template's root program.
   void render(const Program& program);
@@ -124,8 +124,9 @@ class Renderer {
   /// iteration's data variables and block parameters; `inverse` when there is none.
   void iterate(const Json& collection, const Program* main, const Program* inverse,
                const Scope& scope);
-  /// Returns the output buffer being written (a subexpression has its own).
-  std::string& out() { return *out_; }
+  /// Appends `text` to the output buffer being written (a subexpression has its own); throws
+  /// RenderError when that passes the output limit.
+  void append(std::string_view text);
   /// Returns the engine (helpers, templates, log sink).
   const Engine& engine() const { return engine_; }
   /// Throws a RenderError at `location` of the template being rendered.
@@ -136,7 +137,13 @@ class Renderer {
   const Json& root_;
   std::string* out_;
   const std::string* template_name_;
+  const std::string& root_name_;
+  const RenderOptions& options_;
   std::size_t depth_ = 0;
+
+  /// Throws the output-limit error once the buffer being written holds more than the limit.
+  void check_output_limit() const;
+  [[noreturn]] void fail_output_limit() const;
 
   void program(const Program& program, const Scope& scope);
   void mustache(const Mustache& node, const Scope& scope);

@@ -282,6 +282,90 @@ TEST(Errors, DeepNestingIsBounded) {
   }
 }
 
+// The output of one rendering is bounded wherever it is written: template text, values,
+// helpers, partial indentation and subexpressions.
+TEST(Options, OutputPastTheLimitStopsTheRendering) {
+  hbs::Engine engine = engine_with_custom_helpers();
+  engine.register_template("lines", "1234567890\n");
+  const hbs::RenderOptions limited{.output_limit = 1024 * 1024};
+  // Eleven levels over two entries write 2^11 copies of 600 bytes: 1.2 MiB.
+  std::string bomb;
+  for (int i = 0; i < 11; ++i)
+    bomb += "{{#each @root.pair}}";
+  bomb += std::string(600, 'x');
+  for (int i = 0; i < 11; ++i)
+    bomb += "{{/each}}";
+  const Json data = {{"pair", {1, 2}}, {"big", std::string(1024 * 1024 + 1, '&')}};
+  const std::vector<std::string> over = {
+      bomb,
+      "{{{big}}}",
+      "{{big}}",
+      "{{json big}}",
+      "{{#each pair}}{{{@root.big}}}{{/each}}",
+      "{{len (json big)}}",
+  };
+  for (const std::string& text : over) {
+    try {
+      engine.render(hbs::Template::compile(text, "bomb.hbs"), data, limited);
+      ADD_FAILURE() << "no error for " << text.substr(0, 40);
+    } catch (const hbs::RenderError& e) {
+      EXPECT_EQ(std::string(e.what()),
+                "Render error in template \"bomb.hbs\": template output exceeds 1 MiB");
+    }
+  }
+  // Exactly the limit is still fine, and no limit is the default.
+  const Json fits = {{"big", std::string(1024 * 1024, 'a')}};
+  EXPECT_EQ(engine.render(hbs::Template::compile("{{{big}}}"), fits, limited).size(), 1024u * 1024);
+  EXPECT_EQ(engine.render(hbs::Template::compile(bomb), data).size(), 600u << 11);
+  const hbs::RenderOptions odd{.output_limit = 1000};
+  try {
+    engine.render(hbs::Template::compile("  {{> lines}}"), Json::object(),
+                  hbs::RenderOptions{.output_limit = 12});
+    ADD_FAILURE() << "no error for the indented partial";
+  } catch (const hbs::RenderError& e) {
+    EXPECT_EQ(e.reason(), "template output exceeds 12 bytes");
+  }
+  EXPECT_THROW(engine.render(hbs::Template::compile(bomb), data, odd), hbs::RenderError);
+}
+
+TEST(Options, EscapingCanBeTurnedOff) {
+  hbs::Engine engine = engine_with_custom_helpers();
+  engine.register_helper("same", [](hbs::HelperCall& call) { call.set_result(call.param(0)); });
+  const Json data = {{"v", "Q&A it's a=b <x> \"`"}, {"a", {"x&y"}}};
+  const hbs::Template text = hbs::Template::compile("{{v}}|{{same v}}|{{a}}");
+  EXPECT_EQ(engine.render(text, data, {.escape = hbs::Escape::none}),
+            "Q&A it's a=b <x> \"`|Q&A it's a=b <x> \"`|[x&y]");
+  EXPECT_EQ(
+      engine.render(text, data),
+      "Q&amp;A it&#x27;s a&#x3D;b &lt;x&gt; &quot;&#x60;|Q&amp;A it&#x27;s a&#x3D;b &lt;x&gt; "
+      "&quot;&#x60;|[x&amp;y]");
+}
+
+TEST(Options, RegisteredPartialsCanBeHidden) {
+  hbs::Engine engine;
+  engine.register_template("secret", "token");
+  const hbs::RenderOptions hidden{.partials = hbs::RegisteredPartials::hidden};
+  const hbs::Template call = hbs::Template::compile("[{{> secret}}]");
+  EXPECT_EQ(engine.render(call, Json::object()), "[token]");
+  try {
+    engine.render(call, Json::object(), hidden);
+    ADD_FAILURE() << "the registered template was reachable";
+  } catch (const hbs::RenderError& e) {
+    EXPECT_EQ(e.reason(), "The partial \"secret\" could not be found");
+  }
+  // By a computed name too; a block's fallback and inline partials still work.
+  EXPECT_THROW(
+      engine.render(hbs::Template::compile("{{> (lookup . 'n')}}"), {{"n", "secret"}}, hidden),
+      hbs::RenderError);
+  EXPECT_EQ(
+      engine.render(hbs::Template::compile("{{#> secret}}none{{/secret}}"), Json::object(), hidden),
+      "none");
+  EXPECT_EQ(
+      engine.render(hbs::Template::compile("{{#*inline \"secret\"}}mine{{/inline}}{{> secret}}"),
+                    Json::object(), hidden),
+      "mine");
+}
+
 TEST(Engine, LogWritesToTheSink) {
   hbs::Engine engine;
   std::vector<std::string> lines;

@@ -11,14 +11,32 @@
 #include "templates/dedup_resolve.hpp"
 #include "templates/renderer.hpp"
 #include "utils/dedup.hpp"
+#include "utils/fs.hpp"
 #include "utils/json.hpp"
 #include "utils/logs.hpp"
 #include "utils/parallel.hpp"
+#include "utils/path.hpp"
 
 namespace fennowick::cli::deploy {
 namespace {
 
 namespace features = core::features;
+namespace fs = std::filesystem;
+
+// A name too long to write (an item's name with the extension its target adds) would fail the
+// whole deploy part way: the unit is skipped with a warning instead. Never fails.
+bool holds_overlong_name(const fs::path& target, std::string_view provider) {
+  const std::optional<fs::path> overlong =
+      utils::path::overlong_component(target, utils::fs::MAX_WRITTEN_NAME);
+  if (!overlong) return false;
+  utils::logs::warning(
+      LOG_TARGET,
+      fmt::format("Skipping {} for provider {}: the name '{}' is too long to write "
+                  "({} bytes; at most {} for a file, {} for a folder)",
+                  target.string(), provider, overlong->string(), overlong->native().size(),
+                  utils::fs::MAX_WRITTEN_NAME, utils::path::MAX_FILE_NAME));
+  return true;
+}
 
 // The work units of one item: per target path, the winner first, then the losers.
 template <class Kind>
@@ -31,8 +49,9 @@ std::vector<DeployItem<typename Kind::Item>> item_units(
       ctx.templater, utils::json::merge_optional(ctx.variables, Kind::name_context(item)));
   std::vector<utils::dedup::DedupCandidate> candidates;
   for (const auto& [provider, settings] : providers) {
-    candidates.push_back(
-        {provider, utils::dedup::resolve_target_path(ctx.templater, provider, settings, context)});
+    fs::path target = utils::dedup::resolve_target_path(ctx.templater, provider, settings, context);
+    if (holds_overlong_name(target, provider)) continue;
+    candidates.push_back({provider, std::move(target)});
   }
   // Paths of one group are the same target but may be spelt differently: each unit keeps its
   // own provider's.

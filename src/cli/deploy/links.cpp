@@ -14,9 +14,10 @@ using core::features::skill::Skill;
 
 constexpr const char* SOURCE_CONTEXT = "unable to resolve source path for symlink";
 
-// The name becomes a path component under the skills directory.
+// The name becomes a path component under the skills directory; ".." anywhere in it is
+// refused, as in a..b.
 void check_skill_name(const std::string& name) {
-  if (!utils::path::is_plain_component(name)) {
+  if (!utils::path::is_plain_component(name) || name.find("..") != std::string::npos) {
     throw_with_cause(SOURCE_CONTEXT, Error("invalid skill name for source path"));
   }
 }

@@ -20,6 +20,7 @@
 #include <yamlio/front_matter.hpp>
 
 #include "cli/deploy/context.hpp"
+#include "core/features/feature_kind.hpp"
 #include "templates/renderer.hpp"
 
 namespace fennowick::cli::deploy {
@@ -76,10 +77,18 @@ class OwnTexts {
     std::optional<Item> front;
   };
 
+  // "command review", "instruction": what the engine's errors name the text by.
+  static std::string template_name(const Item& item) {
+    std::string name(core::features::display_feature_kind(Kind::KIND));
+    if (const std::optional<std::string_view> item_name = Kind::name(item))
+      name.append(" ").append(*item_name);
+    return name;
+  }
+
   static void prepare(const Item& item, Entry& entry) {
     entry.text = Kind::own_text(item);
     try {
-      entry.compiled = hbs::Template::compile(entry.text);
+      entry.compiled = hbs::Template::compile(entry.text, template_name(item));
     } catch (const hbs::Error&) {
       // Rendered from the text instead, which fails with the same message.
     }

@@ -64,7 +64,7 @@ void show_app_config(const utils::path::Workspace& workspace) {
 
 void show_global_config(const std::filesystem::path& file) {
   const auto text = cli::config::read_config_file(file, cli::config::ConfigFile::global);
-  const auto config = core::config::parse_global_config(*text);
+  const auto config = core::config::parse_global_config(*text, file);
   show("Global Configuration",
        config_sections({"Features", "Targets", "Providers", "Variables"}, &config.features,
                        config.targets, config.providers, config.variables));
@@ -76,7 +76,7 @@ void show_local_config(const std::filesystem::path& file) {
     utils::logs::print_out(cli::config::missing_local_message(file) + "\n");
     return;
   }
-  const auto config = core::config::parse_local_config(*text);
+  const auto config = core::config::parse_local_config(*text, file);
   show("Local Configuration",
        config_sections(
            {"Override Features", "Override Targets", "Override Providers", "Override Variables"},

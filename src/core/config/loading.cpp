@@ -97,12 +97,14 @@ AppConfig load_app_config(const templates::variables::Templater& templater,
   // Whatever keeps the metadata from being read counts as no file.
   if (utils::fs::exists(local_path)) {
     local = parse_local_config(render_config(templater, utils::path::LOCAL_CONFIG_FILE_NAME,
-                                             "unable to render local config"));
+                                             "unable to render local config"),
+                               local_path);
     if (local.features) {
       with_context("invalid local config", [&] { check_feature_names(*local.features); });
     }
   }
-  GlobalConfig global = parse_global_config(global_text);
+  GlobalConfig global =
+      parse_global_config(global_text, application_dir / utils::path::CONFIG_FILE_NAME);
   with_context("invalid global config", [&] { check_feature_names(global.features); });
   return merge_app_config(std::move(global), std::move(local));
 }

@@ -1,7 +1,10 @@
 #include "core/config/toml_reader.hpp"
 
+#include <fmt/format.h>
+
 #include "core/config/toml_feature_reader.hpp"
 #include "core/config/toml_values.hpp"
+#include "utils/error.hpp"
 
 namespace fennowick::core::config {
 namespace {
@@ -76,6 +79,16 @@ GlobalConfig parse_global_config(std::string_view text) {
 
 LocalConfig parse_local_config(std::string_view text) {
   return read_document_or_fail(text);
+}
+
+GlobalConfig parse_global_config(std::string_view text, const std::filesystem::path& file) {
+  return with_context([&] { return fmt::format("unable to parse {}", file.string()); },
+                      [&] { return parse_global_config(text); });
+}
+
+LocalConfig parse_local_config(std::string_view text, const std::filesystem::path& file) {
+  return with_context([&] { return fmt::format("unable to parse {}", file.string()); },
+                      [&] { return parse_local_config(text); });
 }
 
 }  // namespace fennowick::core::config

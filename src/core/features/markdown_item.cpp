@@ -5,6 +5,7 @@
 #include <yamlio/write.hpp>
 
 #include "core/features/traits.hpp"
+#include "platform/platform.hpp"
 #include "utils/logs.hpp"
 #include "utils/path.hpp"
 
@@ -37,11 +38,25 @@ Json item_context(FeatureKind kind, Json metadata, std::string_view content) {
 bool usable_name(std::string_view log_target, const std::filesystem::path& file,
                  std::string_view what, std::string_view name) {
   const auto problem = utils::path::component_problem(name);
-  if (!problem) return true;
+  if (problem) {
+    utils::logs::warning(log_target,
+                         fmt::format("Skipping {}: the {} name '{}' cannot be used in a path ({})",
+                                     file.string(), what, name, *problem));
+    return false;
+  }
+  const auto on_windows = utils::path::windows_name_problem(name);
+  if (!on_windows) return true;
+  if (platform::refuses_windows_names()) {
+    utils::logs::warning(log_target,
+                         fmt::format("Skipping {}: the {} name '{}' cannot be used in a path ({})",
+                                     file.string(), what, name, *on_windows));
+    return false;
+  }
+  // The sources are shared: a checkout on Windows would fail on this name.
   utils::logs::warning(log_target,
-                       fmt::format("Skipping {}: the {} name '{}' cannot be used in a path ({})",
-                                   file.string(), what, name, *problem));
-  return false;
+                       fmt::format("{}: the {} name '{}' cannot be used in a path on Windows ({})",
+                                   file.string(), what, name, *on_windows));
+  return true;
 }
 
 }  // namespace fennowick::core::features::markdown_item

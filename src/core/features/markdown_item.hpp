@@ -56,7 +56,9 @@ std::string write(const Json& metadata, std::string_view content, const Messages
 /// Whether `name`, the name of a `what` ("command", "skill", "skill directory") read from
 /// `file`, can stand as one path component of a target. When it cannot, warns under
 /// `log_target` "Skipping {file}: the {what} name '{name}' cannot be used in a path ({reason})",
-/// so that the item is left out and every other item goes on.
+/// so that the item is left out and every other item goes on. A name only Windows cannot hold
+/// is skipped so on Windows; elsewhere it is kept with the warning "{file}: the {what} name
+/// '{name}' cannot be used in a path on Windows ({reason})".
 bool usable_name(std::string_view log_target, const std::filesystem::path& file,
                  std::string_view what, std::string_view name);
 

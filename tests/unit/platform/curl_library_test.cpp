@@ -82,5 +82,17 @@ TEST(CurlLibrary, OpenedOnceForAllThreads) {
   ASSERT_TRUE(seen.front()->functions) << seen.front()->failure;
 }
 
+// Schannel's revocation check is best effort, as Git for Windows makes it, and it reads no
+// folder of certificates; OpenSSL needs no option and reads one.
+TEST(CurlLibrary, TlsOptionsFitTheSystemsTls) {
+#ifdef _WIN32
+  EXPECT_EQ(ssl_options() & CURLSSLOPT_REVOKE_BEST_EFFORT, CURLSSLOPT_REVOKE_BEST_EFFORT);
+  EXPECT_FALSE(reads_certificate_folder());
+#else
+  EXPECT_EQ(ssl_options(), 0);
+  EXPECT_TRUE(reads_certificate_folder());
+#endif
+}
+
 }  // namespace
 }  // namespace fennowick::platform::curl_library

@@ -1,6 +1,7 @@
 #include "templates/remote.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <string>
 #include <string_view>
@@ -9,7 +10,10 @@
 #include <gtest/gtest.h>
 
 #include "local_registry.hpp"
+#include "platform/curl_library.hpp"
+#include "support/captured_log.hpp"
 #include "support/connect_proxy.hpp"
+#include "support/temp_dir.hpp"
 #include "utils/text.hpp"
 
 namespace fennowick::templates::remote {
@@ -147,6 +151,59 @@ TEST(RemoteFetch, UnreachableServerIsAClientError) {
   const Chain chain = error_chain_of([&] { fetch(url, FetchPolicy{url.substr(0, 8)}); });
   ASSERT_EQ(chain.size(), 1u);
   EXPECT_TRUE(chain[0].starts_with("Remote template fetch failed for " + url + ": ")) << chain[0];
+}
+
+// A server that answers and then sends nothing more, or that never answers, is given up after
+// the stall limit (shortened here) with the usual failure.
+TEST(RemoteFetch, AServerThatStallsIsGivenUp) {
+  LocalRegistry local;
+  const FetchPolicy impatient{local.server.base_url(), std::chrono::seconds(2)};
+  local.server.serve(
+      "/after-headers",
+      {.status = 200, .body = "never sent", .headers = {}, .pace = test::Pace::stalled});
+  local.server.serve(
+      "/before-headers",
+      {.status = 200, .body = "late", .headers = {}, .delay = std::chrono::seconds(4)});
+  for (const char* path : {"/after-headers", "/before-headers"}) {
+    const std::string url = local.server.url(path);
+    EXPECT_EQ(
+        error_chain_of([&] { fetch(url, impatient); }),
+        Chain{"Remote template fetch failed for " + url + ": no data received for 2 seconds"});
+  }
+}
+
+// The limit is on a stall, not on the whole download: a byte a second for longer than the
+// limit still arrives whole.
+TEST(RemoteFetch, ASlowDownloadThatKeepsMovingFinishes) {
+  LocalRegistry local;
+  ASSERT_EQ(local.policy.stall_limit, STALL_LIMIT);
+  const std::string body(40, 's');
+  ASSERT_GT(std::chrono::seconds(body.size()), STALL_LIMIT);
+  local.server.serve("/drip", {.status = 200,
+                               .body = body,
+                               .headers = {},
+                               .pace = test::Pace::byte_by_byte,
+                               .pause = std::chrono::seconds(1)});
+  EXPECT_EQ(fetch(local.server.url("/drip"), local.policy), body);
+}
+
+// Schannel cannot read a folder of certificates: there SSL_CERT_DIR is said to be ignored, once
+// a run; OpenSSL reads it silently. The download itself goes on either way.
+TEST(RemoteFetch, ACertificateFolderIsUsedOrSaidToBeIgnored) {
+  LocalRegistry local;
+  const test::TempDir folder;
+  const test::ClientEnvScope with_dir({{"SSL_CERT_DIR", folder.path().string()}});
+  local.server.serve("/a", "one");
+  const auto warnings = test::warnings_of([&] {
+    EXPECT_EQ(fetch(local.server.url("/a"), local.policy), "one");
+    EXPECT_EQ(fetch(local.server.url("/a"), local.policy), "one");
+  });
+  if (platform::curl_library::reads_certificate_folder()) {
+    EXPECT_EQ(warnings, Chain{});
+  } else {
+    EXPECT_EQ(warnings, Chain{"SSL_CERT_DIR is set, but this system's TLS cannot read a folder of "
+                              "certificates and ignores it: name a file of them in SSL_CERT_FILE"});
+  }
 }
 
 // Whether two names are one variable: on Windows, whatever their case.

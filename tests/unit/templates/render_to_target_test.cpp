@@ -277,7 +277,8 @@ TEST_F(RenderToTarget, TemplateFailures) {
   const auto chain = test::error_chain_of([&] { run(path("a.md"), {.template_setting = broken}); });
   ASSERT_EQ(chain.size(), 2U);
   EXPECT_EQ(chain[0], "unable to render template content for provider 'alpha'");
-  EXPECT_EQ(chain[1], test::error_message_of([] { hbs::Template::compile("{{#if}}"); }));
+  // The engine's message, naming the template by its setting.
+  EXPECT_EQ(chain[1], test::error_message_of([&] { hbs::Template::compile("{{#if}}", broken); }));
   EXPECT_EQ(
       test::error_chain_of([&] { run(path("a.md"), {.template_setting = "http://x/t"}); }).size(),
       1U);

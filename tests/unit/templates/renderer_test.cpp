@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <handlebars/template.hpp>
 #include <toml++/toml.h>
 
 #include "support/errors.hpp"
@@ -37,8 +38,58 @@ const Templater& templater() {
   return instance;
 }
 
-TEST(Render, RegisteredTemplateByName) {
-  EXPECT_EQ(render(templater(), TemplateSource::Name{"config.toml"}), "root = /work/it&#x27;s");
+// A configuration file is TOML, not HTML: a path in it stays the path.
+TEST(Render, RegisteredTemplateByNameIsNotHtmlEscaped) {
+  EXPECT_EQ(render(templater(), TemplateSource::Name{"config.toml"}), "root = /work/it's");
+}
+
+// Item texts and provider templates keep the HTML escaping, and cannot read the configuration
+// files, which the local one's secrets would then follow into a deployed file.
+TEST(Render, InlineTextsAreEscapedAndDoNotSeeTheConfigurationFiles) {
+  EXPECT_EQ(render(templater(), TemplateSource::Inline{"{{ dir.workspace }}"}), "/work/it&#x27;s");
+  const hbs::Template compiled = hbs::Template::compile("{{> \"config.toml\"}}", "command.hbs");
+  for (const TemplateSource& source : {TemplateSource{TemplateSource::Inline{"{{> config.toml}}"}},
+                                       TemplateSource{TemplateSource::Compiled{compiled}}}) {
+    const auto chain = test::error_chain_of([&] { render(templater(), source); });
+    ASSERT_EQ(chain.size(), 1u);
+    EXPECT_NE(chain[0].find("The partial \"config.toml\" could not be found"), std::string::npos)
+        << chain[0];
+  }
+  const auto target = test::error_chain_of(
+      [] { render_target_path(templater(), "{{> config.toml}}", templater().context()); });
+  ASSERT_EQ(target.size(), 2u);
+  EXPECT_NE(target[1].find("could not be found"), std::string::npos) << target[1];
+}
+
+// Nested loops over two entries: 2^levels copies of the text.
+std::string loop_bomb(int levels, std::string_view text) {
+  std::string bomb;
+  for (int i = 0; i < levels; ++i)
+    bomb += "{{#each @root.dir}}";
+  bomb += text;
+  for (int i = 0; i < levels; ++i)
+    bomb += "{{/each}}";
+  return bomb;
+}
+
+TEST(Render, OutputPastTheBudgetFailsNamingTheTemplate) {
+  // 750 bytes whose output would pass a GiB.
+  const std::string bomb = loop_bomb(26, std::string(16, 'x'));
+  const hbs::Template compiled = hbs::Template::compile(bomb, "/tpl/command.hbs");
+  const auto chain = test::error_chain_of(
+      [&] { render(templater(), TemplateSource::Compiled{compiled}, Json::object()); });
+  EXPECT_EQ(chain, (std::vector<std::string>{
+                       "Render error in template \"/tpl/command.hbs\": template output exceeds "
+                       "64 MiB"}));
+  const auto target =
+      test::error_chain_of([&] { render_target_path(templater(), bomb, templater().context()); });
+  ASSERT_EQ(target.size(), 2u);
+  EXPECT_NE(target[1].find("template output exceeds 64 MiB"), std::string::npos) << target[1];
+  // 10 MiB of real output is far from the budget.
+  const std::string ten =
+      render(templater(), TemplateSource::Inline{loop_bomb(10, "{{{@root.big}}}")},
+             Json{{"big", std::string(10 * 1024, 'y')}});
+  EXPECT_EQ(ten.size(), 10u * 1024 * 1024);
 }
 
 TEST(Render, OutputIsNotTrimmedOrConverted) {
@@ -120,17 +171,18 @@ TEST(RenderTargetPath, BlanksStayPartOfThePath) {
 
 TEST(RenderTargetPath, PlaceholderSurvivesWithoutItemName) {
   const std::string target = "{{ dir.workspace }}/out/{{ command.name }}.md";
-  EXPECT_EQ(target_path(target).string(), "/work/it&#x27;s/out/{{ command.name }}.md");
+  EXPECT_EQ(target_path(target).string(), "/work/it's/out/{{ command.name }}.md");
   EXPECT_EQ(target_path(target, Json::parse(R"({"command": {"name": "review"}})")).string(),
-            "/work/it&#x27;s/out/review.md");
+            "/work/it's/out/review.md");
   EXPECT_EQ(target_path("{{{ dir.workspace }}}").string(), "/work/it's");
 }
 
-TEST(RenderTargetPath, ItemNameIsHtmlEscaped) {
-  EXPECT_EQ(
-      target_path("skills/{{ skill.name }}/SKILL.md", Json::parse(R"({"skill": {"name": "a=b"}})"))
-          .string(),
-      "skills/a&#x3D;b/SKILL.md");
+// A path is not HTML: the item's name and the workspace land as they are.
+TEST(RenderTargetPath, ItemNameIsNotHtmlEscaped) {
+  EXPECT_EQ(target_path("skills/{{ skill.name }}/SKILL.md",
+                        Json::parse(R"({"skill": {"name": "a=b&<it's>"}})"))
+                .string(),
+            "skills/a=b&<it's>/SKILL.md");
 }
 
 TEST(RenderTargetPath, ParseErrorGetsTheContext) {
@@ -154,12 +206,27 @@ TEST(RenderConfiguration, TargetPlaceholderSurvivesIntoTheItemRendering) {
   const toml::table config = toml::parse(render(shared, TemplateSource::Name{"config.toml"}));
   const auto target = config["providers"]["demo"]["command"]["target"].value<std::string>();
   ASSERT_TRUE(target.has_value());
-  const std::string escaped_root = utils::path::generic_utf8(dir.path()) + "/it&#x27;s";
-  EXPECT_EQ(*target, escaped_root + "/out/{{ command.name }}.md");
+  const std::string plain_root = utils::path::generic_utf8(root);
+  EXPECT_EQ(*target, plain_root + "/out/{{ command.name }}.md");
   EXPECT_EQ(render_target_path(shared, *target,
                                full_context(shared, Json::parse(R"({"command": {"name": "r"}})"))),
-            std::filesystem::path(escaped_root + "/out/r.md"));
+            std::filesystem::path(plain_root + "/out/r.md"));
   EXPECT_EQ(render(shared, TemplateSource::Name{"local.config.toml"}), "");
+}
+
+// The loader renders the configuration files under the same budget; they still see each
+// other as partials.
+TEST(RenderConfiguration, HasTheOutputBudgetAndSeesTheOtherFile) {
+  test::TempDir dir;
+  const auto root = dir.mkdir("ws");
+  dir.write("ws/.fennowick/config.toml", loop_bomb(26, "x = 1\n"));
+  dir.write("ws/.fennowick/local.config.toml", "[variables]\nfrom = '{{> config.toml}}'");
+  const Templater shared = variables::make_templater({root, root / ".fennowick"}, {});
+  for (const std::string name : {"config.toml", "local.config.toml"}) {
+    EXPECT_EQ(test::error_chain_of([&] { render(shared, TemplateSource::Name{name}); }),
+              (std::vector<std::string>{"Render error in template \"" + name +
+                                        "\": template output exceeds 64 MiB"}));
+  }
 }
 
 }  // namespace

@@ -158,11 +158,40 @@ TEST(PlainComponent, NamesTheProblem) {
       {"tab\t", "it holds a control character"},
       {"del\x7f", "it holds a control character"},
       {"csi\xc2\x9b", "it holds a control character"},
+      {std::string(256, 'n'), "it is longer than 255 bytes"},
+      {std::string(128, 'n') + std::string(64, 'x') + std::string(64, 'y'),
+       "it is longer than 255 bytes"},
   };
   for (const auto& [name, problem] : cases) {
     EXPECT_EQ(component_problem(name), problem) << problem;
     EXPECT_FALSE(is_plain_component(name)) << problem;
   }
+  EXPECT_TRUE(is_plain_component(std::string(255, 'n')));
+}
+
+// Names Windows cannot hold, whatever the system the sources were written on.
+TEST(WindowsName, NamesTheProblem) {
+  for (const char* name : {"demo", "console", "conx", "com0", "com10", "lpt", "a.con", "nul-ish",
+                           ".con", "auxiliary.md", "co n"}) {
+    EXPECT_EQ(windows_name_problem(name), std::nullopt) << name;
+  }
+  for (const char* name : {"CON", "con", "Aux", "nul", "NUL.md", "prn.tar.gz", "com1", "COM9",
+                           "lpt5", "con .md", "nul "}) {
+    EXPECT_NE(windows_name_problem(name), std::nullopt) << name;
+  }
+  EXPECT_EQ(windows_name_problem("aux"), "Windows reserves it for a device");
+  EXPECT_EQ(windows_name_problem("trailing."), "it ends with a dot");
+  EXPECT_EQ(windows_name_problem("trailing "), "it ends with a space");
+}
+
+TEST(OverlongComponent, FindsTheFirstNameNoFileSystemHolds) {
+  const std::string fits(255, 'f');
+  const std::string over = std::string(253, 'o') + ".md";
+  EXPECT_EQ(overlong_component(path("/ws/out") / fits), std::nullopt);
+  EXPECT_EQ(overlong_component(path("/ws/out") / over), path(over));
+  EXPECT_EQ(overlong_component(path("rel") / over / fits), path(over));
+  EXPECT_EQ(overlong_component(path("/ws") / "abcd", 3), path("abcd"));
+  EXPECT_EQ(overlong_component(path("/ws/abcd") / "abc", 3), std::nullopt);
 }
 
 }  // namespace

@@ -94,6 +94,14 @@ TEST(Visible, ControlCharactersAreWrittenOut) {
       {"\xc2\x9b"
        "2J\xc2\x85",
        "\\u{9b}2J\\u{85}", true},
+      // Marks that reorder or join what is around them without showing themselves; the
+      // characters beside their ranges show as they are.
+      {"a\u200bb \u202euser\u202c \u2066x\u2069 \u200e\u200f\u200c\u200d\u202a\ufeff",
+       "a\\u{200b}b \\u{202e}user\\u{202c} \\u{2066}x\\u{2069} "
+       "\\u{200e}\\u{200f}\\u{200c}\\u{200d}\\u{202a}\\u{feff}",
+       false},
+      {"\u200a\u2010\u2029\u202f\u2065\u206a\ufefe", "\u200a\u2010\u2029\u202f\u2065\u206a\ufefe",
+       false},
       // Bytes that are not UTF-8 (an 8-bit CSI among them) are shown too.
       {"\x9b"
        "2J\xff",

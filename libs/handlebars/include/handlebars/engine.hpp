@@ -10,6 +10,23 @@
 
 namespace hbs {
 
+/// Whether a double-brace tag HTML-escapes what it writes.
+enum class Escape { html, none };
+
+/// Whether the templates registered with the engine can be called as partials; inline
+/// partials (`{{#*inline}}`) always can.
+enum class RegisteredPartials { visible, hidden };
+
+/// How one rendering runs. The defaults are handlebars.js's: HTML escaping, no limit.
+struct RenderOptions {
+  Escape escape = Escape::html;
+  RegisteredPartials partials = RegisteredPartials::visible;
+  /// The most bytes the output may hold (0: no limit); a rendering that would write more stops
+  /// with a RenderError "template output exceeds N MiB" (or "N bytes"), so that a small template
+  /// cannot fill the memory.
+  std::size_t output_limit = 0;
+};
+
 /// Transparent string hash so maps can be searched with a std::string_view.
 struct NameHash {
   using is_transparent = void;
@@ -40,14 +57,17 @@ class Engine {
   bool has_template(std::string_view name) const;
   /// Renders the template registered under `name`; throws RenderError when none is, or
   /// when rendering fails.
-  std::string render(std::string_view name, const Json& context) const;
+  std::string render(std::string_view name, const Json& context,
+                     const RenderOptions& options = {}) const;
   /// Compiles `text` as an inline template and renders it; throws ParseError or RenderError.
   std::string render_inline(std::string_view text, const Json& context) const;
   /// Renders a compiled template; throws RenderError.
-  std::string render(const Template& compiled, const Json& context) const;
+  std::string render(const Template& compiled, const Json& context,
+                     const RenderOptions& options = {}) const;
   /// Appends the rendering of a compiled template to `out`; throws RenderError (what was
-  /// appended before the failure stays).
-  void render_to(std::string& out, const Template& compiled, const Json& context) const;
+  /// appended before the failure stays). The output limit counts what `out` held before.
+  void render_to(std::string& out, const Template& compiled, const Json& context,
+                 const RenderOptions& options = {}) const;
 
   /// Returns the helper registered under `name`, or nullptr.
   const Helper* find_helper(std::string_view name) const;

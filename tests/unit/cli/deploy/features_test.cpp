@@ -9,7 +9,9 @@
 #include <tbb/task_arena.h>
 
 #include "engine/staged_writes.hpp"
+#include "support/captured_log.hpp"
 #include "support/errors.hpp"
+#include "support/links.hpp"
 #include "support/temp_dir.hpp"
 #include "support/wine.hpp"
 #include "templates/helpers.hpp"
@@ -221,6 +223,37 @@ TEST_F(DeployFeatures, ProviderWithoutTargetFailsBeforeItsJob) {
   EXPECT_EQ(test::error_chain_of([&] { run(); }),
             std::vector<std::string>{"Target config not found for provider beta"});
   EXPECT_FALSE(fs::exists(root / "out"));
+}
+
+// Link mode builds the source path from the skill's name: ".." anywhere in it is refused.
+TEST_F(DeployFeatures, ALinkedSkillWhoseNameHoldsTwoDotsFails) {
+  config.features = {"skill"};
+  dir.write(".fennowick/skills/a..b/SKILL.md", "---\nname: a..b\ndescription: d\n---\nbody");
+  EXPECT_EQ(test::error_chain_of([&] { run(); }),
+            (std::vector<std::string>{"unable to resolve source path for symlink",
+                                      "invalid skill name for source path"}));
+  EXPECT_FALSE(test::entry_exists(root / ".alpha/a..b"));
+}
+
+// A name that fits alone but not with the extension the target adds is left out with a
+// warning, for that provider only; everything else deploys.
+TEST_F(DeployFeatures, ATargetNameNoFileSystemHoldsIsSkipped) {
+  config.features = {"command"};
+  // 230 bytes fit alone; with ".md" they pass what a write beside a temporary can hold.
+  const std::string name(231, 'n');
+  dir.write(".fennowick/commands/long.md", "---\nname: " + name + "\ndescription: d\n---\nbody");
+  (*config.providers)["beta"].commands->target = (root / "beta/{{command.name}}").string();
+  DeployReport report;
+  const auto warnings = test::warnings_of([&] { report = run(); });
+  // Spelt as the configured target renders it.
+  const std::string target = (root / ("out/" + name + ".md")).string();
+  EXPECT_EQ(warnings, std::vector<std::string>{"Skipping " + target +
+                                               " for provider alpha: the name '" + name +
+                                               ".md' is too long to write (234 bytes; at most "
+                                               "233 for a file, 255 for a folder)"});
+  EXPECT_EQ(report.written, static_cast<std::size_t>(2 * ITEMS + 1));
+  EXPECT_EQ(test::read_file(root / "beta" / name), name + ": Ann");
+  EXPECT_EQ(test::read_file(root / "out/c1.md"), "c1: Ann");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <deque>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -55,19 +56,23 @@ class DeployRun : public testing::Test {
 
   static constexpr int COMMANDS = 40;
 
-  void SetUp() override {
+  void SetUp() override { write_workspace("ws"); }
+
+  // The workspace at `at` (relative to the test's folder). Its targets are basic strings: the
+  // workspace's path may hold an apostrophe.
+  void write_workspace(const std::string& at) {
     const std::string user_template = (dir.path() / "user.hbs").string();
-    dir.write("ws/.fennowick/config.toml",
+    dir.write(at + "/.fennowick/config.toml",
               "features = ['command']\ntargets = ['alpha', 'beta', 'gamma']\n"
               "[variables]\nwho = 'Ann'\n"
               "[providers.beta.commands]\ntemplate = '" +
                   user_template +
-                  "'\ntarget = '{{dir.workspace}}/out/{{command.name}}.md'\n"
+                  "'\ntarget = \"{{dir.workspace}}/out/{{command.name}}.md\"\n"
                   "[providers.gamma.commands]\ntemplate = '" +
-                  user_template + "'\ntarget = '{{dir.workspace}}/gamma/{{command.name}}.md'\n");
+                  user_template + "'\ntarget = \"{{dir.workspace}}/gamma/{{command.name}}.md\"\n");
     dir.write("user.hbs", "user {{command.name}}");
     for (int i = 0; i < COMMANDS; ++i) {
-      dir.write(fmt::format("ws/.fennowick/commands/c{}.md", i),
+      dir.write(fmt::format("{}/.fennowick/commands/c{}.md", at, i),
                 fmt::format("---\nname: c{}\ndescription: d\n---\nHi {{{{var.who}}}}", i));
     }
   }
@@ -105,9 +110,10 @@ class DeployRun : public testing::Test {
   }
 
   static void deploy_at(const fs::path& workspace, const std::string& registry,
-                        DeployOptions options) {
+                        DeployOptions options,
+                        std::chrono::seconds stall_limit = templates::remote::STALL_LIMIT) {
     options.dir = workspace;
-    run_deploy(std::move(options), templates::remote::FetchPolicy{registry});
+    run_deploy(std::move(options), templates::remote::FetchPolicy{registry, stall_limit});
   }
 
   fs::path template_cache() const { return dir.path() / "config/fennowick/cache/templates"; }
@@ -315,6 +321,73 @@ TEST_F(DeployRun, TwoDeploysFillingOneCacheAtOnceLeaveEveryFileWhole) {
   EXPECT_EQ(test::temporaries_below(template_cache()), std::vector<fs::path>{});
   EXPECT_EQ(test::read_file(other / "out" / "c1.md"), "# c1\nHi Ann\n");
   EXPECT_EQ(server->hits(COMMAND_HBS), 2U);
+}
+
+// A workspace under a folder whose name HTML would escape: the registry's targets and the
+// user's land inside it, not in a sibling named with an entity, and none is refused as outside.
+TEST_F(DeployRun, RegistryAndUserTargetsLandInAWorkspaceWhoseFolderHTMLWouldEscape) {
+  std::deque<ServerChild> children;
+  const std::vector<std::string> folders = {"Q&A", "it's", "a=b"};
+  for (const std::string& folder : folders) {
+    write_workspace(folder + "/ws");
+    children.emplace_back([&, folder](const std::string& registry) {
+      const fs::path workspace = dir.path() / folder / "ws";
+      EXPECT_EQ(test::warnings_of([&] { deploy_at(workspace, registry, {}); }),
+                std::vector<std::string>{});
+      EXPECT_EQ(test::read_file(workspace / "out" / "c1.md"), "# c1\nHi Ann\n");
+      EXPECT_EQ(test::read_file(workspace / "gamma" / "c1.md"), "user c1");
+      EXPECT_EQ(
+          std::distance(fs::directory_iterator(dir.path() / folder), fs::directory_iterator()), 1);
+    });
+  }
+  start_registry();
+  for (ServerChild& child : children)
+    EXPECT_TRUE(child.run(*server));
+}
+
+// A registry's template cannot copy the configuration files (the local one holds the user's
+// secrets) into a deployed file: such a partial is missing, as any unknown one is.
+TEST_F(DeployRun, AProviderTemplateCannotReadTheConfigurationFiles) {
+  dir.write("ws/.fennowick/local.config.toml", "[variables]\nsecret_token = 'hunter2'\n");
+  for (const std::string partial : {"{{> local.config.toml}}", "{{> \"config.toml\"}}"}) {
+    command_hbs = "# {{command.name}}\n" + partial + "\n";
+    server.reset();  // the child is forked before any server thread runs
+    ServerChild child([&](const std::string& registry) {
+      const auto chain = test::error_chain_of([&] { deploy(registry, DeployOptions{}); });
+      ASSERT_GE(chain.size(), 2U);
+      EXPECT_EQ(chain[0], "unable to render template content for provider 'alpha'");
+      EXPECT_NE(chain[1].find("could not be found"), std::string::npos) << chain[1];
+      if (fs::exists(root / "out")) {
+        for (const auto& entry : fs::recursive_directory_iterator(root / "out"))
+          EXPECT_EQ(test::read_file(entry.path()).find("hunter2"), std::string::npos);
+      }
+    });
+    EXPECT_TRUE(child.run(start_registry()));
+  }
+}
+
+// A registry that stalls after its headers ends the wait at the stall limit (shortened here),
+// and the deploy goes on from the template cache as for any unreachable registry.
+TEST_F(DeployRun, AStalledRegistryFallsBackToTheTemplateCache) {
+  ServerChild first([&](const std::string& registry) { deploy(registry, {}); });
+  ServerChild stalled([&](const std::string& registry) {
+    const auto warnings =
+        test::warnings_of([&] { deploy_at(root, registry, {}, std::chrono::seconds(2)); });
+    ASSERT_EQ(warnings.size(), 1U) << testing::PrintToString(warnings);
+    EXPECT_EQ(warnings[0], "Failed to fetch provider registry: Failed to fetch registry from " +
+                               registry +
+                               "v1/templates/registry.json: Remote template fetch "
+                               "failed for " +
+                               registry +
+                               "v1/templates/registry.json: no data received for 2 seconds — "
+                               "falling back to local cache");
+    EXPECT_EQ(test::read_file(root / "out" / "c1.md"), "# c1\nHi Ann\n");
+  });
+  EXPECT_TRUE(first.run(start_registry()));
+  fs::remove_all(root / "out");
+  server->serve(std::string(REGISTRY),
+                {.status = 200, .body = "{}", .headers = {}, .pace = test::Pace::stalled});
+  EXPECT_TRUE(stalled.run(*server));
 }
 
 }  // namespace

@@ -72,6 +72,8 @@ TEST(ConfigLoad, FaultsInCheckOrder) {
     const char* global;
     std::optional<const char*> local;
     std::vector<std::string> chain;
+    // The file a TOML fault is in, named above the fault's line and column.
+    const char* toml_file = nullptr;
   };
   for (const Case& c : {
            Case{"features = ['commands']",
@@ -83,18 +85,25 @@ TEST(ConfigLoad, FaultsInCheckOrder) {
            Case{"features = 1",
                 "features = 'x'",
                 {"unable to deserialize configuration from TOML",
-                 "invalid type: string \"x\", expected a sequence at line 1 column 12"}},
+                 "invalid type: string \"x\", expected a sequence at line 1 column 12"},
+                "local.config.toml"},
            Case{"features = ['commands']\nfeatures = []",
                 "features = []",
                 {"unable to deserialize configuration from TOML",
-                 "duplicate field `features` at line 2 column 1"}},
+                 "duplicate field `features` at line 2 column 1"},
+                "config.toml"},
            // A local file without `features` is not checked; the global one still is.
            Case{"features = ['x']",
                 "schema = 's'",
                 {"invalid global config", "Invalid feature: x. " + VALID}},
        }) {
     const Workspace ws(c.global, c.local);
-    EXPECT_EQ(load_fault(ws), c.chain) << c.global;
+    std::vector<std::string> chain = c.chain;
+    if (c.toml_file) {
+      chain.insert(chain.begin(),
+                   "unable to parse " + (ws.dir.path() / ".fennowick" / c.toml_file).string());
+    }
+    EXPECT_EQ(load_fault(ws), chain) << c.global;
   }
 }
 
