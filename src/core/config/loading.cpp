@@ -104,7 +104,7 @@ AppConfig load_app_config(const templates::variables::Templater& templater,
     }
   }
   GlobalConfig global =
-      parse_global_config(global_text, application_dir / utils::path::CONFIG_FILE_NAME);
+      parse_global_config(global_text, workspace.application_dir / utils::path::CONFIG_FILE_NAME);
   with_context("invalid global config", [&] { check_feature_names(global.features); });
   return merge_app_config(std::move(global), std::move(local));
 }
