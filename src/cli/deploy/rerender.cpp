@@ -56,6 +56,7 @@ struct Rerenderer::State {
   templates::template_store::TemplateStore templates;
   utils::fs::StagedWrites staged;
   const utils::sources::Sources& sources;
+  std::optional<Json> variables;
   std::optional<DeployContext> ctx;
 
   LoadedItems items;
@@ -127,7 +128,8 @@ void Rerenderer::load() {
     const auto& templater = templates::variables::init_templater();
     state_ = std::make_unique<State>(
         templater, core::config::load_app_config(templater, application_dir_), sources_);
-    state_->ctx.emplace(DeployContext{.variables = variables_json(state_->config),
+    state_->variables = variables_json(state_->config);
+    state_->ctx.emplace(DeployContext{.variables = state_->variables,
                                       .config = state_->config,
                                       .templater = state_->templater,
                                       .cache = std::make_shared<SharedCache>(),

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <tbb/task_arena.h>
 
 #include "support/errors.hpp"
@@ -63,18 +64,9 @@ class DeployFeatures : public testing::Test {
   }
 
   DeployReport run(bool dry_run = false) {
-    const DeployContext ctx{Json{{"who", "Ann"}},
-                            config,
-                            templater,
-                            cache,
-                            false,
-                            false,
-                            dry_run,
-                            app,
-                            store,
-                            policy,
-                            staged,
-                            sources};
+    const std::optional<Json> variables = Json{{"who", "Ann"}};
+    const DeployContext ctx{variables, config, templater, cache,  false,  false,
+                            dry_run,   app,    store,     policy, staged, sources};
     return deploy_features(ctx);
   }
 };
