@@ -17,9 +17,12 @@ CMAKE_FLAGS ?=
 FUZZ_BUILD ?= build-fuzz
 FUZZ_TIME ?= 60
 FUZZ_MAX_LEN ?= 262144
-# Relative paths in the compiler cache, so clean checkouts elsewhere reuse it.
+# Relative paths in the compiler cache, so clean checkouts elsewhere reuse it. Files built with a
+# precompiled header are cached only with this sloppiness; the header itself is cached as well,
+# so a clean checkout gets the same header back and every file built with it hits.
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
+export CCACHE_SLOPPINESS := pch_defines,time_macros
 
 .PHONY: deps deps-test configure build install test test-release test-asan demo bench fuzz format format-check clean \
   windows test-windows

@@ -73,6 +73,12 @@ def timings(results, name):
     return {r["command"]: r["times"] for r in data["results"]}
 
 
+def cpu_times(results, name):
+    """Mean user plus system time of each command, in seconds."""
+    data = json.loads((results / f"{name}.json").read_text())
+    return {r["command"]: r["user"] + r["system"] for r in data["results"]}
+
+
 def line(label, times):
     return (f"  {label:<18} min {min(times):8.3f} s  median {statistics.median(times):8.3f} s"
             f"  max {max(times):8.3f} s  ({len(times)} runs)")
@@ -97,14 +103,21 @@ def report(results, main_size):
             print(line(label, times))
     med = statistics.median
 
-    cold_ratio = med(cold["cold deploy"]) / med(cold["cp -r"])
-    rows.append(ratio_row("cold deploy / cp -r", f"{cold_ratio:.2f}x", "<= 1.5x", cold_ratio <= 1.5))
+    cold_ratio = med(cold["cold deploy"]) / med(cold["cp -r, sync"])
+    rows.append(ratio_row("cold deploy / cp -r, sync", f"{cold_ratio:.2f}x", "<= 1.5x",
+                          cold_ratio <= 1.5))
     warm_ratio = med(warm["warm deploy"]) / med(warm["sha256sum"])
     rows.append(ratio_row("warm deploy / sha256sum", f"{warm_ratio:.2f}x", "<= 1.2x",
                           warm_ratio <= 1.2))
-    changed_ratio = med(changed["changed deploy"]) / med(changed["cp -r over a copy"])
+    # The deploy runs on every core and sha256sum on one: the wall clock flatters the deploy,
+    # the processor time it took does not.
+    warm_cpu = cpu_times(results, "warm")
+    cpu_ratio = warm_cpu["warm deploy"] / warm_cpu["sha256sum"]
+    rows.append(ratio_row("warm deploy / sha256sum, CPU time", f"{cpu_ratio:.2f}x", "<= 3x",
+                          cpu_ratio <= 3))
+    changed_ratio = med(changed["changed deploy"]) / med(changed["replace_files"])
     written, skipped = summary_counts(results / "changed_summary.txt")
-    rows.append(f"  {'changed deploy / cp -r over a copy':<44} {changed_ratio:.2f}x      "
+    rows.append(f"  {'changed deploy / replace_files':<44} {changed_ratio:.2f}x      "
                 f"no goal ({written} of {written + skipped} units written)")
     speedup = med(parallel["one core"]) / med(parallel["all cores"])
     rows.append(ratio_row(f"one core / all {cores} cores", f"{speedup:.2f}x",

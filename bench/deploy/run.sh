@@ -2,9 +2,10 @@
 # Deploys a generated workspace (commands, template-mode skills, MCP servers, an instruction
 # and an ignore file for eight providers with local templates) with the release binary and
 # prints each figure as a ratio against a peer measured in the same run:
-#   cold deploy          vs  cp -r of an already rendered copy of the same target tree
-#   warm deploy          vs  sha256sum over the same deployed files
-#   changed deploy       vs  cp -r of the rendered tree over an existing copy
+#   cold deploy          vs  cp -r of an already rendered copy of the same target tree, then sync
+#   warm deploy          vs  sha256sum over the same deployed files (wall clock and CPU time)
+#   changed deploy       vs  the same files written to temporaries beside an existing copy, one
+#                            syncfs, and renamed over it (bench/deploy/replace_files)
 #   cold deploy, all cores  vs  the same on one core (taskset -c 0)
 #   time per unit at 250, 1,000 and 4,000 commands
 #   peak resident memory vs  size of the rendered output
@@ -14,7 +15,9 @@ set -euo pipefail
 build=${1:?usage: run.sh <build-dir>}
 here=$(cd "$(dirname "$0")" && pwd)
 bin=$(cd "$build" && pwd)/src/fennowick
+replace=$(cd "$build" && pwd)/bench/deploy/replace_files
 [ -x "$bin" ] || { echo "no binary at $bin" >&2; exit 1; }
+[ -x "$replace" ] || { echo "no replace_files at $replace (configure with -DFENNOWICK_BENCH=ON)" >&2; exit 1; }
 command -v hyperfine >/dev/null || { echo "hyperfine not found (make bench installs it)" >&2; exit 1; }
 runs=${BENCH_RUNS:-10}
 read -r -a sizes <<<"${BENCH_SIZES:-250 1000 4000}"
@@ -61,10 +64,12 @@ for n in "${sizes[@]}"; do prepare_size "$n"; done
 main="$work/n$main_size"
 [ -d "$main" ] || prepare_size "$main_size"
 
-# Cold deploy against cp -r of the rendered tree.
+# Cold deploy against cp -r of the rendered tree; the deploy brings its new files to the disk
+# with one syncfs before it returns, so the copy is flushed too (`sync -f` is syncfs).
 hyperfine_run "$runs" "$results/cold.json" \
   --command-name "cold deploy" --prepare "$(reset_cmd "$main")" "$(deploy_cmd "$main")" \
-  --command-name "cp -r" --prepare "rm -rf $main/copy" "cp -r $main/rendered $main/copy"
+  --command-name "cp -r, sync" --prepare "rm -rf $main/copy" \
+  "cp -r $main/rendered $main/copy && sync -f $main/copy"
 same_tree "$main/rendered" "$main/ws"
 same_tree "$main/rendered" "$main/copy"
 
@@ -80,7 +85,10 @@ hyperfine_run "$runs" "$results/warm.json" \
 same_tree "$main/rendered" "$main/ws"
 
 # A changed deploy: a variable every target uses alternates between two values, so nearly every
-# unit replaces its file; against cp -r of the same files over an existing copy. A file merged
+# unit replaces its file; against the same replacement done as the deploy does it, each file
+# written to a temporary beside the old one, one syncfs, then the temporaries renamed over the
+# old files (not `cp -r` over a copy, which truncates the old files in place and flushes
+# nothing, and so measures how the disk frees their blocks). A file merged
 # into an existing JSON file is formatted by the merge, so the reference tree is the one a
 # changed deploy leaves, not the cold one.
 flip_cmd="python3 $here/figures.py flip-variable $main/ws/.fennowick/config.toml"
@@ -91,7 +99,7 @@ find "$main/ws" -mindepth 1 -maxdepth 1 ! -name .fennowick -exec cp -r {} "$main
 cp -r "$main/changed" "$main/changed-copy"
 hyperfine_run "$runs" "$results/changed.json" \
   --command-name "changed deploy" --prepare "$flip_cmd" "$(deploy_cmd "$main")" \
-  --command-name "cp -r over a copy" "cp -r $main/changed/. $main/changed-copy/"
+  --command-name "replace_files" "$replace $main/changed $main/changed-copy"
 # Back to the original value with one more changed deploy, whose counts the report shows.
 if original_value; then bash -c "$flip_cmd" && bash -c "$(deploy_cmd "$main")" >/dev/null; fi
 bash -c "$flip_cmd" && bash -c "$(deploy_cmd "$main")" >"$results/changed_summary.txt"

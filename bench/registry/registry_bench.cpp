@@ -2,9 +2,10 @@
 // authority made for the run) answers every request after a set delay and publishes 14
 // providers with all five kinds. For each delay it times `deploy --no-cache` (a child process
 // of its own per run, as the command would be) and prints the ratio to the chain floor: the
-// delay times the longest chain of requests one provider needs, its provider.toml and then one
-// template; a run without delay shows the rest of a deploy's cost. A warm run then shows how
-// many requests a deploy makes once the cache is filled.
+// delay times the longest chain of requests a deploy waits on, the registry document, then a
+// provider's provider.toml, then one of its templates; a run without delay shows the rest of a
+// deploy's cost. A warm run then shows how many requests a deploy makes once the cache is
+// filled.
 //
 //   registry_bench [runs]                          the figures
 //   registry_bench --deploy <base> <dir> [--no-cache]   one deploy (used by the above)
@@ -53,8 +54,9 @@ constexpr Kind KINDS[] = {
     {"skills", "skill", "skills/{{skill.name}}"},
     {"ignore", "agent-ignore", "ignore"},
 };
-// The longest chain of requests one provider needs: provider.toml, then one template.
-constexpr int CHAIN = 2;
+// The longest chain of requests a deploy waits on, one after the other: the registry document,
+// a provider's provider.toml, then one of its templates.
+constexpr int CHAIN = 3;
 
 std::string provider_name(int i) {
   return fmt::format("tool-{:02}", i);

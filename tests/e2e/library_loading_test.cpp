@@ -47,6 +47,20 @@ TEST(LibraryLoading, AStartWithoutDownloadNeverOpensLibcurl) {
   EXPECT_THAT(result.err, Not(HasSubstr("libcurl")));
 }
 
+TEST(LibraryLoading, TheProgramCarriesTheLibrariesThatHaveStaticArchives) {
+  if (!FENNOWICK_CARRY_LIBS) GTEST_SKIP() << "configured with FENNOWICK_CARRY_LIBS=OFF";
+  TempDir dir;
+  const RunResult result = traced_run({"--version"}, dir);
+  EXPECT_EQ(result.status, 0);
+  ASSERT_THAT(opening_line(result.err, "libc.so.6"), HasSubstr("needed by")) << result.err;
+  for (const char* carried :
+       {"libcrypto", "libyaml-cpp", "libutf8proc", "libfmt", "libtomlplusplus"})
+    EXPECT_THAT(result.err, Not(HasSubstr(carried))) << result.err;
+  // The C++ runtime is still opened, for oneTBB alone, which has no static archive.
+  EXPECT_THAT(opening_line(result.err, "libstdc++.so.6"), HasSubstr("needed by"));
+  EXPECT_THAT(opening_line(result.err, "libstdc++.so.6"), Not(HasSubstr("fennowick")));
+}
+
 TEST(LibraryLoading, TheFirstDownloadOpensLibcurlAtRunTime) {
   TempDir dir;
   const RunResult result = traced_run({"providers"}, dir);

@@ -8,20 +8,17 @@
 #include <optional>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 #include "core/config/cache.hpp"
 #include "core/config/documents.hpp"
 #include "engine/sources.hpp"
-#include "utils/gate.hpp"
 #include "engine/staged_writes.hpp"
 #include "templates/remote.hpp"
 #include "templates/template_store.hpp"
 #include "templates/templater_fwd.hpp"
+#include "utils/gate.hpp"
+#include "utils/json_fwd.hpp"
 
 namespace fennowick::cli::deploy {
-
-using Json = nlohmann::ordered_json;
 
 /// The deploy cache and the mutex every read and write of it takes.
 struct SharedCache {
@@ -32,8 +29,9 @@ struct SharedCache {
 /// The context shared by a deploy's jobs on every worker thread; only the cache changes, and
 /// only under its mutex.
 struct DeployContext {
-  /// The configuration's `variables` as a JSON object; absent without `variables`.
-  std::optional<Json> variables;
+  /// The configuration's `variables` as a JSON object; absent without `variables`. Held by
+  /// whoever runs the jobs, so that this header needs only the JSON type's name.
+  const std::optional<Json>& variables;
   const core::config::AppConfig& config;
   const templates::variables::Templater& templater;
   std::shared_ptr<SharedCache> cache;

@@ -248,19 +248,11 @@ void run_deploy(DeployOptions options, const remote::FetchPolicy& policy) {
         return core::config::cache::record_landings(app, landings);
       });
   const engine::sources::Sources sources(workspace.application_dir);
-  const DeployContext ctx{std::move(variables),
-                          config,
-                          *templater,
-                          cache,
-                          options.force,
-                          options.no_cache,
-                          options.dry_run,
-                          workspace.application_dir,
-                          templates,
-                          policy,
-                          staged,
-                          gate,
-                          sources};
+  const DeployContext ctx{
+      variables,     config,           *templater,      cache,
+      options.force, options.no_cache, options.dry_run, workspace.application_dir,
+      templates,     policy,           staged,          gate,
+      sources};
   const DeployReport report = deploy_features(ctx);
   if (options.dry_run) {
     ui::deploy::print_deploy_plan(report);

@@ -59,6 +59,7 @@ struct Rerenderer::State {
   templates::template_store::TemplateStore templates;
   engine::staged_writes::StagedWrites staged;
   const engine::sources::Sources& sources;
+  std::optional<Json> variables;
   std::optional<DeployContext> ctx;
 
   LoadedItems items;
@@ -190,7 +191,8 @@ void Rerenderer::load() {
     const auto& templater = templates::variables::init_templater(workspace_);
     state_ = std::make_unique<State>(
         templater, core::config::load_app_config(templater, workspace_), gate_, sources_);
-    state_->ctx.emplace(DeployContext{.variables = variables_json(state_->config),
+    state_->variables = variables_json(state_->config);
+    state_->ctx.emplace(DeployContext{.variables = state_->variables,
                                       .config = state_->config,
                                       .templater = state_->templater,
                                       .cache = std::make_shared<SharedCache>(),

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <tbb/task_arena.h>
 
 #include "engine/staged_writes.hpp"
@@ -67,19 +68,9 @@ class DeployFeatures : public testing::Test {
   }
 
   DeployReport run(bool dry_run = false, const LinkProbe& link_probe = platform::link_privilege) {
-    const DeployContext ctx{Json{{"who", "Ann"}},
-                            config,
-                            templater,
-                            cache,
-                            false,
-                            false,
-                            dry_run,
-                            app,
-                            store,
-                            policy,
-                            staged,
-                            gate,
-                            sources};
+    const std::optional<Json> variables = Json{{"who", "Ann"}};
+    const DeployContext ctx{variables, config, templater, cache,  false, false,  dry_run,
+                            app,       store,  policy,    staged, gate,  sources};
     return deploy_features(ctx, link_probe);
   }
 };
