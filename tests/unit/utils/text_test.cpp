@@ -94,6 +94,9 @@ TEST(Visible, ControlCharactersAreWrittenOut) {
       {"\xc2\x9b"
        "2J\xc2\x85",
        "\\u{9b}2J\\u{85}", true},
+      // The first and the last of them, each alone.
+      {"\xc2\x80", "\\u{80}", true},
+      {"\xc2\x9f", "\\u{9f}", true},
       // Bytes that are not UTF-8 (an 8-bit CSI among them) are shown too.
       {"\x9b"
        "2J\xff",
