@@ -9,6 +9,7 @@
 
 #include "cli/config.hpp"
 #include "cli/ui/init.hpp"
+#include "cli/workspace_lock.hpp"
 #include "core/config/loading.hpp"
 #include "core/config/toml_reader.hpp"
 #include "core/config/toml_writer.hpp"
@@ -146,9 +147,13 @@ void edit(const std::filesystem::path& file, const RegistrySource& source,
                           selection->chosen);
   }
 
-  spinner.start(texts.writing);
   const std::string text = core::config::config_to_toml(document);
-  with_context(texts.write_failure, [&] { utils::fs::write_file(file, text); });
+  {
+    // Not held across the prompts: a deploy meanwhile waits only for the write.
+    const platform::FileLock lock = workspace_lock::lock_existing_workspace(file.parent_path());
+    spinner.start(texts.writing);
+    with_context(texts.write_failure, [&] { utils::fs::write_file(file, text); });
+  }
   spinner.stop(texts.updated);
   prompt::outro("Done.");
 }

@@ -9,6 +9,7 @@
 
 #include "cli/init_files.hpp"
 #include "cli/ui/init.hpp"
+#include "cli/workspace_lock.hpp"
 #include "utils/error.hpp"
 #include "utils/fs.hpp"
 #include "utils/logs.hpp"
@@ -46,7 +47,15 @@ void replace_existing(const fs::path& app_dir, bool force, bool interactive) {
                 ". Please use --force to overwrite it.");
   }
   if (!interactive) utils::logs::warning(TARGET, "Overwriting existing configuration");
-  with_context("failed to remove .fennowick directory", [&] { utils::fs::remove_tree(app_dir); });
+  with_context("failed to remove .fennowick directory", [&] {
+    std::error_code ec;
+    if (!fs::is_directory(fs::symlink_status(app_dir, ec))) return utils::fs::remove_tree(app_dir);
+    // The lock file stays: a run waiting on it then finds the new configuration.
+    for (const fs::directory_entry& entry : fs::directory_iterator(app_dir)) {
+      if (entry.path().filename() != workspace_lock::LOCK_FILE)
+        utils::fs::remove_tree(entry.path());
+    }
+  });
 }
 
 // The configuration files hold the targets as TOML text, which must be UTF-8: a value that is
@@ -97,11 +106,18 @@ void run_init(InitOptions options, const RegistrySource& source) {
   }
   checked("failed to create workspace directory",
           [&](std::error_code& code) { return fs::create_directories(root, code); });
-  if (exists) replace_existing(app_dir, options.force, interactive);
-  checked("failed to create .fennowick directory",
-          [&](std::error_code& code) { return fs::create_directory(app_dir, code); });
-  write_configuration(app_dir, options);
-  write_scaffold(app_dir, options);
+  {
+    // Held until the new configuration is written: a run in the workspace meanwhile would
+    // find no sources, and its files would stand among the new ones.
+    const platform::FileLock lock = exists && options.force
+                                        ? workspace_lock::lock_existing_workspace(app_dir)
+                                        : platform::FileLock{};
+    if (exists) replace_existing(app_dir, options.force, interactive);
+    checked("failed to create .fennowick directory",
+            [&](std::error_code& code) { return fs::create_directory(app_dir, code); });
+    write_configuration(app_dir, options);
+    write_scaffold(app_dir, options);
+  }
   if (interactive) {
     prompt::outro("Done! Run `fennowick deploy` to render your templates.");
     std::fflush(stdout);

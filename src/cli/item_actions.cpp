@@ -126,10 +126,13 @@ void add_item(const ItemActions& actions, const NewItem& item,
               const utils::path::Workspace& workspace) {
   require_plain_name(actions.kind, item.name);
   const auto file = actions.new_file(workspace.application_dir, item.name);
-  if (utils::fs::exists(file) && !item.force) {
-    throw Error(fmt::format("{} '{}' already exists at {}. Use --force to overwrite.",
-                            actions.title, item.name, file.string()));
-  }
+  const auto require_new = [&] {
+    if (utils::fs::exists(file) && !item.force) {
+      throw Error(fmt::format("{} '{}' already exists at {}. Use --force to overwrite.",
+                              actions.title, item.name, file.string()));
+    }
+  };
+  require_new();
   const bool all_prompted =
       utils::term::is_interactive() && !item.values[0] && !item.values[1] && !item.values[2];
   std::array<std::string, 3> values;
@@ -139,7 +142,13 @@ void add_item(const ItemActions& actions, const NewItem& item,
   }
   const std::string text =
       with_context(actions.scaffold_context, [&] { return actions.scaffold(item.name, values); });
-  with_context(actions.write_context, [&] { utils::fs::write_file(file, text); });
+  {
+    // Not held across the prompts; released before the deploy that follows, which takes it.
+    const platform::FileLock lock =
+        workspace_lock::lock_existing_workspace(workspace.application_dir);
+    require_new();
+    with_context(actions.write_context, [&] { utils::fs::write_file(file, text); });
+  }
   utils::logs::success(actions.log_target, fmt::format("Created {}", file.string()));
   deploy_after_change(item.deploy);
   if (all_prompted) prompt::outro("");

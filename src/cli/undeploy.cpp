@@ -9,6 +9,7 @@
 
 #include "cli/workspace_arg.hpp"
 #include "cli/workspace_lock.hpp"
+#include "engine/merge_changes.hpp"
 #include "engine/unmerge.hpp"
 #include "platform/platform.hpp"
 #include "templates/cache.hpp"
@@ -137,6 +138,26 @@ std::optional<Verdict> judge_merge(const Record& record, const RemovalRules& rul
   return Verdict{Verdict::Action::rewrite, std::move(rest.text)};
 }
 
+// The verdict on a file whose record says what the deploy's merges changed in it: only those
+// changes are taken back, and a file of the deploy's own goes once nothing else is left.
+Verdict judge_recorded_merge(const Record& record, const std::string& merged, bool unchanged) {
+  const fs::path target = utils::path::from_utf8(record.entry.target);
+  const bool own = record.entry.merge == engine::deploy_report::MERGE_NONE;
+  if (own && unchanged) return {Verdict::Action::remove, {}};
+  const std::optional<engine::merge_changes::Changes> changes =
+      engine::merge_changes::from_text(merged);
+  if (!changes) return keep_unknown_merge(target, "its record does not read");
+  engine::unmerge::Remainder rest;
+  try {
+    rest = engine::unmerge::undo_changes(target, utils::fs::read_to_string(target), *changes);
+  } catch (const std::exception& e) {
+    return keep_unknown_merge(target, e.what());
+  }
+  if (own && rest.empty) return {Verdict::Action::remove, {}};
+  if (rest.removed == 0) return keep_edited(target);
+  return Verdict{Verdict::Action::rewrite, std::move(rest.text)};
+}
+
 bool agreed_to_delete_edited(const fs::path& target, const RemovalRules& rules) {
   return rules.force || (rules.interactive == Interactive::yes &&
                          second_chosen(fmt::format("{} was manually edited. Delete it anyway?",
@@ -170,8 +191,17 @@ void print_plan(const std::vector<Record>& records, const RemovalRules& rules) {
     const fs::path target = utils::path::from_utf8(record.entry.target);
     const auto origin = record_origin(record, rules);
     if (!origin || refused(target, *origin, rules)) continue;
-    if (const auto hash = current_hash(target))
-      plan.push_back({target, *hash != record.entry.hash});
+    const auto hash = current_hash(target);
+    if (!hash) continue;
+    const bool edited = *hash != record.entry.hash;
+    if (!record.entry.merged || !utils::merge::merge_format(target)) {
+      plan.push_back({target, edited});
+      continue;
+    }
+    // A merged file shows what the run would do to it: delete it, take entries out, or keep it.
+    const Verdict verdict = judge_record(record, *hash, rules);
+    plan.push_back({target, verdict.action == Verdict::Action::keep,
+                    verdict.action == Verdict::Action::rewrite});
   }
   ui::deploy::print_undeploy_plan(plan);
 }
@@ -255,6 +285,8 @@ Verdict judge_record(const Record& record, const std::string& hash, const Remova
   // A record can name any path; outside the workspace only the recorded content is ours.
   if (!unchanged && !utils::path::lies_inside(target, rules.gate.root()))
     return keep_edited(target);
+  if (record.entry.merged && utils::merge::merge_format(target))
+    return judge_recorded_merge(record, *record.entry.merged, unchanged);
   if (needs_rendering(record.entry, unchanged)) {
     if (auto verdict = judge_merge(record, rules)) return *std::move(verdict);
   }

@@ -98,8 +98,10 @@ struct Verdict {
 /// one goes with `force` or the user's yes, and stays otherwise with a warning; a target outside
 /// the root goes only unchanged. From a target in a mergeable format that holds more than the
 /// deploy rendered, only the rendered entries that still hold their values go (a rewrite); when
-/// what was merged in cannot be told, the file stays with a warning. Throws when the file cannot be
-/// read for that.
+/// what was merged in cannot be told, the file stays with a warning. A record that keeps what the
+/// merges changed is judged by it alone: an added entry goes and a replaced one gets its earlier
+/// value back while it holds what was merged, and a file of the deploy's own goes once nothing
+/// else is left in it. Throws when the file cannot be read for that.
 Verdict judge_record(const core::config::cache::Record& record, const std::string& hash,
                      const RemovalRules& rules);
 

@@ -46,4 +46,10 @@ platform::FileLock lock_workspace(const std::filesystem::path& application_dir, 
   return lock;
 }
 
+platform::FileLock lock_existing_workspace(const std::filesystem::path& application_dir) {
+  std::error_code ec;
+  if (!std::filesystem::is_directory(application_dir, ec)) return {};
+  return lock_workspace(application_dir);
+}
+
 }  // namespace fennowick::cli::workspace_lock

@@ -1,6 +1,7 @@
-// The workspace lock: a deploy, an undeploy or the removal of an item holds it for as long as
-// it reads and writes the workspace's files, so that two runs never work on one workspace at
-// the same time.
+// The workspace lock: every command that changes the workspace (a deploy, an undeploy, the
+// removal or creation of an item, `init --force`, the configuration editors) holds it for as
+// long as it reads and writes the workspace's files, so that two runs never work on one
+// workspace at the same time.
 #pragma once
 
 #include <filesystem>
@@ -32,5 +33,9 @@ WhenBusy when_busy();
 /// or "unable to lock the workspace" over the file-system error.
 platform::FileLock lock_workspace(const std::filesystem::path& application_dir,
                                   WhenBusy busy = when_busy());
+
+/// `lock_workspace` when the application directory is there; an unheld lock when it is not,
+/// as no run can be working on a workspace that does not exist yet.
+platform::FileLock lock_existing_workspace(const std::filesystem::path& application_dir);
 
 }  // namespace fennowick::cli::workspace_lock

@@ -25,6 +25,10 @@ struct CacheEntry {
   /// deploy's rendering, `MERGE_NONE` when it was the deploy's own; absent for other targets
   /// and in records written before this was kept.
   std::optional<std::string> merge{};
+  /// What the merge changed in the file, as `merge_changes::to_text` writes it; absent for
+  /// other targets and in records written before this was kept, which undeploy then judges
+  /// by rendering the item again.
+  std::optional<std::string> merged{};
 
   friend bool operator==(const CacheEntry&, const CacheEntry&) = default;
 };

@@ -67,16 +67,6 @@ bool changed_since_read(const Temporary& staged) {
   return utils::hash::sha256_hex(bytes) != staged.made_from_hash;
 }
 
-std::int64_t now_in_nanoseconds() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
-
-// A file system keeps the times of changes at most this coarse (FAT's two seconds): a file
-// changed later than this before a read may change again with the same stamp.
-constexpr std::int64_t STAMP_GRAIN = 2'000'000'000;
-
 // Up to this many files are flushed one by one: a file system's flush also waits for whatever
 // else is being written to it, which only pays when there are many files of ours.
 constexpr std::size_t FLUSH_ONE_BY_ONE = 16;
@@ -158,10 +148,16 @@ Temporary make_temporary(const utils::gate::Place& place, std::string_view bytes
 
 }  // namespace
 
+std::int64_t system_now() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
 std::optional<Snapshot> read_text_snapshot(const utils::gate::Gate& gate, const path& p,
-                                           utils::gate::Origin origin) {
+                                           utils::gate::Origin origin, Clock now) {
   // Taken before the read: whatever changes the file after it gets a later time than this.
-  const std::int64_t before = now_in_nanoseconds();
+  const std::int64_t before = now();
   Snapshot snapshot;
   std::optional<std::string> bytes =
       gate.read(p, origin, utils::gate::AtLink::follow, &snapshot.stamp);
@@ -175,7 +171,7 @@ std::optional<Snapshot> read_text_snapshot(const utils::gate::Gate& gate, const 
 }
 
 StagedWrites::StagedWrites(const utils::gate::Gate& gate, LandingJournal journal)
-    : gate_(gate), journal_(std::move(journal)), started_(now_in_nanoseconds()) {}
+    : gate_(gate), journal_(std::move(journal)), started_(system_now()) {}
 
 StagedWrites::~StagedWrites() {
   remove_temporaries(waiting_);

@@ -35,11 +35,21 @@ struct Snapshot {
   bool recent = false;
 };
 
+/// The time now, in nanoseconds since the epoch.
+using Clock = std::int64_t (*)();
+
+/// The system's clock.
+std::int64_t system_now();
+
+/// A file system keeps the times of changes at most this coarse (FAT's two seconds): a file
+/// changed later than this before a read may change again with the same stamp.
+inline constexpr std::int64_t STAMP_GRAIN = 2'000'000'000;
+
 /// The file's content (links followed as `gate` follows them) as text, with its state; absent
-/// when nothing is there. Throws the gate's refusal, or when it is unreadable or not valid
-/// UTF-8.
+/// when nothing is there. `now` tells the time of the read, for `Snapshot::recent`. Throws the
+/// gate's refusal, or when it is unreadable or not valid UTF-8.
 std::optional<Snapshot> read_text_snapshot(const utils::gate::Gate& gate, const path& p,
-                                           utils::gate::Origin origin);
+                                           utils::gate::Origin origin, Clock now = system_now);
 
 /// A file written beside its target and not yet renamed over it, with what its commit needs.
 struct Temporary : utils::fs::TemporaryFile {

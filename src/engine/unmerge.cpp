@@ -1,6 +1,7 @@
 #include "engine/unmerge.hpp"
 
 #include <initializer_list>
+#include <map>
 #include <optional>
 #include <set>
 #include <unordered_set>
@@ -14,6 +15,7 @@
 #include <yamlio/parse.hpp>
 #include <yamlio/write.hpp>
 
+#include "engine/merge_changes.hpp"
 #include "utils/error.hpp"
 #include "utils/json_fwd.hpp"
 #include "utils/merge.hpp"
@@ -175,7 +177,114 @@ Remainder remove_toml(std::string_view existing, std::string_view rendered) {
   return {std::move(text), removed, empty};
 }
 
+// What to do to the entries that still hold what the deploy merged: the added ones go, the
+// replaced ones get their earlier text back.
+struct Undo {
+  std::set<std::string, std::less<>> remove;
+  std::map<std::string, std::string, std::less<>> restore;
+
+  std::size_t size() const { return remove.size() + restore.size(); }
+};
+
+Undo plan_undo(const std::filesystem::path& path, std::string_view existing,
+               const merge_changes::Changes& changes) {
+  const auto values = merge_changes::top_level_values(path, existing);
+  Undo undo;
+  for (const auto& [key, change] : changes) {
+    const auto found = values.find(key);
+    if (found == values.end() || merge_changes::value_hash(found->second) != change.merged)
+      continue;
+    if (change.before) {
+      undo.restore.emplace(key, *change.before);
+    } else {
+      undo.remove.insert(key);
+    }
+  }
+  return undo;
+}
+
+// Sets each restored member back in `document`; returns their positions.
+merge::SetMembers restore_members(Json& document, const Undo& undo) {
+  merge::SetMembers set;
+  std::size_t position = 0;
+  for (auto& [key, value] : document.items()) {
+    if (const auto found = undo.restore.find(key); found != undo.restore.end()) {
+      value = Json::parse(found->second);
+      set.push_back(position);
+    }
+    ++position;
+  }
+  return set;
+}
+
+Remainder undo_json(std::string_view existing, const Undo& undo) {
+  Json document = with_context(merge::json_format.existing_unreadable,
+                               [&] { return merge::read_strict_json(existing); });
+  for (const std::string& key : undo.remove)
+    document.erase(key);
+  restore_members(document, undo);
+  if (undo.size() == 0) return {std::string(existing), 0, document.empty()};
+  return {document.dump(2), undo.size(), document.empty()};
+}
+
+Remainder undo_yaml(std::string_view existing, const Undo& undo) {
+  Json document =
+      with_context(merge::yaml_format.existing_unreadable, [&] { return yamlio::parse(existing); });
+  if (undo.size() == 0) return {std::string(existing), 0, document.empty()};
+  for (const std::string& key : undo.remove)
+    document.erase(key);
+  std::optional<std::string> text = cut_yaml_entries(existing, document, undo.remove);
+  if (!text) {
+    text = with_context(merge::yaml_format.unwritable,
+                        [&] { return document.empty() ? std::string() : yamlio::write(document); });
+  }
+  const merge::SetMembers set = restore_members(document, undo);
+  if (!set.empty()) text = merge::write_tree(merge::yaml_format, *text, document, set);
+  const bool empty = document.empty() && only_rendered_lines(*text, "", {"---", "..."});
+  return {std::move(*text), undo.size(), empty};
+}
+
+Remainder undo_jsonc(std::string_view existing, const Undo& undo) {
+  jsonc::Document document = merge::parse_existing_jsonc(existing);
+  for (const std::string& key : undo.remove)
+    document.remove_property(key);
+  for (const auto& [key, before] : undo.restore)
+    document.set_property(key, Json::parse(before));
+  std::string text = undo.size() == 0 ? std::string(existing) : document.print();
+  const bool empty = document.root()->elements.empty() && text.find('/') == std::string::npos;
+  return {std::move(text), undo.size(), empty};
+}
+
+Remainder undo_toml(std::string_view existing, const Undo& undo) {
+  tomledit::Document document = with_context("failed to parse existing TOML",
+                                             [&] { return tomledit::Document::parse(existing); });
+  for (const std::string& key : undo.remove)
+    document.remove(key);
+  for (const auto& [key, before] : undo.restore)
+    document.replace(key, tomledit::Document::parse(before));
+  std::string text =
+      undo.size() == 0 ? std::string(existing) : without_trailing_empty_lines(document.to_string());
+  const bool empty = document.top_level_keys().empty() && only_rendered_lines(text, "");
+  return {std::move(text), undo.size(), empty};
+}
+
 }  // namespace
+
+Remainder undo_changes(const std::filesystem::path& path, std::string_view existing,
+                       const merge_changes::Changes& changes) {
+  const Undo undo = plan_undo(path, existing, changes);
+  switch (*merge::merge_format(path)) {
+    case merge::MergeFormat::Json:
+      return undo_json(existing, undo);
+    case merge::MergeFormat::Jsonc:
+      return undo_jsonc(existing, undo);
+    case merge::MergeFormat::Toml:
+      return undo_toml(existing, undo);
+    case merge::MergeFormat::Yaml:
+      return undo_yaml(existing, undo);
+  }
+  throw merge::unsupported_format_error(path);
+}
 
 Remainder remove_merged(const std::filesystem::path& path, std::string_view existing,
                         std::string_view rendered) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/merge_changes.hpp"
+
 namespace fennowick::engine::unmerge {
 
 /// What is left of a target once the deploy's entries are out of it.
@@ -29,5 +31,12 @@ struct Remainder {
 /// mapping, and "failed to serialize merged YAML" when the rest cannot be written.
 Remainder remove_merged(const std::filesystem::path& path, std::string_view existing,
                         std::string_view rendered);
+
+/// Returns `existing` with the deploy's `changes` taken back where the entry still holds what
+/// was merged: an added entry goes, a replaced one gets its earlier text back; every other
+/// entry stays as it is. `empty` tells whether nothing else is left (a comment counts).
+/// Throws Error when the format is unsupported or `existing` does not parse as an object.
+Remainder undo_changes(const std::filesystem::path& path, std::string_view existing,
+                       const merge_changes::Changes& changes);
 
 }  // namespace fennowick::engine::unmerge

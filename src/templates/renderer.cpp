@@ -6,6 +6,7 @@
 #include <handlebars/engine.hpp>
 #include <handlebars/error.hpp>
 
+#include "engine/merge_changes.hpp"
 #include "engine/staged_writes.hpp"
 #include "platform/platform.hpp"
 #include "templates/variables.hpp"
@@ -112,8 +113,7 @@ void refuse_out_of_bounds(const TargetRequest& request, AtTarget at) {
   namespace gate = utils::gate;
   try {
     if (at == AtTarget::old_link) {
-      request.gate.resolve(request.target, request.origin, gate::Follow::no,
-                           gate::MakeFolders::no);
+      request.gate.resolve(request.target, request.origin, gate::Follow::no, gate::MakeFolders::no);
     } else {
       request.gate.resolve_file(request.target, request.origin, gate::MakeFolders::no);
     }
@@ -128,6 +128,8 @@ struct Content {
   std::string text;
   bool merged = false;
   std::optional<std::string> merge_record;
+  /// What the merge changed (`CacheEntry::merged`).
+  std::optional<std::string> changes{};
   /// The file as the merge read it; none when it read an earlier unit's waiting write.
   std::optional<engine::staged_writes::Snapshot> made_from{};
 };
@@ -143,6 +145,44 @@ std::optional<std::string> merge_record(const TargetRequest& request,
                                utils::hash::sha256_hex(*existing) == cached->hash);
   if (own) return std::string(deploy_report::MERGE_NONE);
   return std::string(utils::merge::format_name(*format));
+}
+
+// What earlier deploys changed in the file `existing` (none: not there); absent when that
+// cannot be told, as after a record that kept no changes.
+std::optional<engine::merge_changes::Changes> prior_changes(const TargetRequest& request,
+                                                            const std::string* existing) {
+  namespace changes = engine::merge_changes;
+  const auto& cached = request.cached;
+  if (!existing || !cached || cached->target != request.target.string()) return changes::Changes{};
+  if (cached->merged) return changes::from_text(*cached->merged);
+  if (cached->merge == deploy_report::MERGE_NONE &&
+      utils::hash::sha256_hex(*existing) == cached->hash)
+    return changes::all_added(request.target, *existing);
+  return std::nullopt;
+}
+
+// `CacheEntry::merged` for the merge of `rendered` into `existing`; absent where the changes
+// cannot be told, which leaves undeploy to the rendering.
+std::optional<std::string> changes_record(const TargetRequest& request,
+                                          std::optional<utils::merge::MergeFormat> format,
+                                          const std::string* existing, std::string_view rendered) {
+  namespace changes = engine::merge_changes;
+  if (!format) return std::nullopt;
+  try {
+    const std::optional<changes::Changes> prior = prior_changes(request, existing);
+    if (!prior) return std::nullopt;
+    return changes::to_text(changes::merge(request.target, existing, rendered, *prior));
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+// The rendering as the whole file, where none was there to merge into.
+Content fresh_content(const TargetRequest& request, std::optional<utils::merge::MergeFormat> format,
+                      std::string rendered) {
+  std::optional<std::string> changes = changes_record(request, format, nullptr, rendered);
+  return Content{std::move(rendered), false, merge_record(request, format, false, nullptr),
+                 std::move(changes)};
 }
 
 /// What the target holds as far as this job goes: an earlier unit's write to it that has not
@@ -166,16 +206,18 @@ std::optional<engine::staged_writes::Snapshot> existing_content(const TargetRequ
 std::variant<Content, std::string> merge_into_existing(
     const TargetRequest& request, std::optional<utils::merge::MergeFormat> format,
     std::string rendered) {
-  if (!format) return Content{std::move(rendered), false, {}};
+  if (!format) return Content{std::move(rendered), false, {}, {}};
   bool from_disk = false;
   std::optional<engine::staged_writes::Snapshot> existing = existing_content(request, from_disk);
-  if (!existing)
-    return Content{std::move(rendered), false, merge_record(request, format, false, nullptr)};
+  if (!existing) return fresh_content(request, format, std::move(rendered));
   try {
     std::string merged = utils::merge::merge_content(request.target, existing->bytes, rendered);
     std::optional<std::string> record = merge_record(request, format, true, &existing->bytes);
+    std::optional<std::string> changes =
+        changes_record(request, format, &existing->bytes, rendered);
     if (!from_disk) existing.reset();
-    return Content{std::move(merged), true, std::move(record), std::move(existing)};
+    return Content{std::move(merged), true, std::move(record), std::move(changes),
+                   std::move(existing)};
   } catch (const std::exception& error) {
     return std::string(error.what());
   }
@@ -251,9 +293,8 @@ FileOutcome render_to_target(const variables::Templater& templater, const Target
   // A merge writes what it made of the file it read: no other unit may write it in between.
   std::unique_lock<std::mutex> held;
   if (!old_link && format) held = request.staged.hold(request.target);
-  auto merged =
-      old_link ? Content{std::move(rendered), false, merge_record(request, format, false, nullptr)}
-               : merge_into_existing(request, format, std::move(rendered));
+  auto merged = old_link ? fresh_content(request, format, std::move(rendered))
+                         : merge_into_existing(request, format, std::move(rendered));
   if (const auto* reason = std::get_if<std::string>(&merged)) {
     utils::logs::warning(
         LOG_TARGET, fmt::format("Skipping merge for {}: {}", request.target.string(), *reason));
@@ -268,7 +309,8 @@ FileOutcome render_to_target(const variables::Templater& templater, const Target
   }
   write_target(request, content, hash, at);
   return FileOutcome{
-      FileOutcome::Written{{hash, request.target.string(), std::move(content.merge_record)}}};
+      FileOutcome::Written{{hash, request.target.string(), std::move(content.merge_record),
+                            std::move(content.changes)}}};
 }
 
 std::string render(const variables::Templater& templater, const TemplateSource& source,

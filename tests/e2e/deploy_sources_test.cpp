@@ -110,6 +110,14 @@ TEST_F(DeploySources, TemplateModeAfterLinkModeNeverWritesThroughTheUsersLinks) 
       {"one linked skill", [](Workspace& t) { t.move_and_link("skills/pdf", "lib/pdf"); },
        "[feature-maps.skill]\nmode = 'template'\n", ".alpha/skills/pdf/SKILL.md", "rendered pdf",
        "lib/pdf/SKILL.md", SKILL},
+      {"one skill linked by a relative link",
+       [](Workspace& t) {
+         fs::create_directories(t.root / "lib");
+         fs::rename(t.app / "skills/pdf", t.root / "lib/pdf");
+         test::make_link("../../lib/pdf", t.app / "skills/pdf");
+       },
+       "[feature-maps.skill]\nmode = 'template'\n", ".alpha/skills/pdf/SKILL.md", "rendered pdf",
+       "lib/pdf/SKILL.md", SKILL},
       {"mode-override", [](Workspace& t) { t.move_and_link("skills", "lib/skills"); },
        "[feature-maps.skill]\nmode-override = { pdf = 'template' }\n", ".alpha/skills/pdf/SKILL.md",
        "rendered pdf", "lib/skills/pdf/SKILL.md", SKILL},

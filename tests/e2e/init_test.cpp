@@ -201,7 +201,8 @@ TEST(InitCommand, ForceReplacesTheWholeOldDirectory) {
   std::set<std::string> names;
   for (const auto& [name, content] : files_under(dir.path() / ".fennowick"))
     names.insert(name);
-  EXPECT_EQ(names, (std::set<std::string>{".gitignore", "config.toml"}));
+  // The lock file init held while it replaced the directory stays, as a deploy's does.
+  EXPECT_EQ(names, (std::set<std::string>{".gitignore", "config.toml", "workspace.lock"}));
 }
 
 // At a terminal, with the targets given so that no registry is needed.

@@ -1,6 +1,8 @@
 // `undeploy` through the built binary, in pipes and at a terminal.
+#include <optional>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -348,10 +350,18 @@ TEST_F(UndeployMerged, AFileThatWasAllTheDeploysGoesWhole) {
   EXPECT_FALSE(std::filesystem::exists(root / "settings.json"));
 }
 
-// Without the template nothing tells what was merged in: the user's files stay whole.
+// A record from before merges kept what they changed, and no template: nothing tells what was
+// merged in, so the user's files stay whole.
 TEST_F(UndeployMerged, WhatCannotBeToldStaysWithAWarning) {
   ASSERT_EQ(run({"deploy", "--offline"}).status, 0);
   const std::string merged = read("settings.json");
+  const std::string cache = read(".fennowick/cache.toml");
+  std::string older;
+  for (std::size_t at = 0, next; at < cache.size(); at = next) {
+    next = cache.find('\n', at) + 1;
+    if (cache.compare(at, 9, "merged = ") != 0) older += cache.substr(at, next - at);
+  }
+  dir.write("project/.fennowick/cache.toml", older);
   std::filesystem::remove_all(dir.path() / "tpl");
   const auto result = run({"undeploy", "--force"});
   EXPECT_EQ(result.status, 0) << result.err;
@@ -359,6 +369,18 @@ TEST_F(UndeployMerged, WhatCannotBeToldStaysWithAWarning) {
   EXPECT_THAT(result.err, HasSubstr("Keeping " + (root / "settings.json").string() +
                                     ": cannot tell what the deploy merged into it"));
   EXPECT_THAT(read("config.toml"), HasSubstr("model"));
+  EXPECT_FALSE(std::filesystem::exists(root / ".own"));
+}
+
+// What the merges changed is recorded: without the template, undeploy takes out exactly that.
+TEST_F(UndeployMerged, TheRecordNeedsNoTemplate) {
+  ASSERT_EQ(run({"deploy", "--offline"}).status, 0);
+  std::filesystem::remove_all(dir.path() / "tpl");
+  const auto result = run({"undeploy"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(read("settings.json"), USERS_JSON);
+  EXPECT_EQ(read("config.toml"), USERS_TOML);
+  EXPECT_EQ(read("settings.yaml"), USERS_YAML);
   EXPECT_FALSE(std::filesystem::exists(root / ".own"));
 }
 
@@ -383,6 +405,197 @@ TEST_F(UndeployMerged, TargetsBehindALinkIntoTheSourcesStay) {
   EXPECT_EQ(read_file(app / "settings.json"), merged);
   EXPECT_EQ(read_file(app / "own/mcp.json"), own);
   EXPECT_EQ(read("config.toml"), USERS_TOML);
+}
+
+// One command merged into a settings file of the user's (or one the deploy makes), then taken
+// back out by undeploy or by removing the command.
+class MergeRecord : public ::testing::Test {
+ protected:
+  TempDir dir;
+  std::filesystem::path root = dir.mkdir("project");
+
+  void set_up(const std::string& file) {
+    dir.write("project/.fennowick/commands/c1.md", "---\nname: c1\ndescription: d\n---\nbody");
+    dir.write("project/.fennowick/config.toml",
+              "features = ['command']\ntargets = ['s']\n[providers.s.commands]\ntemplate = '" +
+                  (dir.path() / "tpl.hbs").string() + "'\ntarget = '{{dir.workspace}}/" + file +
+                  "'\n");
+  }
+  void render(const std::string& text) { dir.write("tpl.hbs", text); }
+
+  RunResult run(std::vector<std::string> args) const {
+    args.insert(args.begin(), "--ci");
+    return run_fennowick(
+        args, {.cwd = root, .env = {{"XDG_CONFIG_HOME", (dir.path() / "user").string()}}});
+  }
+};
+
+struct RecordCase {
+  const char* name;
+  std::string file;
+  /// The file before the deploy; none: the deploy makes it.
+  std::optional<std::string> users;
+  std::string rendered;
+  /// What the user replaces in the file after the deploy.
+  std::vector<std::pair<std::string, std::string>> edits;
+  /// The template after the deploy, not deployed; empty: unchanged.
+  std::string later;
+  std::vector<std::string> command;
+  /// The file afterwards; none: deleted.
+  std::optional<std::string> want;
+  std::string warning;
+};
+
+const std::vector<std::string> UNDEPLOY{"undeploy"};
+const std::vector<std::string> REMOVE{"commands", "rm", "c1", "--no-deploy"};
+
+TEST_F(MergeRecord, OnlyWhatTheMergeChangedIsTakenBack) {
+  const std::string both = "{\"theme\": \"dark\", \"editor\": \"vim\"}";
+  const std::string light = "{\n  \"theme\": \"light\",\n  \"editor\": \"vim\"\n}";
+  const std::vector<RecordCase> cases{
+      {"an entry found as rendered stays, whatever the template renders later",
+       "s.json",
+       both,
+       "{\"theme\": \"dark\"}",
+       {},
+       both,
+       UNDEPLOY,
+       both,
+       "skipping user-edited file"},
+      {"a replaced entry gets its value back",
+       "s.json",
+       light,
+       "{\"theme\": \"dark\"}",
+       {},
+       "",
+       UNDEPLOY,
+       light,
+       ""},
+      {"a replaced entry gets its value back when the command goes",
+       "s.json",
+       light,
+       "{\"theme\": \"dark\", \"c\": 1}",
+       {},
+       "",
+       REMOVE,
+       light,
+       ""},
+      {"an added entry goes as merged, though the template changed since",
+       "s.json",
+       "{\"editor\": \"vim\"}",
+       "{\"font\": 12}",
+       {},
+       "{\"font\": 14}",
+       UNDEPLOY,
+       "{\n  \"editor\": \"vim\"\n}",
+       ""},
+      {"a value the user changed since stays",
+       "s.json",
+       "{\"theme\": \"light\"}",
+       "{\"theme\": \"dark\", \"font\": 12}",
+       {{"dark", "blue"}},
+       "",
+       UNDEPLOY,
+       "{\n  \"theme\": \"blue\"\n}",
+       ""},
+      {"every merged value changed: the file stays as the user left it",
+       "s.json",
+       "{\"theme\": \"light\"}",
+       "{\"theme\": \"dark\"}",
+       {{"dark", "blue"}},
+       "",
+       UNDEPLOY,
+       "{\n  \"theme\": \"blue\"\n}",
+       "skipping user-edited file"},
+      {"a file the deploy made stays while the user's entry is in it",
+       "s.json",
+       std::nullopt,
+       "{\"theme\": \"dark\"}",
+       {{"\"dark\"", "\"dark\", \"mine\": 1"}},
+       "",
+       REMOVE,
+       "{\n  \"mine\": 1\n}",
+       ""},
+      {"a file the deploy made goes once nothing else is in it",
+       "s.json",
+       std::nullopt,
+       "{\"theme\": \"dark\"}",
+       {{"\"dark\"", "\"dark\", \"x\": 1"}, {", \"x\": 1", ""}},
+       "",
+       UNDEPLOY,
+       std::nullopt,
+       ""},
+      {"TOML",
+       "s.toml",
+       "# mine\nmodel = 4\nkeep = 1\n",
+       "model = 8\nadded = 2\n",
+       {},
+       "",
+       UNDEPLOY,
+       "# mine\nmodel = 4\nkeep = 1\n",
+       ""},
+      {"YAML",
+       "s.yaml",
+       "# mine\neditor: vim\nkeep: 1\n",
+       "editor: emacs\nadded: 2\n",
+       {},
+       "",
+       UNDEPLOY,
+       "# mine\neditor: vim\nkeep: 1\n",
+       ""},
+      {"JSONC",
+       "s.jsonc",
+       "{\n  // mine\n  \"theme\": \"light\"\n}",
+       "{\"theme\": \"dark\"}",
+       {},
+       "",
+       REMOVE,
+       "{\n  // mine\n  \"theme\": \"light\"\n}",
+       ""},
+  };
+  for (const RecordCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path target = root / c.file;
+    std::filesystem::remove(target);
+    set_up(c.file);
+    if (c.users) dir.write("project/" + c.file, *c.users);
+    render(c.rendered);
+    const RunResult deployed = run({"deploy", "--offline", "--no-gitignore"});
+    ASSERT_EQ(deployed.status, 0) << deployed.err;
+    for (const auto& [from, to] : c.edits) {
+      std::string text = read_file(target);
+      text.replace(text.find(from), from.size(), to);
+      dir.write("project/" + c.file, text);
+    }
+    if (!c.later.empty()) render(c.later);
+    const RunResult result = run(c.command);
+    EXPECT_EQ(result.status, 0) << result.err;
+    if (c.want) {
+      EXPECT_EQ(read_file(target), *c.want);
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(target));
+    }
+    if (c.warning.empty()) {
+      EXPECT_THAT(result.err, Not(HasSubstr("WARN"))) << result.err;
+    } else {
+      EXPECT_THAT(result.err, HasSubstr(c.warning + ": " + target.string()));
+    }
+  }
+}
+
+TEST_F(MergeRecord, DryRunListsAFileItOnlyTakesEntriesFromAsKept) {
+  set_up("s.json");
+  const std::string users = "{\"theme\": \"light\", \"editor\": \"vim\"}";
+  dir.write("project/s.json", users);
+  render("{\"theme\": \"dark\"}");
+  ASSERT_EQ(run({"deploy", "--offline"}).status, 0);
+  const std::string merged = read_file(root / "s.json");
+  const RunResult result = run({"undeploy", "--dry-run"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_THAT(result.out,
+              HasSubstr("  [~] " + (root / "s.json").string() + "  (merged entries only)\n"));
+  EXPECT_THAT(result.out, Not(HasSubstr("[-]")));
+  EXPECT_EQ(read_file(root / "s.json"), merged);
 }
 
 // Both commands that take a workspace path report a current directory that is gone the same

@@ -63,8 +63,13 @@ std::string undeploy_plan_text(const std::vector<UndeployEntry>& entries) {
   std::string text = "Dry run — no files will be deleted\n\n";
   for (const UndeployEntry& entry : entries) {
     const std::string path = utils::text::visible(entry.path.string());
-    text +=
-        entry.edited ? fmt::format("  [x] {}  (edited)\n", path) : fmt::format("  [-] {}\n", path);
+    if (entry.edited) {
+      text += fmt::format("  [x] {}  (edited)\n", path);
+    } else if (entry.entries_only) {
+      text += fmt::format("  [~] {}  (merged entries only)\n", path);
+    } else {
+      text += fmt::format("  [-] {}\n", path);
+    }
   }
   return text + fmt::format("\n{} files would be affected\n", distinct_paths(entries));
 }

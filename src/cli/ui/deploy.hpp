@@ -19,6 +19,8 @@ using engine::deploy_report::PlanEntry;
 struct UndeployEntry {
   std::filesystem::path path;
   bool edited = false;
+  /// Only what a deploy merged into the file would be taken out of it; the file stays.
+  bool entries_only = false;
 };
 
 /// Whether the summaries go through the prompt kit.

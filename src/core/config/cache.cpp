@@ -25,12 +25,13 @@ const toml::node& required(const toml::table& table, std::string_view key) {
   return *node;
 }
 
-// `merge` came later than `hash` and `target`: a value it cannot use is left out, as any
-// other key it does not know.
+// `merge` and `merged` came later than `hash` and `target`: a value they cannot use is left
+// out, as any other key it does not know.
 CacheEntry read_entry(const toml::node& node) {
   const toml::table& table = expect_table(node, "struct CacheEntry");
   CacheEntry entry{read_string(required(table, "hash")), read_string(required(table, "target"))};
   if (const auto* merge = table.get_as<std::string>("merge")) entry.merge = merge->get();
+  if (const auto* merged = table.get_as<std::string>("merged")) entry.merged = merged->get();
   return entry;
 }
 
@@ -112,9 +113,9 @@ DeployCache load_cache(const std::filesystem::path& application_dir) {
   std::string text;
   try {
     // The program's own file: a link there is no cache, and is replaced when it is saved.
-    const std::optional<std::string> bytes = own_files(application_dir)
-                                                 .read(application_dir / utils::path::CACHE_FILE_NAME,
-                                                       utils::gate::Origin::own);
+    const std::optional<std::string> bytes =
+        own_files(application_dir)
+            .read(application_dir / utils::path::CACHE_FILE_NAME, utils::gate::Origin::own);
     if (!bytes) throw Error("no cache.toml");
     text = *bytes;
   } catch (const std::exception&) {

@@ -20,6 +20,7 @@ constexpr std::string_view HEADER_END = "]\n";
 constexpr std::string_view HASH_START = "hash = ";
 constexpr std::string_view TARGET_START = "target = ";
 constexpr std::string_view MERGE_START = "merge = ";
+constexpr std::string_view MERGED_START = "merged = ";
 
 // Provider, kind and item: the keys a header may name below `providers`.
 using HeaderKeys = std::array<std::string, 3>;
@@ -114,6 +115,10 @@ class Reader {
     if (text_.substr(pos_).starts_with(MERGE_START)) {
       entry.merge.emplace();
       if (!read_line(MERGE_START, *entry.merge)) return false;
+    }
+    if (text_.substr(pos_).starts_with(MERGED_START)) {
+      entry.merged.emplace();
+      if (!read_line(MERGED_START, *entry.merged)) return false;
     }
     if (!read_line(TARGET_START, entry.target)) return false;
     return items->try_emplace(keys_[2], std::move(entry)).second;
@@ -241,6 +246,7 @@ std::string format(const DeployCache& cache) {
         append_line(out, HASH_START, entry.hash);
         // Keys in the TOML writer's order, so both writers give one text.
         if (entry.merge) append_line(out, MERGE_START, *entry.merge);
+        if (entry.merged) append_line(out, MERGED_START, *entry.merged);
         append_line(out, TARGET_START, entry.target);
       }
     }

@@ -1,5 +1,5 @@
 // The exact text layout `cache.toml` is saved in: one header per item with
-// its `hash`, optional `merge` and `target` lines, and a header of its own for
+// its `hash`, optional `merge` and `merged`, and `target` lines, and a header of its own for
 // a provider or kind map left empty. Reading and writing this one layout directly keeps a
 // deploy of thousands of items from paying for a general TOML document.
 #pragma once
@@ -13,7 +13,8 @@
 namespace fennowick::core::config::cache_layout {
 
 /// The text of `cache` in the saved layout: headers `[providers.P.F.I]` with the lines
-/// `hash = "..."`, `merge = "..."` when the entry has one, and `target = "..."`;
+/// `hash = "..."`, `merge = "..."` and `merged = "..."` when the entry has them, and `target =
+/// "..."`;
 /// `[providers.P]` or `[providers.P.F]` alone for an empty map, an empty line between
 /// tables, keys bare where TOML allows; empty for a cache without providers. Never fails.
 std::string format(const cache::DeployCache& cache);

@@ -5,7 +5,9 @@
 
 #include "cli/config.hpp"
 #include "cli/init_files.hpp"
+#include "cli/workspace_lock.hpp"
 #include "core/config/toml_reader.hpp"
+#include "platform/platform.hpp"
 #include "support/pty_session.hpp"
 #include "support/temp_dir.hpp"
 #include "unit/cli/interactive_registry.hpp"
@@ -134,6 +136,29 @@ TEST(ConfigEditor, LocalEditKeepsTheUsersOwnProvider) {
       init_files::local_config_text(InitTemplate::advanced, config));
   EXPECT_EQ(edited.providers->at("mycode"), original.providers->at("mycode"));
   EXPECT_EQ(edited.variables, original.variables);
+}
+
+TEST(ConfigEditor, WritesOnlyOnceTheRunHoldingTheWorkspaceLetsGo) {
+  test::TempDir dir;
+  const std::string before = "features = []\ntargets = [\"alpha\"]\n";
+  const auto file = dir.write(".fennowick/config.toml", before);
+  RegistrySession run(editor_child(Which::global, file), {120, 40});
+  // Taken once the editor's child is forked, so that it holds no copy of the lock.
+  platform::FileLock held;
+  ASSERT_FALSE(platform::lock_file(dir.path() / ".fennowick" / workspace_lock::LOCK_FILE,
+                                   platform::LockWait::no, held));
+  ASSERT_TRUE(held.held());
+  run.registry.serve_providers({{"alpha", ""}});
+  run.publish();
+  submit_features(run.session, "Select active features", std::string(test::KEY_SPACE));
+  run.session.wait_for("alpha");
+  run.session.type(std::string(test::KEY_ENTER));
+  run.session.wait_for("Waiting for another fennowick run to finish");
+  EXPECT_EQ(test::read_file(file), before);
+  held.release();
+  run.session.wait_for("Global config updated.");
+  ASSERT_EQ(run.session.finish().status, 0) << run.session.output();
+  EXPECT_THAT(test::read_file(file), HasSubstr("features = [\"command\"]"));
 }
 
 TEST(ConfigEditor, MissingGlobalFileGetsTheDefaultSchema) {

@@ -314,6 +314,33 @@ TEST_P(StagedWriteMadeFromAFile, LandsOnlyOverTheFileAsItWasRead) {
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"settings.json"});
 }
 
+std::int64_t read_at = 0;
+std::int64_t clock_at_read() {
+  return read_at;
+}
+
+// Read through a clock set relative to the file's last change, as a read that long after it.
+TEST(ReadTextSnapshot, AFileIsRecentUntilAStampGrainAfterItsLastChange) {
+  test::TempDir dir;
+  const utils::gate::Gate gate(utils::gate::Bounds{.root = dir.path()});
+  const auto file = dir.write("settings.json", "x");
+  const std::optional<Snapshot> first = read_text_snapshot(gate, file, utils::gate::Origin::user);
+  ASSERT_TRUE(first);
+  const std::int64_t last = std::max(first->stamp.modified, first->stamp.changed);
+  const std::vector<std::pair<std::int64_t, bool>> cases{{last - 1, true},
+                                                         {last + STAMP_GRAIN - 1, true},
+                                                         {last + STAMP_GRAIN, false},
+                                                         {last + 60 * STAMP_GRAIN, false}};
+  for (const auto& [at, recent] : cases) {
+    read_at = at;
+    const std::optional<Snapshot> read =
+        read_text_snapshot(gate, file, utils::gate::Origin::user, clock_at_read);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->stamp, first->stamp);
+    EXPECT_EQ(read->recent, recent) << at - last;
+  }
+}
+
 TEST(ReadTextSnapshot, NothingThereIsNoSnapshotAndAFreshFileIsRecent) {
   test::TempDir dir;
   const utils::gate::Gate snapshots(utils::gate::Bounds{.root = dir.path()});

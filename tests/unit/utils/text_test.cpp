@@ -102,6 +102,9 @@ TEST(Visible, ControlCharactersAreWrittenOut) {
        false},
       {"\u200a\u2010\u2029\u202f\u2065\u206a\ufefe", "\u200a\u2010\u2029\u202f\u2065\u206a\ufefe",
        false},
+      // The first and the last of them, each alone.
+      {"\xc2\x80", "\\u{80}", true},
+      {"\xc2\x9f", "\\u{9f}", true},
       // Bytes that are not UTF-8 (an 8-bit CSI among them) are shown too.
       {"\x9b"
        "2J\xff",

@@ -67,6 +67,8 @@ std::vector<DeployCache> varied_caches() {
   cache::insert_entry(merges, "mycode", "mcp", "_", {"h2", "/w/settings.json", "json"});
   cache::insert_entry(merges, "other", "mcp", "_", {"h3", "/w/.other/mcp.toml", "none"});
   cache::insert_entry(merges, "third", "mcp", "_", {"h4", "/w/x.yaml", "line\n\"quoted\""});
+  cache::insert_entry(merges, "fourth", "mcp", "_",
+                      {"h5", "/w/y.toml", "toml", R"({"k":{"merged":"h","before":"k = 'x'\n"}})"});
   caches.push_back(merges);
   DeployCache empty_maps = two;
   empty_maps.providers["idle"];
@@ -129,6 +131,8 @@ TEST(CacheLayout, ReadsAsTheTomlReaderDoes) {
       "[providers.\"plain\".f.i]\n" + entry + "[providers.plain.f.j]\n" + entry,
       "[providers.p.f.i]\nhash = \"\"\ntarget = \"\"\n",
       "[providers.p.f.i]\nhash = \"h\"\nmerge = \"json\"\ntarget = \"t\"\n",
+      "[providers.p.f.i]\nhash = \"h\"\nmerge = \"json\"\nmerged = \"{}\"\ntarget = \"t\"\n",
+      "[providers.p.f.i]\nhash = \"h\"\nmerged = \"{}\"\ntarget = \"t\"\n",
       "[providers.p.f.i]\nhash = \"\\b\\t\\n\\f\\r\\\"\\\\\"\ntarget = \"\\u0000\\u007F\\u001f\"\n",
       "[providers.\"\\u00e9\\u00E9\".f.i]\nhash = \"\\U0001F600\\U0010FFFF\"\ntarget = "
       "\"\\uFFFF\\uFEFF\\u2028\"\n",

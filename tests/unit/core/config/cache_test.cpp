@@ -163,6 +163,18 @@ TEST(CacheFile, TheMergeKeyIsOptionalAndAValueOfAnotherTypeIsIgnored) {
   EXPECT_EQ(cache_to_toml(expected).find("merge"), cache_to_toml(expected).rfind("merge"));
 }
 
+TEST(CacheFile, TheMergedKeyIsOptionalAndAValueOfAnotherTypeIsIgnored) {
+  DeployCache expected;
+  insert_entry(expected, "p", "mcp", "_", {"h", "t", "json", "{}"});
+  insert_entry(expected, "p", "skill", "s", {"h", "v", "json"});
+  EXPECT_EQ(parse_cache("[providers.p.mcp._]\nhash = 'h'\ntarget = 't'\nmerged = '{}'\n"
+                        "merge = 'json'\n"
+                        "[providers.p.skill.s]\nhash = 'h'\ntarget = 'v'\nmerge = 'json'\n"
+                        "merged = 2\n"),
+            expected);
+  EXPECT_EQ(parse_cache(cache_to_toml(expected)), expected);
+}
+
 TEST(CacheFile, MissingFileLoadsEmptyAndSavesAsEmptyFile) {
   Workspace ws;
   DeployCache loaded = two_records();
