@@ -89,7 +89,7 @@ namespace {
 void fold_journal_in(DeployCache& cache, const std::filesystem::path& dir) {
   std::optional<std::string> journal;
   try {
-    journal = utils::fs::read_bytes_if_present(dir / JOURNAL_FILE);
+    journal = utils::fs::read_bytes_if_present(dir / utils::path::CACHE_JOURNAL_FILE_NAME);
   } catch (const std::exception& e) {
     utils::logs::debug(LOG_TARGET, fmt::format("cache: cache journal unreadable: {}", e.what()));
     return;
@@ -112,9 +112,9 @@ DeployCache load_cache(const std::filesystem::path& application_dir) {
   std::string text;
   try {
     // The program's own file: a link there is no cache, and is replaced when it is saved.
-    const std::optional<std::string> bytes = own_files(application_dir)
-                                                 .read(application_dir / utils::path::CACHE_FILE_NAME,
-                                                       utils::gate::Origin::own);
+    const std::optional<std::string> bytes =
+        own_files(application_dir)
+            .read(application_dir / utils::path::CACHE_FILE_NAME, utils::gate::Origin::own);
     if (!bytes) throw Error("no cache.toml");
     text = *bytes;
   } catch (const std::exception&) {
