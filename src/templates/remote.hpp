@@ -3,8 +3,6 @@
 // configuration nor registry content can point the program at another host.
 #pragma once
 
-#include <algorithm>
-#include <array>
 #include <filesystem>
 #include <optional>
 #include <string>

@@ -52,6 +52,7 @@ TEST(EditedFile, DeployTargetsByRecordRenderingAndContent) {
   const auto changed = dir.write("changed.md", "the user's text");
   const auto missing = dir.path() / "missing.md";
   const std::string recorded = sha256_hex("recorded");
+  const std::string rendered_anew = sha256_hex("new");
   const std::optional<CacheEntry> record = CacheEntry{recorded, "t"};
   const std::optional<CacheEntry> none;
   const std::string merge_read = "recorded";
@@ -64,7 +65,7 @@ TEST(EditedFile, DeployTargetsByRecordRenderingAndContent) {
   };
   const std::vector<Case> cases = {
       {"no record", {changed, none, recorded}, {"write", {}}},
-      {"a new rendering", {changed, record, sha256_hex("new")}, {"write", {}}},
+      {"a new rendering", {changed, record, rendered_anew}, {"write", {}}},
       {"a missing file", {missing, record, recorded}, {"write", {}}},
       {"the recorded content", {kept, record, recorded}, {"unchanged", {}}},
       {"other content", {changed, record, recorded}, {"edited changed.md", {warning}}},
