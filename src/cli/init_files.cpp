@@ -120,7 +120,6 @@ variables = {agent_name = "Mycode"}
 target = "{{ dir.workspace }}/.mycode/.agentignore"
 )";
 
-// The sample servers name the registry's schema, known only at build time.
 // What a checkout keeps to itself: the local configuration, the environment values, and the
 // program's own files (the deploy cache with its journal, the workspace lock).
 const std::string& gitignore_text() {
@@ -136,6 +135,7 @@ const std::string& gitignore_text() {
   return text;
 }
 
+// The sample servers name the registry's schema, known only at build time.
 const std::string& mcp_sample() {
   static const std::string text =
       "{\n  \"$schema\": \"" + std::string(templates::remote::REGISTRY_BASE_URL) +
