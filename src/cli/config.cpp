@@ -6,6 +6,7 @@
 
 #include "core/config/loading.hpp"
 #include "core/config/toml_reader.hpp"
+#include "templates/renderer.hpp"
 #include "templates/variables.hpp"
 #include "utils/error.hpp"
 #include "utils/fs.hpp"
@@ -67,8 +68,9 @@ AppConfig load_effective_config(const utils::path::Workspace& workspace) {
   const auto& templater = with_context("unable to initialise templater", [&]() -> decltype(auto) {
     return templates::variables::init_templater(workspace);
   });
-  return with_context("unable to load application config",
-                      [&] { return core::config::load_app_config(templater, workspace); });
+  return with_context("unable to load application config", [&] {
+    return core::config::load_app_config(templates::renderer::named_renderer(templater), workspace);
+  });
 }
 
 std::optional<std::string> read_config_file(const path& file, ConfigFile which) {

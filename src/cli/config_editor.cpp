@@ -52,10 +52,10 @@ bool contains(const std::vector<std::string>& names, const std::string& name) {
 }
 
 bool has_settings(const core::config::Features& features) {
-  return std::any_of(std::begin(core::config::ALL_FEATURES_FIELDS),
-                     std::end(core::config::ALL_FEATURES_FIELDS),
-                     [&](core::config::FeaturesField field) {
-                       return core::config::settings_of(features, field).has_value();
+  return std::any_of(core::features::ALL_FEATURE_KINDS.begin(),
+                     core::features::ALL_FEATURE_KINDS.end(),
+                     [&](core::features::FeatureKind kind) {
+                       return core::config::settings_of(features, kind).has_value();
                      });
 }
 

@@ -52,7 +52,7 @@ void replace_existing(const fs::path& app_dir, bool force, bool interactive) {
     if (!fs::is_directory(fs::symlink_status(app_dir, ec))) return utils::fs::remove_tree(app_dir);
     // The lock file stays: a run waiting on it then finds the new configuration.
     for (const fs::directory_entry& entry : fs::directory_iterator(app_dir)) {
-      if (entry.path().filename() != workspace_lock::LOCK_FILE)
+      if (entry.path().filename() != utils::path::WORKSPACE_LOCK_FILE_NAME)
         utils::fs::remove_tree(entry.path());
     }
   });

@@ -12,9 +12,6 @@ namespace {
 using core::features::FeatureKind;
 
 constexpr std::string_view ENV = "APP_NAME=fennowick\n";
-// The deploy cache's journal and the workspace lock are the program's own, as cache.toml is.
-constexpr std::string_view GITIGNORE =
-    "cache.toml\nlocal.config.toml\n.env\ncache.journal\nworkspace.lock\n";
 constexpr std::string_view AGENTIGNORE = ".env.prod";
 constexpr std::string_view COMMAND_TEMPLATE = "{{command.content}}";
 constexpr std::string_view INSTRUCTIONS_TEMPLATE = "{{instruction.content}}";
@@ -123,6 +120,21 @@ variables = {agent_name = "Mycode"}
 target = "{{ dir.workspace }}/.mycode/.agentignore"
 )";
 
+// What a checkout keeps to itself: the local configuration, the environment values, and the
+// program's own files (the deploy cache with its journal, the workspace lock).
+const std::string& gitignore_text() {
+  namespace path = utils::path;
+  static const std::string text = [] {
+    std::string lines;
+    for (const char* name :
+         {path::CACHE_FILE_NAME, path::LOCAL_CONFIG_FILE_NAME, path::ENV_FILE_NAME,
+          path::CACHE_JOURNAL_FILE_NAME, path::WORKSPACE_LOCK_FILE_NAME})
+      (lines += name) += '\n';
+    return lines;
+  }();
+  return text;
+}
+
 // The sample servers name the registry's schema, known only at build time.
 const std::string& mcp_sample() {
   static const std::string text =
@@ -152,8 +164,8 @@ bool without(const InitOptions& options) {
 const std::vector<ScaffoldEntry>& scaffold_entries() {
   static const std::vector<ScaffoldEntry> entries = {
       {".env.example", ENV, is_blank},
-      {".env", ENV, is_blank},
-      {".gitignore", GITIGNORE, nullptr},
+      {utils::path::ENV_FILE_NAME, ENV, is_blank},
+      {".gitignore", gitignore_text(), nullptr},
       {"INSTRUCTIONS.md", INSTRUCTIONS, without<FeatureKind::instruction>},
       {utils::path::MCP_FILE_NAME, mcp_sample(), without<FeatureKind::mcp>},
       {"commands/hello.md", COMMAND, without<FeatureKind::command>},

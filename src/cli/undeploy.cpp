@@ -1,7 +1,5 @@
 #include "cli/undeploy.hpp"
 
-#include <iostream>
-
 #include <fmt/format.h>
 #include <prompt/error.hpp>
 #include <prompt/frame.hpp>
@@ -9,6 +7,7 @@
 
 #include "cli/workspace_arg.hpp"
 #include "cli/workspace_lock.hpp"
+#include "engine/edited_file.hpp"
 #include "engine/merge_changes.hpp"
 #include "engine/unmerge.hpp"
 #include "platform/platform.hpp"
@@ -90,7 +89,7 @@ bool second_chosen(std::string_view question, std::string_view first, std::strin
 }
 
 Verdict keep_edited(const fs::path& target) {
-  warn(fmt::format("skipping user-edited file: {}", target.string()));
+  engine::edited_file::warn_undeploy_kept(LOG_TARGET, target.string());
   return {Verdict::Action::keep, {}};
 }
 
@@ -193,7 +192,8 @@ void print_plan(const std::vector<Record>& records, const RemovalRules& rules) {
     if (!origin || refused(target, *origin, rules)) continue;
     const auto hash = current_hash(target);
     if (!hash) continue;
-    const bool edited = *hash != record.entry.hash;
+    const bool edited = engine::edited_file::state_of(*hash, record.entry.hash) ==
+                        engine::edited_file::State::edited;
     if (!record.entry.merged || !utils::merge::merge_format(target)) {
       plan.push_back({target, edited});
       continue;
@@ -281,7 +281,8 @@ bool apply_verdict(const Record& record, const RemovalRules& rules) {
 
 Verdict judge_record(const Record& record, const std::string& hash, const RemovalRules& rules) {
   const fs::path target = utils::path::from_utf8(record.entry.target);
-  const bool unchanged = hash == record.entry.hash;
+  const bool unchanged = engine::edited_file::state_of(hash, record.entry.hash) ==
+                         engine::edited_file::State::unchanged;
   // A record can name any path; outside the workspace only the recorded content is ours.
   if (!unchanged && !utils::path::lies_inside(target, rules.gate.root()))
     return keep_edited(target);
@@ -321,7 +322,7 @@ void run_undeploy(UndeployOptions options) {
   if (records.empty()) {
     remove_region_or_warn(gate);
     if (options.dry_run) return ui::deploy::print_undeploy_plan({});
-    if (interactive == Interactive::yes) std::cout << "Nothing to undeploy.\n" << std::flush;
+    ui::deploy::print_nothing_to_undeploy(interactive);
     return;
   }
   const engine::sources::Sources sources(app);
@@ -344,7 +345,6 @@ void run_undeploy(UndeployOptions options) {
   if (interactive == Interactive::yes && !options.force &&
       !second_chosen(fmt::format("Remove {} deployed file(s)?", records.size()), "No", "Yes")) {
     prompt::outro_cancel("Undeploy cancelled.");
-    std::cout << std::flush;
     return;
   }
   const Counts counts = remove_records(records, rules);

@@ -8,6 +8,7 @@
 #include "utils/error.hpp"
 #include "utils/fs.hpp"
 #include "utils/logs.hpp"
+#include "utils/path.hpp"
 #include "utils/term.hpp"
 
 namespace fennowick::cli::workspace_lock {
@@ -29,7 +30,7 @@ WhenBusy when_busy() {
 }
 
 platform::FileLock lock_workspace(const std::filesystem::path& application_dir, WhenBusy busy) {
-  const std::filesystem::path file = application_dir / LOCK_FILE;
+  const std::filesystem::path file = application_dir / utils::path::WORKSPACE_LOCK_FILE_NAME;
   platform::FileLock lock;
   take(file, platform::LockWait::no, lock);
   if (lock.held()) return lock;

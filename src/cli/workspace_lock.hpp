@@ -11,9 +11,6 @@
 
 namespace fennowick::cli::workspace_lock {
 
-/// The lock file's name in the application directory.
-inline constexpr std::string_view LOCK_FILE = "workspace.lock";
-
 /// What a run does while another run holds the lock.
 enum class WhenBusy {
   /// Fails at once (CI mode).

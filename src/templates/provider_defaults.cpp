@@ -342,8 +342,7 @@ Vouches report_and_store(AppConfig& config, const std::deque<ProviderWork>& work
       if (!out.settings) continue;
       if (!config.providers) config.providers.emplace();
       core::config::Features& features = (*config.providers)[one.name];
-      const auto field = *core::config::features_field(core::features::features_key(out.kind));
-      core::config::settings_of(features, field) = *out.settings;
+      core::config::settings_of(features, out.kind) = *out.settings;
       vouches.insert(out.vouches.begin(), out.vouches.end());
     }
   }

@@ -18,6 +18,8 @@
 namespace fennowick::templates::remote {
 namespace {
 
+constexpr std::string_view LOG_TARGET = "fennowick::templates::remote";
+
 constexpr std::size_t MAX_BODY_BYTES = 10 * 1024 * 1024;
 constexpr long MAX_REDIRECTS = 10;
 
@@ -255,7 +257,7 @@ std::string_view without_leading_slashes(std::string_view text) {
 }
 
 // With a checksum only a matching copy serves; anything else is passed over
-// silently and downloaded again.
+// (with a debug record when it cannot be read) and downloaded again.
 std::optional<std::string> usable_cached_copy(const std::filesystem::path& cache_dir,
                                               std::string_view provider, std::string_view file,
                                               const std::optional<std::string>& checksum) {
@@ -263,7 +265,9 @@ std::optional<std::string> usable_cached_copy(const std::filesystem::path& cache
   try {
     std::string text = utils::fs::read_to_string(cache::cache_path(cache_dir, provider, file));
     if (utils::hash::sha256_hex(text) == *checksum) return text;
-  } catch (const std::exception&) {
+  } catch (const std::exception& error) {
+    utils::logs::debug(LOG_TARGET, fmt::format("no usable cached copy of {} for provider '{}': {}",
+                                               file, provider, error.what()));
   }
   return std::nullopt;
 }

@@ -16,24 +16,8 @@
 
 namespace fennowick::templates::remote {
 
-namespace detail {
-
-// The base URL is assembled at compile time so that it is a true constant.
-inline constexpr std::string_view SCHEME = "https://";
-inline constexpr std::string_view HOST = build_config::REGISTRY_HOST;
-
-inline constexpr auto BASE_URL_CHARS = [] {
-  std::array<char, SCHEME.size() + HOST.size() + 1> chars{};
-  const auto after_scheme = std::copy(SCHEME.begin(), SCHEME.end(), chars.begin());
-  *std::copy(HOST.begin(), HOST.end(), after_scheme) = '/';
-  return chars;
-}();
-
-}  // namespace detail
-
 /// "https://" + the registry host of the build + "/"; fixed at build time.
-inline constexpr std::string_view REGISTRY_BASE_URL{detail::BASE_URL_CHARS.data(),
-                                                    detail::BASE_URL_CHARS.size()};
+inline constexpr std::string_view REGISTRY_BASE_URL = build_config::REGISTRY_BASE_URL;
 
 /// The registry document's address, built once on first use (safe from any thread).
 class RegistryUrl {

@@ -6,6 +6,7 @@
 #include <handlebars/engine.hpp>
 #include <handlebars/error.hpp>
 
+#include "engine/edited_file.hpp"
 #include "engine/merge_changes.hpp"
 #include "engine/staged_writes.hpp"
 #include "platform/platform.hpp"
@@ -223,22 +224,18 @@ std::variant<Content, std::string> merge_into_existing(
   }
 }
 
-// The edited-file rule: only a rendering equal to the recorded one looks at the file.
+// The edited-file rule, unless `--force` bypasses it; an old link is replaced whatever it held.
 std::optional<FileOutcome> unchanged_or_edited(const TargetRequest& request,
                                                const std::string& hash, const Content& content,
                                                AtTarget at) {
-  if (request.force == Force::yes || !request.cached || request.cached->hash != hash) return {};
-  if (at == AtTarget::old_link) return {};
-  // A merge has just read the file: its bytes are what is on disk, with no second read.
-  const std::optional<std::string> on_disk = content.made_from
-                                                 ? utils::hash::sha256_hex(content.made_from->bytes)
-                                                 : utils::hash::sha256_file(request.target);
-  if (!on_disk) return {};
-  if (*on_disk == request.cached->hash) return FileOutcome{FileOutcome::Unchanged{}};
-  if (content.merged) return {};
-  utils::logs::warning(LOG_TARGET, fmt::format("Target file {} was manually edited; skipping",
-                                               request.target.string()));
-  return FileOutcome{FileOutcome::UserEdited{request.target}};
+  if (request.force == Force::yes || at == AtTarget::old_link) return {};
+  return engine::edited_file::judge_deploy_target(
+      {.target = request.target,
+       .recorded = request.cached,
+       .rendered_hash = hash,
+       .bytes_read = content.made_from ? &content.made_from->bytes : nullptr,
+       .merged = content.merged},
+      LOG_TARGET);
 }
 
 void write_target(const TargetRequest& request, const Content& content, const std::string& hash,
@@ -318,6 +315,12 @@ std::string render(const variables::Templater& templater, const TemplateSource& 
   // Only a merge needs a context of its own; otherwise the shared one is read directly.
   if (!extra) return render_in(templater, source, templater.context(), CONTENT);
   return render_in(templater, source, full_context(templater, std::move(extra)), CONTENT);
+}
+
+std::function<std::string(std::string_view name)> named_renderer(
+    const variables::Templater& templater) {
+  return
+      [&templater](std::string_view name) { return render(templater, TemplateSource::Name{name}); };
 }
 
 Json full_context(const variables::Templater& templater, std::optional<Json> extra) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,11 +14,11 @@
 
 #include "engine/deploy_report.hpp"
 #include "engine/sources.hpp"
-#include "utils/gate.hpp"
 #include "engine/staged_writes.hpp"
 #include "templates/remote.hpp"
 #include "templates/template_store.hpp"
 #include "templates/templater_fwd.hpp"
+#include "utils/gate.hpp"
 #include "utils/json_fwd.hpp"
 
 namespace fennowick::templates::renderer {
@@ -57,6 +58,11 @@ struct TemplateSource {
 /// unknown name, a syntax error, a failing helper or output past `OUTPUT_BUDGET`.
 std::string render(const variables::Templater& templater, const TemplateSource& source,
                    std::optional<Json> extra = std::nullopt);
+
+/// `render` of the template registered under the name it is given, through `templater`, which
+/// must outlive the function; fails as `render`.
+std::function<std::string(std::string_view name)> named_renderer(
+    const variables::Templater& templater);
 
 /// The whole context `render` renders against for `extra`, made once for renderings that
 /// share it: the base context with an object `extra` deep-merged over it, any other `extra`

@@ -138,7 +138,7 @@ Json read_env(std::span<const std::filesystem::path> files,
               const std::filesystem::path& application_dir) {
   EnvBuilder env;
   if (files.empty()) {
-    env.add(read_default_env_file(application_dir / ".env"));
+    env.add(read_default_env_file(application_dir / utils::path::ENV_FILE_NAME));
   }
   for (const path& file : files) {
     env.add(read_listed_env_file(file));

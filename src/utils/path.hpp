@@ -36,6 +36,12 @@ inline constexpr const char* AGENT_IGNORE_FILE_NAME = ".agentignore";
 inline constexpr const char* MCP_FILE_NAME = "mcp.jsonc";
 /// The deploy cache.
 inline constexpr const char* CACHE_FILE_NAME = "cache.toml";
+/// The journal of deploy-cache changes not yet folded into the cache.
+inline constexpr const char* CACHE_JOURNAL_FILE_NAME = "cache.journal";
+/// The lock that keeps two commands from changing the workspace at once.
+inline constexpr const char* WORKSPACE_LOCK_FILE_NAME = "workspace.lock";
+/// The environment values the templates read when no `--env` file is given.
+inline constexpr const char* ENV_FILE_NAME = ".env";
 
 /// The workspace a command works on, passed down from its runner.
 struct Workspace {

@@ -19,6 +19,7 @@
 #include "templates/cache.hpp"
 #include "templates/provider_defaults.hpp"
 #include "templates/registry.hpp"
+#include "templates/renderer.hpp"
 #include "templates/variables.hpp"
 #include "utils/fs.hpp"
 #include "utils/gate.hpp"
@@ -224,7 +225,8 @@ void run_deploy(DeployOptions options, const remote::FetchPolicy& policy) {
     return &templates::variables::init_templater(workspace);
   });
   AppConfig config = with_context("unable to load application config", [&] {
-    return core::config::load_app_config(*templater, workspace);
+    return core::config::load_app_config(templates::renderer::named_renderer(*templater),
+                                         workspace);
   });
   const fs::path cache_dir = template_cache_dir();
   std::optional<remote::Registry> registry;

@@ -8,6 +8,7 @@
 
 #include "cli/deploy/kinds.hpp"
 #include "core/config/queries.hpp"
+#include "engine/edited_file.hpp"
 #include "templates/dedup_resolve.hpp"
 #include "templates/renderer.hpp"
 #include "utils/dedup.hpp"
@@ -90,8 +91,7 @@ std::vector<DeployItem<typename Kind::Item>> all_units(
 // edited-file warning, and counts as skipped instead of written.
 void commit_files(const DeployContext& ctx, DeployReport& report) {
   for (const std::string& file : ctx.staged.commit()) {
-    utils::logs::warning(templates::renderer::LOG_TARGET,
-                         fmt::format("Target file {} was manually edited; skipping", file));
+    engine::edited_file::warn_deploy_kept(templates::renderer::LOG_TARGET, file);
     if (report.written > 0) --report.written;
     ++report.skipped;
   }
@@ -106,7 +106,9 @@ DeployReport land_files(const DeployContext& ctx, const std::function<DeployRepo
   } catch (...) {
     try {
       commit_files(ctx, report);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+      utils::logs::debug(
+          LOG_TARGET, fmt::format("landing the failed job's files failed too: {}", error.what()));
     }
     throw;
   }

@@ -190,7 +190,9 @@ void Rerenderer::load() {
   try {
     const auto& templater = templates::variables::init_templater(workspace_);
     state_ = std::make_unique<State>(
-        templater, core::config::load_app_config(templater, workspace_), gate_, sources_);
+        templater,
+        core::config::load_app_config(templates::renderer::named_renderer(templater), workspace_),
+        gate_, sources_);
     state_->variables = variables_json(state_->config);
     state_->ctx.emplace(DeployContext{.variables = state_->variables,
                                       .config = state_->config,

@@ -267,19 +267,7 @@ PossibleValue config_target_possible_value(ConfigTarget target) {
 }
 
 PossibleValue completion_shell_possible_value(CompletionShell shell) {
-  switch (shell) {
-    case CompletionShell::bash:
-      return {"bash", ""};
-    case CompletionShell::elvish:
-      return {"elvish", ""};
-    case CompletionShell::fish:
-      return {"fish", ""};
-    case CompletionShell::powershell:
-      return {"powershell", ""};
-    case CompletionShell::zsh:
-      return {"zsh", ""};
-  }
-  return {};
+  return {std::string(completions::shell_entry(shell).name), ""};
 }
 
 CommandLine parse_command_line(int argc, const char* const* argv) {

@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "cli/completions.hpp"
 #include "cli/options.hpp"
 #include "cli/parser/parse.hpp"
 #include "cli/parser/parser_fwd.hpp"
@@ -25,9 +26,12 @@ inline constexpr std::array<ConfigTarget, 3> CONFIG_TARGETS = {
     ConfigTarget::app, ConfigTarget::global, ConfigTarget::local};
 
 /// The `gen-completions --shell` values, in the order help lists them.
-inline constexpr std::array<CompletionShell, 5> COMPLETION_SHELLS = {
-    CompletionShell::bash, CompletionShell::elvish, CompletionShell::fish,
-    CompletionShell::powershell, CompletionShell::zsh};
+inline constexpr std::array<CompletionShell, completions::SHELLS.size()> COMPLETION_SHELLS = [] {
+  std::array<CompletionShell, completions::SHELLS.size()> shells{};
+  for (std::size_t at = 0; at < shells.size(); ++at)
+    shells[at] = completions::SHELLS[at].shell;
+  return shells;
+}();
 
 /// A fresh command tree: the top command `fennowick` with its global
 /// options, version flag, commands and `help` command. Never fails.

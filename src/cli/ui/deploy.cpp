@@ -116,4 +116,9 @@ void print_undeploy_summary(std::size_t removed, std::size_t skipped, Interactiv
   });
 }
 
+void print_nothing_to_undeploy(Interactive interactive) {
+  if (interactive == Interactive::no) return;
+  print_summary([] { utils::logs::print_out("Nothing to undeploy.\n"); });
+}
+
 }  // namespace fennowick::cli::ui::deploy

@@ -54,4 +54,8 @@ void print_undeploy_plan(const std::vector<UndeployEntry>& entries);
 /// something was kept, to standard output; output errors are ignored.
 void print_undeploy_summary(std::size_t removed, std::size_t skipped, Interactive interactive);
 
+/// "Nothing to undeploy." at a terminal, as the summary of an undeploy that found no records;
+/// nothing otherwise. Never fails, as the summary does not.
+void print_nothing_to_undeploy(Interactive interactive);
+
 }  // namespace fennowick::cli::ui::deploy

@@ -90,7 +90,7 @@ namespace {
 void fold_journal_in(DeployCache& cache, const std::filesystem::path& dir) {
   std::optional<std::string> journal;
   try {
-    journal = utils::fs::read_bytes_if_present(dir / JOURNAL_FILE);
+    journal = utils::fs::read_bytes_if_present(dir / utils::path::CACHE_JOURNAL_FILE_NAME);
   } catch (const std::exception& e) {
     utils::logs::debug(LOG_TARGET, fmt::format("cache: cache journal unreadable: {}", e.what()));
     return;

@@ -9,10 +9,13 @@
 #include "engine/staged_writes.hpp"
 #include "utils/error.hpp"
 #include "utils/hash.hpp"
+#include "utils/logs.hpp"
 #include "utils/path.hpp"
 
 namespace fennowick::core::config::cache {
 namespace {
+
+constexpr std::string_view LOG_TARGET = "fennowick::core::config::cache";
 
 constexpr std::size_t HASH_SIZE = 64;
 
@@ -40,7 +43,9 @@ std::optional<std::string> current_hash(const std::string& target,
   std::optional<std::string> hash;
   try {
     hash = utils::hash::sha256_file(utils::path::from_utf8(target));
-  } catch (const std::exception&) {
+  } catch (const std::exception& error) {
+    utils::logs::debug(LOG_TARGET, fmt::format("cannot hash {} to check its journal line: {}",
+                                               target, error.what()));
   }
   return known.emplace(target, std::move(hash)).first->second;
 }
@@ -60,7 +65,7 @@ std::string journal_lines(const std::vector<engine::staged_writes::Landing>& lan
 
 std::string record_landings(const std::filesystem::path& application_dir,
                             const std::vector<engine::staged_writes::Landing>& landings) {
-  const std::filesystem::path journal = application_dir / JOURNAL_FILE;
+  const std::filesystem::path journal = application_dir / utils::path::CACHE_JOURNAL_FILE_NAME;
   with_context("failed to write cache journal", [&] {
     // The program's own file: a link there is removed, never appended through.
     if (utils::fs::is_link(journal)) utils::fs::remove_file(journal);
@@ -100,7 +105,7 @@ std::string fold_journal(DeployCache& cache, std::string_view text) {
 }
 
 void remove_journal(const std::filesystem::path& application_dir) {
-  utils::fs::remove_file(application_dir / JOURNAL_FILE);
+  utils::fs::remove_file(application_dir / utils::path::CACHE_JOURNAL_FILE_NAME);
 }
 
 }  // namespace fennowick::core::config::cache

@@ -14,9 +14,6 @@
 
 namespace fennowick::core::config::cache {
 
-/// The journal's file name in the application directory.
-inline constexpr std::string_view JOURNAL_FILE = "cache.journal";
-
 /// The journal's lines for `landings`, one per file: the hash, a space and the target as a
 /// JSON string. Never fails.
 std::string journal_lines(const std::vector<engine::staged_writes::Landing>& landings);

@@ -18,14 +18,6 @@ constexpr KeyTable<AppConfigField, 6> APP_CONFIG_KEYS = {{
     {AppConfigField::feature_maps, "feature-maps"},
 }};
 
-constexpr KeyTable<FeaturesField, 5> FEATURES_KEYS = {{
-    {FeaturesField::mcp, "mcp"},
-    {FeaturesField::instructions, "instructions"},
-    {FeaturesField::commands, "commands"},
-    {FeaturesField::skills, "skills"},
-    {FeaturesField::ignore, "ignore"},
-}};
-
 constexpr KeyTable<FeatureSettingsField, 5> FEATURE_SETTINGS_KEYS = {{
     {FeatureSettingsField::template_, "template"},
     {FeatureSettingsField::target, "target"},
@@ -59,10 +51,6 @@ std::optional<AppConfigField> app_config_field(std::string_view key) {
   return lookup(APP_CONFIG_KEYS, key);
 }
 
-std::optional<FeaturesField> features_field(std::string_view key) {
-  return lookup(FEATURES_KEYS, key);
-}
-
 std::optional<FeatureSettingsField> feature_settings_field(std::string_view key) {
   return lookup(FEATURE_SETTINGS_KEYS, key);
 }
@@ -75,10 +63,6 @@ std::string_view field_key(AppConfigField field) {
   return key_of(APP_CONFIG_KEYS, field);
 }
 
-std::string_view field_key(FeaturesField field) {
-  return key_of(FEATURES_KEYS, field);
-}
-
 std::string_view field_key(FeatureSettingsField field) {
   return key_of(FEATURE_SETTINGS_KEYS, field);
 }
@@ -87,24 +71,26 @@ std::string_view field_key(FeatureModeConfigField field) {
   return key_of(FEATURE_MODE_CONFIG_KEYS, field);
 }
 
-std::optional<FeatureSettings>& settings_of(Features& features, FeaturesField field) {
-  switch (field) {
-    case FeaturesField::mcp:
+std::optional<FeatureSettings>& settings_of(Features& features, features::FeatureKind kind) {
+  using features::FeatureKind;
+  switch (kind) {
+    case FeatureKind::mcp:
       return features.mcp;
-    case FeaturesField::instructions:
+    case FeatureKind::instruction:
       return features.instructions;
-    case FeaturesField::commands:
+    case FeatureKind::command:
       return features.commands;
-    case FeaturesField::skills:
+    case FeatureKind::skill:
       return features.skills;
-    case FeaturesField::ignore:
+    case FeatureKind::agent_ignore:
       break;
   }
   return features.ignore;
 }
 
-const std::optional<FeatureSettings>& settings_of(const Features& features, FeaturesField field) {
-  return settings_of(const_cast<Features&>(features), field);
+const std::optional<FeatureSettings>& settings_of(const Features& features,
+                                                  features::FeatureKind kind) {
+  return settings_of(const_cast<Features&>(features), kind);
 }
 
 }  // namespace fennowick::core::config

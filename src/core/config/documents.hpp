@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "core/config/feature_mode.hpp"
+#include "core/features/feature_kind.hpp"
 
 namespace fennowick::core::config {
 
@@ -111,9 +112,6 @@ inline const StringSet* features_of(const LocalConfig& config) {
 /// The keys of a configuration document, in written order.
 enum class AppConfigField { schema, features, targets, providers, variables, feature_maps };
 
-/// The keys of a `Features` table, in written order.
-enum class FeaturesField { mcp, instructions, commands, skills, ignore };
-
 /// The keys of a `FeatureSettings` table, in written order.
 enum class FeatureSettingsField { template_, target, disabled, variables, hash };
 
@@ -122,9 +120,6 @@ enum class FeatureModeConfigField { mode, mode_override };
 
 /// The document field named exactly `key`; absent for any other text.
 std::optional<AppConfigField> app_config_field(std::string_view key);
-
-/// The `Features` field named exactly `key`; absent for any other text.
-std::optional<FeaturesField> features_field(std::string_view key);
 
 /// The `FeatureSettings` field named exactly `key`; absent for any other text.
 std::optional<FeatureSettingsField> feature_settings_field(std::string_view key);
@@ -135,24 +130,17 @@ std::optional<FeatureModeConfigField> feature_mode_config_field(std::string_view
 /// The key text of a field: "schema", ..., "feature-maps".
 std::string_view field_key(AppConfigField field);
 
-/// The key text of a field: "mcp", "instructions", "commands", "skills", "ignore".
-std::string_view field_key(FeaturesField field);
-
 /// The key text of a field: "template", "target", "disabled", "variables", "hash".
 std::string_view field_key(FeatureSettingsField field);
 
 /// The key text of a field: "mode", "mode-override".
 std::string_view field_key(FeatureModeConfigField field);
 
-/// The `Features` fields in written order.
-inline constexpr FeaturesField ALL_FEATURES_FIELDS[] = {
-    FeaturesField::mcp, FeaturesField::instructions, FeaturesField::commands, FeaturesField::skills,
-    FeaturesField::ignore};
+/// The settings slot of `features` for `kind`.
+std::optional<FeatureSettings>& settings_of(Features& features, features::FeatureKind kind);
 
-/// The settings slot of `features` for `field`.
-std::optional<FeatureSettings>& settings_of(Features& features, FeaturesField field);
-
-/// The settings slot of `features` for `field`.
-const std::optional<FeatureSettings>& settings_of(const Features& features, FeaturesField field);
+/// The settings slot of `features` for `kind`.
+const std::optional<FeatureSettings>& settings_of(const Features& features,
+                                                  features::FeatureKind kind);
 
 }  // namespace fennowick::core::config

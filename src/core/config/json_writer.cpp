@@ -57,9 +57,9 @@ void write_providers_json(Json& object, const Providers& providers) {
   Json out = Json::object();
   for (const auto& [name, features] : providers) {
     Json provider = Json::object();
-    for (const FeaturesField field : ALL_FEATURES_FIELDS) {
-      if (const auto& settings = settings_of(features, field)) {
-        write_feature_settings_json(provider, field_key(field), *settings);
+    for (const core::features::FeatureKind kind : core::features::FEATURES_KEY_ORDER) {
+      if (const auto& settings = settings_of(features, kind)) {
+        write_feature_settings_json(provider, core::features::features_key(kind), *settings);
       }
     }
     out[name] = std::move(provider);

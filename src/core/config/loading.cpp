@@ -2,19 +2,16 @@
 
 #include <fmt/format.h>
 
+#include "build_config.hpp"
 #include "core/config/settings_merge.hpp"
 #include "core/config/toml_reader.hpp"
 #include "core/features/feature_kind.hpp"
-#include "templates/remote.hpp"
-#include "templates/renderer.hpp"
 #include "utils/error.hpp"
 #include "utils/fs.hpp"
 #include "utils/path.hpp"
 
 namespace fennowick::core::config {
 namespace {
-
-using templates::renderer::TemplateSource;
 
 template <class T>
 std::optional<T> local_or_global(std::optional<T> global, std::optional<T> local) {
@@ -27,9 +24,9 @@ std::optional<Providers> merge_providers(std::optional<Providers> global,
   for (auto& [name, features] : *local) {
     const auto [found, inserted] = global->try_emplace(name, std::move(features));
     if (inserted) continue;
-    for (const FeaturesField field : ALL_FEATURES_FIELDS) {
-      auto& merged = settings_of(found->second, field);
-      merged = merge_optional_feature_settings(merged, settings_of(features, field));
+    for (const core::features::FeatureKind kind : core::features::ALL_FEATURE_KINDS) {
+      auto& merged = settings_of(found->second, kind);
+      merged = merge_optional_feature_settings(merged, settings_of(features, kind));
     }
   }
   return global;
@@ -48,16 +45,15 @@ std::optional<FeatureMaps> merge_feature_maps(std::optional<FeatureMaps> global,
   return global;
 }
 
-std::string render_config(const templates::variables::Templater& templater, std::string_view name,
+std::string render_config(const RenderConfigFile& render, std::string_view name,
                           std::string_view context) {
-  return with_context(
-      context, [&] { return templates::renderer::render(templater, TemplateSource::Name{name}); });
+  return with_context(context, [&] { return render(name); });
 }
 
 }  // namespace
 
 std::string default_schema() {
-  return std::string(templates::remote::REGISTRY_BASE_URL) + "schemas/config.schema.json";
+  return std::string(build_config::REGISTRY_BASE_URL) + "schemas/config.schema.json";
 }
 
 LocalConfig default_local_config() {
@@ -88,17 +84,16 @@ AppConfig merge_app_config(GlobalConfig global, LocalConfig local) {
   return app;
 }
 
-AppConfig load_app_config(const templates::variables::Templater& templater,
-                          const utils::path::Workspace& workspace) {
+AppConfig load_app_config(const RenderConfigFile& render, const utils::path::Workspace& workspace) {
   const std::string global_text =
-      render_config(templater, utils::path::CONFIG_FILE_NAME, "unable to render global config");
+      render_config(render, utils::path::CONFIG_FILE_NAME, "unable to render global config");
   const auto local_path = workspace.application_dir / utils::path::LOCAL_CONFIG_FILE_NAME;
   LocalConfig local = default_local_config();
   // Whatever keeps the metadata from being read counts as no file.
   if (utils::fs::exists(local_path)) {
-    local = parse_local_config(render_config(templater, utils::path::LOCAL_CONFIG_FILE_NAME,
-                                             "unable to render local config"),
-                               local_path);
+    local = parse_local_config(
+        render_config(render, utils::path::LOCAL_CONFIG_FILE_NAME, "unable to render local config"),
+        local_path);
     if (local.features) {
       with_context("invalid local config", [&] { check_feature_names(*local.features); });
     }

@@ -2,10 +2,11 @@
 // rendered through the templater, read, checked and merged.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "core/config/documents.hpp"
-#include "templates/templater_fwd.hpp"
 #include "utils/path.hpp"
 
 namespace fennowick::core::config {
@@ -28,13 +29,16 @@ void check_feature_names(const StringSet& features);
 /// Never fails.
 AppConfig merge_app_config(GlobalConfig global, LocalConfig local);
 
-/// Renders the "config.toml" of `workspace` and, when its application directory holds one,
-/// its "local.config.toml", through `templater`, which was made for `workspace` and holds
-/// both files as they were then; reads and checks both (local first) and merges them.
+/// The text of a configuration file ("config.toml", "local.config.toml") rendered through the
+/// templater, which holds both files as they were when it was made; throws the renderer's
+/// error. The loader sits below the templates, so its caller hands the rendering in.
+using RenderConfigFile = std::function<std::string(std::string_view file_name)>;
+
+/// Renders with `render` the "config.toml" of `workspace` and, when its application directory
+/// holds one, its "local.config.toml"; reads and checks both (local first) and merges them.
 /// Throws "unable to render global config" / "unable to render local config" over the
 /// renderer's error, the reader's error unchanged, or "invalid local config" / "invalid
 /// global config" over the feature check.
-AppConfig load_app_config(const templates::variables::Templater& templater,
-                          const utils::path::Workspace& workspace);
+AppConfig load_app_config(const RenderConfigFile& render, const utils::path::Workspace& workspace);
 
 }  // namespace fennowick::core::config

@@ -8,8 +8,7 @@ bool is_feature_enabled(const AppConfig& config, features::FeatureKind kind) {
 
 std::optional<FeatureSettings> feature_settings_for(const Features& features,
                                                     features::FeatureKind kind) {
-  // Every kind has a `Features` key, so the lookup always finds a field.
-  return settings_of(features, *features_field(features::features_key(kind)));
+  return settings_of(features, kind);
 }
 
 ProviderSettings provider_targets(const AppConfig& config, features::FeatureKind kind) {

@@ -30,8 +30,8 @@ ModeOverrides read_mode_overrides(const toml::node& node) {
 Features read_features(const toml::node& node) {
   Features features;
   for (const auto& [key, value] : in_document_order(expect_table(node, "struct Features"))) {
-    if (const auto field = features_field(key->str())) {
-      settings_of(features, *field) = read_feature_settings(*value);
+    if (const auto kind = core::features::feature_kind_from_features_key(key->str())) {
+      settings_of(features, *kind) = read_feature_settings(*value);
     }
   }
   return features;

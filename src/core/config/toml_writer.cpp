@@ -85,9 +85,9 @@ void write_providers(DocumentText& out, const Providers& providers) {
   for (const auto& [name, features] : providers) {
     const std::string path = dotted("providers", name);
     bool any = false;
-    for (const FeaturesField field : ALL_FEATURES_FIELDS) {
-      if (const auto& settings = settings_of(features, field)) {
-        write_settings(out, dotted(path, field_key(field)), *settings);
+    for (const core::features::FeatureKind kind : core::features::FEATURES_KEY_ORDER) {
+      if (const auto& settings = settings_of(features, kind)) {
+        write_settings(out, dotted(path, core::features::features_key(kind)), *settings);
         any = true;
       }
     }

@@ -24,6 +24,13 @@ const KindNames& names(FeatureKind kind) {
   return NAMES[static_cast<std::size_t>(kind)];
 }
 
+std::optional<FeatureKind> kind_named(std::string_view text, std::string_view KindNames::*name) {
+  for (FeatureKind kind : ALL_FEATURE_KINDS) {
+    if (names(kind).*name == text) return kind;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::string_view display_feature_kind(FeatureKind kind) {
@@ -31,14 +38,15 @@ std::string_view display_feature_kind(FeatureKind kind) {
 }
 
 std::optional<FeatureKind> feature_kind_from_text(std::string_view text) {
-  for (FeatureKind kind : ALL_FEATURE_KINDS) {
-    if (names(kind).text == text) return kind;
-  }
-  return std::nullopt;
+  return kind_named(text, &KindNames::text);
 }
 
 std::string_view features_key(FeatureKind kind) {
   return names(kind).features_key;
+}
+
+std::optional<FeatureKind> feature_kind_from_features_key(std::string_view key) {
+  return kind_named(key, &KindNames::features_key);
 }
 
 std::string_view context_key(FeatureKind kind) {

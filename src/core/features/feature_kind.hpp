@@ -16,6 +16,11 @@ inline constexpr std::array<FeatureKind, 5> ALL_FEATURE_KINDS = {
     FeatureKind::command, FeatureKind::instruction, FeatureKind::mcp, FeatureKind::skill,
     FeatureKind::agent_ignore};
 
+/// The kinds in the order a provider's `Features` table writes their keys.
+inline constexpr std::array<FeatureKind, 5> FEATURES_KEY_ORDER = {
+    FeatureKind::mcp, FeatureKind::instruction, FeatureKind::command, FeatureKind::skill,
+    FeatureKind::agent_ignore};
+
 /// The kinds in the order a deploy handles them.
 inline constexpr std::array<FeatureKind, 5> DEPLOY_ORDER = {
     FeatureKind::command, FeatureKind::skill, FeatureKind::mcp, FeatureKind::instruction,
@@ -30,6 +35,9 @@ std::optional<FeatureKind> feature_kind_from_text(std::string_view text);
 /// The key of a provider's `Features` table: "commands", "instructions",
 /// "mcp", "skills", "ignore".
 std::string_view features_key(FeatureKind kind);
+
+/// The kind whose `Features` key is exactly `key`, absent for any other text.
+std::optional<FeatureKind> feature_kind_from_features_key(std::string_view key);
 
 /// The key of the kind in a template context: "command", "instruction",
 /// "mcp", "skill", "ignore".

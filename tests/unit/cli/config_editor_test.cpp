@@ -11,6 +11,7 @@
 #include "support/pty_session.hpp"
 #include "support/temp_dir.hpp"
 #include "unit/cli/interactive_registry.hpp"
+#include "utils/path.hpp"
 
 namespace fennowick::cli::config_editor {
 namespace {
@@ -145,8 +146,9 @@ TEST(ConfigEditor, WritesOnlyOnceTheRunHoldingTheWorkspaceLetsGo) {
   RegistrySession run(editor_child(Which::global, file), {120, 40});
   // Taken once the editor's child is forked, so that it holds no copy of the lock.
   platform::FileLock held;
-  ASSERT_FALSE(platform::lock_file(dir.path() / ".fennowick" / workspace_lock::LOCK_FILE,
-                                   platform::LockWait::no, held));
+  ASSERT_FALSE(
+      platform::lock_file(dir.path() / ".fennowick" / utils::path::WORKSPACE_LOCK_FILE_NAME,
+                          platform::LockWait::no, held));
   ASSERT_TRUE(held.held());
   run.registry.serve_providers({{"alpha", ""}});
   run.publish();

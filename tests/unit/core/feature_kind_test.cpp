@@ -29,10 +29,13 @@ TEST(FeatureKind, NamesInEveryPlace) {
     EXPECT_EQ(features::features_key(row.kind), row.features_key);
     EXPECT_EQ(features::context_key(row.kind), row.context_key);
     EXPECT_EQ(features::feature_kind_from_text(row.text), row.kind);
+    EXPECT_EQ(features::feature_kind_from_features_key(row.features_key), row.kind);
   }
   EXPECT_EQ(features::feature_names_joined(), "command, instruction, mcp, skill, agent-ignore");
   for (const char* other : {"Command", "skills", "ignore", ""})
     EXPECT_EQ(features::feature_kind_from_text(other), std::nullopt) << other;
+  for (const char* other : {"Commands", "command", "agent-ignore", ""})
+    EXPECT_EQ(features::feature_kind_from_features_key(other), std::nullopt) << other;
 }
 
 TEST(FeatureMode, ParsesExactTextOnly) {

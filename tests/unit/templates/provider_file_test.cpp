@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "local_registry.hpp"
+#include "support/captured_log.hpp"
 #include "support/temp_dir.hpp"
 #include "templates/remote.hpp"
 #include "utils/fs.hpp"
@@ -116,6 +117,15 @@ TEST_F(ProviderFile, CacheWriteFailureIsTheFileSystemError) {
   const Chain chain = error_chain_of([&] { get(published_sum); });
   EXPECT_EQ(chain.size(), 1u);
   EXPECT_FALSE(chain.empty() || chain[0].starts_with("Failed to fetch")) << chain[0];
+}
+
+TEST_F(ProviderFile, UnreadableCachedCopyLeavesADebugRecord) {
+  const std::string log = test::captured_log(utils::logs::Level::debug,
+                                             [&] { EXPECT_EQ(get(published_sum), published); });
+  EXPECT_EQ(downloads(), 1u);
+  EXPECT_NE(log.find("no usable cached copy of provider.toml for provider 'acme': "),
+            std::string::npos)
+      << log;
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include "cli/deploy/outcome.hpp"
 
+#include <string>
+#include <variant>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "support/temp_dir.hpp"
@@ -10,10 +14,19 @@ namespace {
 
 namespace report = engine::deploy_report;
 
-std::vector<std::size_t> actions(const DeployReport& r) {
-  std::vector<std::size_t> out;
+// Each plan line as "{action} {file name}", the action named by its type.
+std::vector<std::string> actions(const DeployReport& r) {
+  struct Name {
+    std::string operator()(const report::PlanAction::Create&) const { return "create"; }
+    std::string operator()(const report::PlanAction::Update&) const { return "update"; }
+    std::string operator()(const report::PlanAction::Skipped& skipped) const {
+      return "skipped for " + skipped.winner;
+    }
+    std::string operator()(const report::PlanAction::Symlink&) const { return "symlink"; }
+  };
+  std::vector<std::string> out;
   for (const auto& entry : r.plan)
-    out.push_back(entry.action.value.index());
+    out.push_back(std::visit(Name{}, entry.action.value) + " " + entry.path.filename().string());
   return out;
 }
 
@@ -38,7 +51,8 @@ TEST(RecordOutcome, CountersCacheAndPlanByVariant) {
   EXPECT_EQ(r.written, 3U);
   EXPECT_EQ(r.skipped, 3U);
   EXPECT_EQ(r.linked, (std::vector<std::filesystem::path>{"l", "dl"}));
-  EXPECT_EQ(actions(r), (std::vector<std::size_t>{3, 0, 1}));
+  EXPECT_EQ(actions(r),
+            (std::vector<std::string>{"symlink dl", "create missing.md", "update other.md"}));
   const auto* entry = core::config::cache::get_entry(cache.cache, "alpha", "command", "review");
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(*entry, (core::config::cache::CacheEntry{"h", "t"}));
@@ -58,7 +72,7 @@ TEST(MergeReports, AddsCountsAndAppendsInOrder) {
   EXPECT_EQ(merged.written, 3U);
   EXPECT_EQ(merged.skipped, 5U);
   EXPECT_EQ(merged.linked, (std::vector<std::filesystem::path>{"a", "b"}));
-  EXPECT_EQ(actions(merged), (std::vector<std::size_t>{3, 0}));
+  EXPECT_EQ(actions(merged), (std::vector<std::string>{"symlink a", "create b"}));
   const DeployReport with_empty = merge_reports({}, right);
   EXPECT_EQ(with_empty.skipped, 5U);
   EXPECT_EQ(with_empty.linked, right.linked);

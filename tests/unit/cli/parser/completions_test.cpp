@@ -1,6 +1,9 @@
 #include "cli/completions.hpp"
 
+#include <cctype>
+#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <CLI/App.hpp>
@@ -16,9 +19,25 @@ namespace {
 
 using ::testing::HasSubstr;
 
-constexpr std::array<CompletionShell, 5> SHELLS = {
-    CompletionShell::bash, CompletionShell::elvish, CompletionShell::fish,
-    CompletionShell::powershell, CompletionShell::zsh};
+// The `--shell` value of a shell, as the program offers it.
+std::string shell_name(CompletionShell shell) {
+  return completion_shell_possible_value(shell).name;
+}
+
+// Whether `text` holds `word` on its own, not as a part of a longer word: "-v" is not found
+// inside "--verbose", nor "deploy" inside "undeploy".
+bool has_word(std::string_view text, std::string_view word) {
+  const auto in_word = [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-' || c == '_';
+  };
+  for (std::size_t at = text.find(word); at != std::string_view::npos;
+       at = text.find(word, at + 1)) {
+    const std::size_t end = at + word.size();
+    if ((at == 0 || !in_word(text[at - 1])) && (end == text.size() || !in_word(text[end])))
+      return true;
+  }
+  return false;
+}
 
 std::string script(CompletionShell shell, const std::string& bin = "fennowick") {
   CommandNode tree = command_tree();
@@ -42,22 +61,34 @@ void collect_words(CompletionShell shell, const CommandNode& command,
 }
 
 TEST(CompletionScript, FileNamesPerShell) {
-  EXPECT_EQ(completion_file_name(CompletionShell::bash), "fennowick.bash");
-  EXPECT_EQ(completion_file_name(CompletionShell::elvish), "fennowick.elv");
-  EXPECT_EQ(completion_file_name(CompletionShell::fish), "fennowick.fish");
-  EXPECT_EQ(completion_file_name(CompletionShell::powershell), "_fennowick.ps1");
-  EXPECT_EQ(completion_file_name(CompletionShell::zsh), "_fennowick");
+  const std::map<std::string, std::string> expected = {{"bash", "fennowick.bash"},
+                                                       {"elvish", "fennowick.elv"},
+                                                       {"fish", "fennowick.fish"},
+                                                       {"powershell", "_fennowick.ps1"},
+                                                       {"zsh", "_fennowick"}};
+  EXPECT_EQ(COMPLETION_SHELLS.size(), expected.size());
+  for (CompletionShell shell : COMPLETION_SHELLS) {
+    ASSERT_TRUE(expected.contains(shell_name(shell))) << shell_name(shell);
+    EXPECT_EQ(completion_file_name(shell), expected.at(shell_name(shell)));
+  }
+}
+
+TEST(CompletionScript, WordsAreFoundOnlyOnTheirOwn) {
+  EXPECT_TRUE(has_word("opts=\"-v --verbose\"", "-v"));
+  EXPECT_FALSE(has_word("opts=\"--verbose\"", "-v"));
+  EXPECT_FALSE(has_word("'undeploy:Remove'", "deploy"));
+  EXPECT_TRUE(has_word("-s v -l verbose", "-s v"));
 }
 
 TEST(CompletionScript, EveryScriptNamesEveryCommandOptionAndValue) {
   const CommandNode tree = command_tree();
-  for (CompletionShell shell : SHELLS) {
+  for (CompletionShell shell : COMPLETION_SHELLS) {
     std::vector<std::string> words;
     collect_words(shell, tree, words);
     ASSERT_GT(words.size(), 60u);
     const std::string text = script(shell);
     for (const std::string& word : words) {
-      EXPECT_THAT(text, HasSubstr(word)) << completion_file_name(shell);
+      EXPECT_TRUE(has_word(text, word)) << word << " in " << completion_file_name(shell);
     }
   }
 }
@@ -75,6 +106,7 @@ TEST(CompletionScript, CompletesTheCommandNameOfTheTree) {
       {CompletionShell::powershell, "Register-ArgumentCompleter -Native -CommandName 'NAME' "},
       {CompletionShell::zsh, "#compdef NAME\n"},
   };
+  EXPECT_EQ(registrations.size(), COMPLETION_SHELLS.size());
   for (const std::string name : {"fennowick", "other"}) {
     for (const Registration& registration : registrations) {
       std::string line = registration.line;

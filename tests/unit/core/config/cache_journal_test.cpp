@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "support/captured_log.hpp"
 #include "support/temp_dir.hpp"
 #include "utils/hash.hpp"
+#include "utils/path.hpp"
 
 namespace fennowick::core::config::cache {
 namespace {
@@ -82,14 +84,27 @@ TEST(CacheJournal, LoadingFoldsItInAndSavingRemovesIt) {
   const auto app = deployed.dir.mkdir(".fennowick");
   save_cache(deployed.cache, app);
   EXPECT_EQ(record_landings(app, {{deployed.held, sha256_hex("content")}}),
-            (app / JOURNAL_FILE).string());
+            (app / utils::path::CACHE_JOURNAL_FILE_NAME).string());
   record_landings(app, {{deployed.other, sha256_hex("other")}});
   DeployCache loaded = load_cache(app);
   EXPECT_EQ(get_entry(loaded, "p", "command", "a")->hash, sha256_hex("content"));
   EXPECT_EQ(get_entry(loaded, "p", "command", "b")->hash, sha256_hex("other"));
   save_cache(loaded, app);
-  EXPECT_FALSE(std::filesystem::exists(app / JOURNAL_FILE));
+  EXPECT_FALSE(std::filesystem::exists(app / utils::path::CACHE_JOURNAL_FILE_NAME));
   EXPECT_EQ(load_cache(app), loaded);
+}
+
+TEST(CacheJournal, AnUnreadableTargetKeepsItsRecordWithADebugRecord) {
+  Deployed deployed;
+  const std::string folder = (deployed.dir.path() / "folder.md").string();
+  std::filesystem::create_directories(folder);
+  insert_entry(deployed.cache, "p", "command", "d", {"old-d", folder});
+  const std::string log = test::captured_log(utils::logs::Level::debug, [&] {
+    EXPECT_EQ(fold_journal(deployed.cache, journal_lines({{folder, sha256_hex("content")}})), "");
+  });
+  EXPECT_EQ(deployed.hash_of("d"), "old-d");
+  EXPECT_NE(log.find("cannot hash " + folder + " to check its journal line: "), std::string::npos)
+      << log;
 }
 
 }  // namespace

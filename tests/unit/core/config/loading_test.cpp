@@ -5,6 +5,7 @@
 #include "core/config/queries.hpp"
 #include "support/errors.hpp"
 #include "support/temp_dir.hpp"
+#include "templates/renderer.hpp"
 #include "templates/variables.hpp"
 #include "utils/path.hpp"
 
@@ -25,7 +26,8 @@ struct Workspace {
 // Loads the configuration of `ws` the way a command does.
 AppConfig load(const Workspace& ws) {
   const utils::path::Workspace workspace{ws.dir.path(), ws.dir.path() / ".fennowick"};
-  return load_app_config(templates::variables::make_templater(workspace, {}), workspace);
+  const auto templater = templates::variables::make_templater(workspace, {});
+  return load_app_config(templates::renderer::named_renderer(templater), workspace);
 }
 
 std::vector<std::string> load_fault(const Workspace& ws) {
@@ -117,6 +119,24 @@ TEST(ConfigLoad, RenderFaultsNameTheFile) {
     EXPECT_EQ(chain[0],
               in_local ? "unable to render local config" : "unable to render global config");
     EXPECT_NE(chain[1].find("helper only supports objects"), std::string::npos) << chain[1];
+  }
+}
+
+TEST(ConfigLoad, RendersOnlyThroughTheFunctionItIsGiven) {
+  for (const bool with_local : {false, true}) {
+    const Workspace ws("features = ['mcp']", with_local ? std::optional("") : std::nullopt);
+    const utils::path::Workspace workspace{ws.dir.path(), ws.dir.path() / ".fennowick"};
+    std::vector<std::string> asked;
+    const AppConfig config = load_app_config(
+        [&](std::string_view name) {
+          asked.emplace_back(name);
+          return std::string(name == "config.toml" ? "features = ['skill']" : "schema = 'l'");
+        },
+        workspace);
+    EXPECT_EQ(config.features, StringSet{"skill"});
+    EXPECT_EQ(config.schema, with_local ? "l" : default_schema());
+    EXPECT_EQ(asked, with_local ? (std::vector<std::string>{"config.toml", "local.config.toml"})
+                                : std::vector<std::string>{"config.toml"});
   }
 }
 
