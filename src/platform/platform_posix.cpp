@@ -119,7 +119,8 @@ std::error_code create_new_file(const std::filesystem::path& p, std::string_view
 
 std::error_code append_file(const std::filesystem::path& p, std::string_view bytes) {
   // A journal of the program's own: never appended to through a link.
-  const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+  const int fd =
+      ::open(p.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0) return last_error();
   std::error_code error = write_all(fd, bytes);
   if (::close(fd) != 0 && !error) error = last_error();
@@ -218,8 +219,7 @@ std::error_code lock_file(const std::filesystem::path& p, LockWait wait, FileLoc
   if (fd < 0) return last_error();
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    const std::error_code error =
-        S_ISREG(info.st_mode) ? last_error() : not_regular_file_error();
+    const std::error_code error = S_ISREG(info.st_mode) ? last_error() : not_regular_file_error();
     ::close(fd);
     return error;
   }

@@ -21,10 +21,10 @@ inline constexpr std::string_view START_MARKER = "#region fennowick";
 /// The line that closes the block.
 inline constexpr std::string_view END_MARKER = "#endregion fennowick";
 
-/// Rewrites the block of .gitignore in the gate's root, through the gate, from the deployed paths (a fully deployed
-/// directory listed once, with a trailing "/"), or removes it when none lies inside `root`.
-/// A path that climbs out of `root` is left out, and so is one holding a line break (with a
-/// warning); entries are written so that git matches each as the literal path it is. Only a
+/// Rewrites the block of .gitignore in the gate's root, through the gate, from the deployed paths
+/// (a fully deployed directory listed once, with a trailing "/"), or removes it when none lies
+/// inside `root`. A path that climbs out of `root` is left out, and so is one holding a line break
+/// (with a warning); entries are written so that git matches each as the literal path it is. Only a
 /// whole line equal to a marker is a marker; start markers with no end marker after them are
 /// dropped before a new block is appended. A link at .gitignore is refused, never written
 /// through. Throws the refusal, or the file-system error when the file cannot be read or

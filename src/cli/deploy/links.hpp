@@ -10,8 +10,8 @@
 #include "cli/deploy/outcome.hpp"
 #include "core/features/ignore.hpp"
 #include "core/features/skill.hpp"
-#include "utils/gate.hpp"
 #include "utils/error.hpp"
+#include "utils/gate.hpp"
 
 namespace fennowick::cli::deploy {
 
@@ -30,8 +30,8 @@ std::filesystem::path skill_source_file(const core::features::skill::Skill& skil
 std::filesystem::path skill_link_source(const core::features::skill::Skill& skill,
                                         const DeployContext& ctx);
 
-/// Links the provider's ignore target to `.agentignore`. Throws the gate's refusal when the link would replace a source, or "unable to symlink {source} ->
-/// {link}".
+/// Links the provider's ignore target to `.agentignore`. Throws the gate's refusal when the link
+/// would replace a source, or "unable to symlink {source} -> {link}".
 void link_agent_ignore(const DeployItem<core::features::ignore::Patterns>& unit,
                        const DeployContext& ctx, DeployReport& report);
 

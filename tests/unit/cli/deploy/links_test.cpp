@@ -38,8 +38,8 @@ struct SkillTree {
 TEST(LinkSkillExtraFiles, LinksFilesBesideTheMainOneAndMakesRealDirectories) {
   FENNOWICK_SKIP_WITHOUT_LINKS();
   SkillTree tree;
-  const auto links =
-      link_skill_extra_files(tree.skill, tree.out, tree.skill / "SKILL.md", false, tree.gate, utils::gate::Origin::user);
+  const auto links = link_skill_extra_files(tree.skill, tree.out, tree.skill / "SKILL.md", false,
+                                            tree.gate, utils::gate::Origin::user);
   EXPECT_EQ(sorted(links),
             (std::vector<fs::path>{tree.out / "docs/SKILL.md", tree.out / "scripts/run.sh"}));
   EXPECT_FALSE(fs::exists(tree.out / "SKILL.md"));
@@ -53,8 +53,8 @@ TEST(LinkSkillExtraFiles, LinksFilesBesideTheMainOneAndMakesRealDirectories) {
 
 TEST(LinkSkillExtraFiles, DryRunListsTheSameLinksAndMakesNothing) {
   SkillTree tree;
-  const auto links =
-      link_skill_extra_files(tree.skill, tree.out, tree.skill / "SKILL.md", true, tree.gate, utils::gate::Origin::user);
+  const auto links = link_skill_extra_files(tree.skill, tree.out, tree.skill / "SKILL.md", true,
+                                            tree.gate, utils::gate::Origin::user);
   EXPECT_EQ(links.size(), 2U);
   EXPECT_FALSE(fs::exists(tree.out));
 }
@@ -63,12 +63,13 @@ TEST(LinkSkillExtraFiles, MissingSourceOrSkipCannotBeCanonicalized) {
   SkillTree tree;
   const fs::path missing = tree.dir.path() / "skills" / "other";
   EXPECT_EQ(test::error_message_of([&] {
-              link_skill_extra_files(missing, tree.out, missing / "SKILL.md", false, tree.gate, utils::gate::Origin::user);
+              link_skill_extra_files(missing, tree.out, missing / "SKILL.md", false, tree.gate,
+                                     utils::gate::Origin::user);
             }),
             "unable to canonicalize source dir " + missing.string());
   EXPECT_EQ(test::error_message_of([&] {
-              link_skill_extra_files(tree.skill, tree.out, tree.skill / "NOPE.md", false,
-                                     tree.gate, utils::gate::Origin::user);
+              link_skill_extra_files(tree.skill, tree.out, tree.skill / "NOPE.md", false, tree.gate,
+                                     utils::gate::Origin::user);
             }),
             "unable to canonicalize skip path " + (tree.skill / "NOPE.md").string());
 }
@@ -77,7 +78,8 @@ TEST(LinkExtraDir, FileStandingWhereADirectoryGoesFails) {
   SkillTree tree;
   tree.dir.write("out/review/scripts", "a file");
   const auto chain = test::error_chain_of([&] {
-    link_skill_extra_files(tree.skill, tree.out, tree.skill / "SKILL.md", false, tree.gate, utils::gate::Origin::user);
+    link_skill_extra_files(tree.skill, tree.out, tree.skill / "SKILL.md", false, tree.gate,
+                           utils::gate::Origin::user);
   });
   ASSERT_FALSE(chain.empty());
   EXPECT_TRUE(chain[0].starts_with("unable to create target dir ") ||
