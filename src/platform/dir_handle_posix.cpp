@@ -13,13 +13,14 @@
 #endif
 
 #include "platform/dir_handle.hpp"
+#include "platform/file_io_posix.hpp"
 
 namespace fennowick::platform {
 namespace {
 
-std::error_code last_error() {
-  return {errno, std::generic_category()};
-}
+using file_io::last_error;
+using file_io::stamp_of;
+using file_io::write_all;
 
 int fd_of(const DirHandle& dir) {
   return static_cast<int>(dir.native());
@@ -34,33 +35,11 @@ FileId id_of(const struct stat& info) {
   return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
 }
 
-std::int64_t nanoseconds(const timespec& time) {
-  return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
-}
-
-FileStamp stamp_of(const struct stat& info) {
-  return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
-          static_cast<std::uint64_t>(info.st_size), nanoseconds(info.st_mtim),
-          nanoseconds(info.st_ctim)};
-}
-
 EntryKind kind_of(mode_t mode) {
   if (S_ISLNK(mode)) return EntryKind::link;
   if (S_ISDIR(mode)) return EntryKind::directory;
   if (S_ISREG(mode)) return EntryKind::file;
   return EntryKind::other;
-}
-
-std::error_code write_all(int fd, std::string_view bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0) return last_error();
-    if (written == 0) return std::make_error_code(std::errc::no_space_on_device);
-    done += static_cast<std::size_t>(written);
-  }
-  return {};
 }
 
 // Directories are opened for the *at calls only: O_PATH needs no read permission and cannot
@@ -196,29 +175,7 @@ std::error_code read_file_at(const DirHandle& dir, std::string_view name, std::s
   const int fd =
       ::openat(fd_of(dir), c_name(name).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return last_error();
-  std::error_code error;
-  struct stat info {};
-  if (::fstat(fd, &info) != 0) {
-    error = last_error();
-  } else if (S_ISDIR(info.st_mode)) {
-    error = std::make_error_code(std::errc::is_a_directory);
-  } else if (!S_ISREG(info.st_mode)) {
-    error = not_regular_file_error();
-  } else {
-    if (stamp != nullptr) *stamp = stamp_of(info);
-    bytes.clear();
-    bytes.reserve(static_cast<std::size_t>(info.st_size));
-    char chunk[65536];
-    while (true) {
-      const ssize_t got = ::read(fd, chunk, sizeof chunk);
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) error = last_error();
-      if (got <= 0) break;
-      bytes.append(chunk, static_cast<std::size_t>(got));
-    }
-  }
-  ::close(fd);
-  return error;
+  return file_io::read_whole(fd, bytes, stamp);
 }
 
 namespace {

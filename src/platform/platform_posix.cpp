@@ -11,17 +11,13 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/file_io_posix.hpp"
 #include "platform/platform.hpp"
 
 namespace fennowick::platform {
-namespace {
-
-// The error the last failed system call left in errno.
-std::error_code last_error() {
-  return {errno, std::generic_category()};
-}
-
-}  // namespace
+using file_io::last_error;
+using file_io::stamp_of;
+using file_io::write_all;
 
 void prepare_standard_streams() {}
 
@@ -64,33 +60,6 @@ std::optional<std::size_t> terminal_columns() {
   return static_cast<std::size_t>(size.ws_col);
 }
 
-namespace {
-
-std::int64_t nanoseconds(const timespec& time) {
-  return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
-}
-
-FileStamp stamp_of(const struct stat& info) {
-  return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
-          static_cast<std::uint64_t>(info.st_size), nanoseconds(info.st_mtim),
-          nanoseconds(info.st_ctim)};
-}
-
-// Writes all of `bytes` to `fd`, repeating after an interruption.
-std::error_code write_all(int fd, std::string_view bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0) return last_error();
-    if (written == 0) return std::make_error_code(std::errc::no_space_on_device);
-    done += static_cast<std::size_t>(written);
-  }
-  return {};
-}
-
-}  // namespace
-
 std::optional<FileStamp> file_stamp(const std::filesystem::path& p, std::error_code& error) {
   error.clear();
   struct stat info {};
@@ -129,32 +98,10 @@ std::error_code append_file(const std::filesystem::path& p, std::string_view byt
 
 std::error_code read_file(const std::filesystem::path& p, std::string& bytes, FileStamp* stamp) {
   // O_NONBLOCK: opening a pipe for reading would otherwise wait for a writer; it is refused
-  // below, with devices, before anything is read from it.
+  // with devices before anything is read from it.
   const int fd = ::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return last_error();
-  std::error_code error;
-  struct stat info {};
-  if (::fstat(fd, &info) != 0) {
-    error = last_error();
-  } else if (S_ISDIR(info.st_mode)) {
-    error = std::make_error_code(std::errc::is_a_directory);
-  } else if (!S_ISREG(info.st_mode)) {
-    error = not_regular_file_error();
-  } else {
-    if (stamp != nullptr) *stamp = stamp_of(info);
-    // The size is a hint only: the file may grow or shrink while it is read.
-    bytes.reserve(static_cast<std::size_t>(info.st_size));
-    char chunk[65536];
-    while (true) {
-      const ssize_t got = ::read(fd, chunk, sizeof chunk);
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) error = last_error();
-      if (got <= 0) break;
-      bytes.append(chunk, static_cast<std::size_t>(got));
-    }
-  }
-  ::close(fd);
-  return error;
+  return file_io::read_whole(fd, bytes, stamp);
 }
 
 std::uint64_t file_system_id(const std::filesystem::path& p, std::error_code& error) {
