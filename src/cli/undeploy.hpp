@@ -93,8 +93,8 @@ struct Verdict {
   std::string text;
 };
 
-/// Judges the recorded file of `record`, whose content now has the hash `hash`: one that
-/// leads to a source stays with a warning (`leads_to_source`); an unchanged file goes; an edited
+/// Judges the recorded file of `record`, whose content now has the hash `hash` (the gate's
+/// refusals are `apply_verdict`'s, before it): an unchanged file goes; an edited
 /// one goes with `force` or the user's yes, and stays otherwise with a warning; a target outside
 /// the root goes only unchanged. From a target in a mergeable format that holds more than the
 /// deploy rendered, only the rendered entries that still hold their values go (a rewrite); when

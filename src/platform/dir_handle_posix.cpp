@@ -20,7 +20,6 @@ namespace {
 
 using file_io::last_error;
 using file_io::stamp_of;
-using file_io::write_all;
 
 int fd_of(const DirHandle& dir) {
   return static_cast<int>(dir.native());
@@ -153,20 +152,13 @@ std::error_code create_file_at(const DirHandle& dir, std::string_view name, std:
       ::openat(fd_of(dir), c_name(name).c_str(),
                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, given ? 0600 : 0666);
   if (fd < 0) return last_error();
-  std::error_code error = write_all(fd, bytes);
   // The mask does not apply to an explicit change: the old file's bits come back exactly.
-  if (!error && given && ::fchmod(fd, static_cast<mode_t>(mode) & 07777) != 0) error = last_error();
-  if (!error && flush == FlushFile::yes && ::fdatasync(fd) != 0) error = last_error();
-  struct stat info {};
-  if (!error && stamp != nullptr) {
-    if (::fstat(fd, &info) == 0) {
-      *stamp = stamp_of(info);
-    } else {
-      error = last_error();
-    }
+  if (given && ::fchmod(fd, static_cast<mode_t>(mode) & 07777) != 0) {
+    const std::error_code error = last_error();
+    ::close(fd);
+    return error;
   }
-  if (::close(fd) != 0 && !error) error = last_error();
-  return error;
+  return file_io::fill_new_file(fd, bytes, flush, stamp);
 }
 
 std::error_code read_file_at(const DirHandle& dir, std::string_view name, std::string& bytes,

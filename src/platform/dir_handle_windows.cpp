@@ -381,28 +381,31 @@ std::error_code rename_at(const DirHandle& from_dir, std::string_view from, cons
   return replace_by_moving_aside(entry.get(), to_dir, to, target);
 }
 
-std::error_code unlink_at(const DirHandle& dir, std::string_view name) {
+namespace {
+
+// Deletes the entry `name` of `dir` when it is a folder exactly as `folder` says; a link is
+// never taken for the folder it points to, so removing it leaves its target alone.
+std::error_code delete_entry(const DirHandle& dir, std::string_view name, bool folder) {
   Handle entry;
   if (const auto error =
           open_at(dir, name, DELETE | FILE_READ_ATTRIBUTES, FILE_OPEN, ENTRY_ITSELF, entry))
     return error;
   Found found;
   if (const auto error = look(entry.get(), found)) return error;
-  // A link to a folder is an entry of its own: removing it leaves its target alone.
-  if (found.kind() == EntryKind::directory) return std::make_error_code(std::errc::is_a_directory);
+  const bool is_folder = found.kind() == EntryKind::directory;
+  if (is_folder && !folder) return std::make_error_code(std::errc::is_a_directory);
+  if (!is_folder && folder) return std::make_error_code(std::errc::not_a_directory);
   return delete_open(entry.get(), dir, name, found);
 }
 
+}  // namespace
+
+std::error_code unlink_at(const DirHandle& dir, std::string_view name) {
+  return delete_entry(dir, name, false);
+}
+
 std::error_code remove_dir_at(const DirHandle& dir, std::string_view name) {
-  Handle entry;
-  if (const auto error =
-          open_at(dir, name, DELETE | FILE_READ_ATTRIBUTES, FILE_OPEN, ENTRY_ITSELF, entry))
-    return error;
-  Found found;
-  if (const auto error = look(entry.get(), found)) return error;
-  // A link is never taken for the folder it points to.
-  if (found.kind() != EntryKind::directory) return std::make_error_code(std::errc::not_a_directory);
-  return delete_open(entry.get(), dir, name, found);
+  return delete_entry(dir, name, true);
 }
 
 std::error_code create_link_at(const DirHandle& dir, std::string_view name,

@@ -45,6 +45,25 @@ inline std::error_code write_all(int fd, std::string_view bytes) {
   return {};
 }
 
+/// Writes all of `bytes` to the new file `fd`, flushes them to the disk unless told not to,
+/// puts the file's stamp into `stamp` when given, and closes `fd`; the error of the first step
+/// that fails, else no error.
+inline std::error_code fill_new_file(int fd, std::string_view bytes, FlushFile flush,
+                                     FileStamp* stamp) {
+  std::error_code error = write_all(fd, bytes);
+  if (!error && flush == FlushFile::yes && ::fdatasync(fd) != 0) error = last_error();
+  struct stat info {};
+  if (!error && stamp != nullptr) {
+    if (::fstat(fd, &info) == 0) {
+      *stamp = stamp_of(info);
+    } else {
+      error = last_error();
+    }
+  }
+  if (::close(fd) != 0 && !error) error = last_error();
+  return error;
+}
+
 /// The whole content of the open file `fd` into `bytes` (which it replaces), and its stamp from
 /// before the read into `stamp` when given; closes `fd`. Anything but a regular file fails
 /// without being read from: "Is a directory", or `not_regular_file_error`.

@@ -72,18 +72,7 @@ std::error_code create_new_file(const std::filesystem::path& p, std::string_view
                                 FlushFile flush, FileStamp* stamp) {
   const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return last_error();
-  std::error_code error = write_all(fd, bytes);
-  if (!error && flush == FlushFile::yes && ::fsync(fd) != 0) error = last_error();
-  struct stat info {};
-  if (!error && stamp != nullptr) {
-    if (::fstat(fd, &info) == 0) {
-      *stamp = stamp_of(info);
-    } else {
-      error = last_error();
-    }
-  }
-  if (::close(fd) != 0 && !error) error = last_error();
-  return error;
+  return file_io::fill_new_file(fd, bytes, flush, stamp);
 }
 
 std::error_code append_file(const std::filesystem::path& p, std::string_view bytes) {

@@ -134,7 +134,8 @@ std::string render_provider_template(const variables::Templater& templater,
 /// template content for provider '{p}'", "failed to read existing file at {path}", the
 /// hashing error or "failed to write file in {path}" (also "Permission denied" for a file
 /// whose owner may not write it), each over its cause; or, before anything is changed, the
-/// error `engine::sources::leads_to_source` for a write that would land on a source.
+/// gate's refusal (`utils::gate::Refused`, perhaps under those contexts) for a target it may not
+/// change.
 engine::deploy_report::FileOutcome render_to_target(const variables::Templater& templater,
                                                     const TargetRequest& request);
 

@@ -93,8 +93,7 @@ void gone(const std::string& p) {
 }
 
 void remove_own(const std::string& temporary) {
-  std::error_code ignored;
-  std::filesystem::remove(utils::path::from_utf8(temporary), ignored);
+  platform::unlink_file(utils::path::from_utf8(temporary));
   live_temporaries().gone(temporary);
 }
 
